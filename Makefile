@@ -1,0 +1,47 @@
+# The two commands of the README (make demo, make test) and the tools' targets.
+# BUILD may name another build folder, so that several trees can be built side by side.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+WIN := $(BUILD)/win
+NATIVE := $(BUILD)/native
+SAN := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
+
+.PHONY: all deps win native test test-native test-win fuzz fuzz-brief demo launcher install bench clean
+
+all: win native
+
+deps:
+	@scripts/deps.sh
+
+$(WIN)/CMakeCache.txt:
+	cmake -S . -B $(WIN) -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
+	    -DCMAKE_BUILD_TYPE=MinSizeRel $(CMAKE_ARGS) >/dev/null
+
+$(NATIVE)/CMakeCache.txt:
+	cmake -S . -B $(NATIVE) -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS="$(SAN)" -DCMAKE_CXX_FLAGS="$(SAN)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$(SAN)" >/dev/null
+
+win: deps $(WIN)/CMakeCache.txt
+	cmake --build $(WIN) -j $(JOBS)
+
+native: deps $(NATIVE)/CMakeCache.txt
+	cmake --build $(NATIVE) -j $(JOBS)
+
+test: test-native fuzz-brief test-win
+
+test-native: native
+	cd $(NATIVE) && ctest --output-on-failure -j $(JOBS)
+
+test-win: win
+	scripts/with_wine.sh $(BUILD) sh -c 'cd $(WIN) && ctest --output-on-failure -j $(JOBS)'
+
+fuzz-brief: native
+	scripts/fuzz.sh $(NATIVE) 5
+
+fuzz: native
+	scripts/fuzz.sh $(NATIVE) $(FUZZ_SECONDS)
+
+clean:
+	rm -rf $(BUILD)

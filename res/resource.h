@@ -1,0 +1,11 @@
+// Resource identifiers, shared by the program's code and its resource script.
+#pragma once
+
+#define IDR_MAINFRAME 128
+#define IDD_LAUNCHER_DIALOG 102
+#define IDD_FAILURE_DIALOG 132
+#define IDS_WORKING 30000
+#define IDC_MESSAGE 1001
+
+// The payload: resource type "FILE", integer identifier 1.
+#define IDR_PAYLOAD 1

@@ -1,0 +1,32 @@
+// CWinApp: the one application object, the program's entry point and the module's handles.
+#pragma once
+
+#include <windows.h>
+
+class CWnd;
+
+class CWinApp {
+public:
+    explicit CWinApp(LPCSTR appName = nullptr);
+    virtual ~CWinApp();
+
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+
+    // Three-dimensional control drawing: TRUE and nothing else on Windows 4.0 and later.
+    BOOL Enable3dControlsStatic();
+
+    CWnd* m_pMainWnd;
+    HINSTANCE m_hInstance;
+};
+
+// The application object that the constructor registered.
+CWinApp* AfxGetApp();
+
+// The module from which the program loads its resources.
+HINSTANCE AfxGetResourceHandle();
+void AfxSetResourceHandle(HINSTANCE module);
+HINSTANCE AfxGetInstanceHandle();
+
+// The framework's start: error mode, handles, InitInstance, no loop, ExitInstance; returns 0.
+int AfxWinMain(HINSTANCE instance);

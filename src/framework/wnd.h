@@ -1,0 +1,40 @@
+// CWnd: a window wrapper that does not own its window; members keep the system calls' names.
+#pragma once
+
+#include <windows.h>
+
+class CWnd {
+public:
+    CWnd() : m_hWnd(nullptr) {}
+    virtual ~CWnd();
+
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    BOOL Attach(HWND window);
+    HWND Detach();
+
+    BOOL SetWindowText(LPCSTR text) { return ::SetWindowTextA(m_hWnd, text); }
+    BOOL EnableWindow(BOOL enable) { return ::EnableWindow(m_hWnd, enable); }
+    BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
+    void GetClientRect(LPRECT rect) const { ::GetClientRect(m_hWnd, rect); }
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return ::SendMessageA(m_hWnd, message, wParam, lParam);
+    }
+
+    // The message map: TRUE when a handler took the message, with its result in *pResult.
+    virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+
+    // Hands the message being handled to the window's default processing.
+    LRESULT Default();
+
+    // The message being handled asked for the default processing (see Default).
+    bool DefaultRequested() const { return m_bDefault; }
+
+    HWND m_hWnd;
+
+protected:
+    void OnTimer(UINT_PTR nIDEvent);
+
+    // Called for every message by the window procedure; routes through OnWndMsg.
+    friend struct WindowMessageRouter;
+    bool m_bDefault = false;
+};

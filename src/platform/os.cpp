@@ -1,0 +1,74 @@
+// The real operating system: every member forwards to the system call of its name.
+#include "platform/os.h"
+
+namespace platform {
+
+HRSRC Os::FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
+    return ::FindResourceA(module, name, type);
+}
+
+HGLOBAL Os::LoadResource(HMODULE module, HRSRC resource) {
+    return ::LoadResource(module, resource);
+}
+
+LPVOID Os::LockResource(HGLOBAL data) { return ::LockResource(data); }
+
+DWORD Os::SizeofResource(HMODULE module, HRSRC resource) {
+    return ::SizeofResource(module, resource);
+}
+
+DWORD Os::GetTempPathA(DWORD length, LPSTR buffer) { return ::GetTempPathA(length, buffer); }
+
+HANDLE Os::CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                       DWORD disposition, DWORD flags, HANDLE templateFile) {
+    return ::CreateFileA(path, access, share, security, disposition, flags, templateFile);
+}
+
+BOOL Os::WriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                   LPOVERLAPPED overlapped) {
+    return ::WriteFile(file, data, size, written, overlapped);
+}
+
+BOOL Os::CloseHandle(HANDLE handle) { return ::CloseHandle(handle); }
+
+BOOL Os::DeleteFileA(LPCSTR path) { return ::DeleteFileA(path); }
+
+DWORD Os::GetFileAttributesA(LPCSTR path) { return ::GetFileAttributesA(path); }
+
+BOOL Os::CreateProcessA(LPCSTR application, LPSTR commandLine,
+                        LPSECURITY_ATTRIBUTES processSecurity,
+                        LPSECURITY_ATTRIBUTES threadSecurity, BOOL inheritHandles, DWORD flags,
+                        LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startup,
+                        LPPROCESS_INFORMATION info) {
+    return ::CreateProcessA(application, commandLine, processSecurity, threadSecurity,
+                            inheritHandles, flags, environment, currentDirectory, startup, info);
+}
+
+DWORD Os::WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+    return ::WaitForSingleObject(handle, milliseconds);
+}
+
+DWORD Os::GetLastError() { return ::GetLastError(); }
+
+UINT_PTR Os::SetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC callback) {
+    return ::SetTimer(window, id, period, callback);
+}
+
+BOOL Os::KillTimer(HWND window, UINT_PTR id) { return ::KillTimer(window, id); }
+
+HWND Os::FindWindowA(LPCSTR className, LPCSTR windowName) {
+    return ::FindWindowA(className, windowName);
+}
+
+BOOL Os::ShowWindow(HWND window, int command) { return ::ShowWindow(window, command); }
+
+namespace {
+Os g_realOs;
+Os* g_current = &g_realOs;
+}  // namespace
+
+Os& os() { return *g_current; }
+
+void SetOs(Os* replacement) { g_current = replacement ? replacement : &g_realOs; }
+
+}  // namespace platform

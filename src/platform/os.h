@@ -1,0 +1,53 @@
+// The operating-system calls that the launcher's logic makes, behind one replaceable seam.
+#pragma once
+
+#include <windows.h>
+
+namespace platform {
+
+// Each member is the system call of the same name; a test derives from Os and overrides the
+// calls whose failures it cannot stage for real. Everything not overridden stays real.
+class Os {
+public:
+    virtual ~Os() {}
+
+    // Resources of a module.
+    virtual HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
+    virtual HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+    virtual LPVOID LockResource(HGLOBAL data);
+    virtual DWORD SizeofResource(HMODULE module, HRSRC resource);
+
+    // Files.
+    virtual DWORD GetTempPathA(DWORD length, LPSTR buffer);
+    virtual HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share,
+                               LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                               HANDLE templateFile);
+    virtual BOOL WriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                           LPOVERLAPPED overlapped);
+    virtual BOOL CloseHandle(HANDLE handle);
+    virtual BOOL DeleteFileA(LPCSTR path);
+    virtual DWORD GetFileAttributesA(LPCSTR path);
+
+    // Processes.
+    virtual BOOL CreateProcessA(LPCSTR application, LPSTR commandLine,
+                                LPSECURITY_ATTRIBUTES processSecurity,
+                                LPSECURITY_ATTRIBUTES threadSecurity, BOOL inheritHandles,
+                                DWORD flags, LPVOID environment, LPCSTR currentDirectory,
+                                LPSTARTUPINFOA startup, LPPROCESS_INFORMATION info);
+    virtual DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+    virtual DWORD GetLastError();
+
+    // Windows.
+    virtual UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC callback);
+    virtual BOOL KillTimer(HWND window, UINT_PTR id);
+    virtual HWND FindWindowA(LPCSTR className, LPCSTR windowName);
+    virtual BOOL ShowWindow(HWND window, int command);
+};
+
+// The Os in force: the real one unless a test has put another in its place.
+Os& os();
+
+// Puts `replacement` in force; nullptr brings the real Os back.
+void SetOs(Os* replacement);
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+// CLauncherDlg: the launcher's main window and the owner of all run state.
+#pragma once
+
+#include "framework/controls.h"
+#include "framework/cstring.h"
+#include "framework/dialog.h"
+#include "supervision/supervision_step.h"
+
+class CLauncherDlg : public CDialog {
+public:
+    explicit CLauncherDlg(CWnd* pParent = nullptr);
+
+    enum { MAX_EXTRACTED = 32 };
+
+    // The temporary-directory step: sets m_strTempDir, ending in a backslash.
+    bool GetTempDirectory();
+    // Writes every payload entry into m_strTempDir; 1 when all were written and exactly one
+    // is named setup.exe, else 0.
+    int ExtractPayload();
+    // Starts the installer, hides the dialog and arms the supervision timer.
+    bool LaunchInstaller();
+    // The "Yes" sequence.
+    void StartSetup();
+
+    CString m_strTempDir;
+    CStatic m_message;
+    CButton m_btnYes;
+    CButton m_btnNo;
+    HICON m_hIcon;
+    int m_nPhase;
+    HANDLE m_hSetupProcess;
+    CString m_extracted[MAX_EXTRACTED];
+    int m_nExtracted;
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+    void OnTimer(UINT_PTR nIDEvent);
+
+    DECLARE_MESSAGE_MAP()
+};

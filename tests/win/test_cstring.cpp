@@ -17,3 +17,11 @@ TEST(CString, AppendsAndCopies) {
     EXPECT_TRUE(empty.IsEmpty());
     EXPECT_STREQ("", (LPCSTR)empty);
 }
+
+TEST(CString, LoadsFromTheStringTable) {
+    CString text;
+    EXPECT_TRUE(text.LoadString(30000));
+    EXPECT_STREQ("Working, please wait...", (LPCSTR)text);
+    EXPECT_FALSE(text.LoadString(29999));
+    EXPECT_TRUE(text.IsEmpty());
+}

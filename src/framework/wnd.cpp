@@ -1,0 +1,26 @@
+// CWnd: attach, detach, and the default end of the message map.
+#include "framework/wnd.h"
+
+CWnd::~CWnd() {}
+
+BOOL CWnd::Attach(HWND window) {
+    if (!window || m_hWnd) return FALSE;
+    m_hWnd = window;
+    return TRUE;
+}
+
+HWND CWnd::Detach() {
+    HWND window = m_hWnd;
+    m_hWnd = nullptr;
+    return window;
+}
+
+// No handler in any map took the message.
+BOOL CWnd::OnWndMsg(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
+
+LRESULT CWnd::Default() {
+    m_bDefault = true;
+    return 0;
+}
+
+void CWnd::OnTimer(UINT_PTR) { Default(); }

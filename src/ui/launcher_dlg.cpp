@@ -1,0 +1,34 @@
+// CLauncherDlg: construction, data exchange, message map and the minimised dialog's icon.
+#include "ui/launcher_dlg.h"
+
+#include "framework/winapp.h"
+#include "resource.h"
+
+CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent) {
+    m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
+    m_nPhase = PHASE_IDLE;
+    m_nExtracted = 0;
+}
+
+BEGIN_MESSAGE_MAP(CLauncherDlg, CDialog)
+    ON_WM_PAINT()
+    ON_WM_QUERYDRAGICON()
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+void CLauncherDlg::DoDataExchange(CDataExchange* pDX) {
+    DDX_Control(pDX, IDC_MESSAGE, m_message);
+    DDX_Control(pDX, IDOK, m_btnYes);
+    DDX_Control(pDX, IDCANCEL, m_btnNo);
+}
+
+BOOL CLauncherDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    return TRUE;
+}
+
+void CLauncherDlg::OnOK() { StartSetup(); }
+
+void CLauncherDlg::OnPaint() { Default(); }
+
+HCURSOR CLauncherDlg::OnQueryDragIcon() { return (HCURSOR)m_hIcon; }

@@ -5,9 +5,11 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 WIN := $(BUILD)/win
 NATIVE := $(BUILD)/native
+TOOL := $(BUILD)/tool
+PACK_TOOL := $(abspath $(TOOL))/src/pack/launcher-pack
 SAN := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
-.PHONY: all deps win native test test-native test-win fuzz fuzz-brief demo launcher install bench clean
+.PHONY: all deps tool win native test test-native test-win fuzz fuzz-brief demo launcher install bench clean
 
 all: win native
 
@@ -16,14 +18,21 @@ deps:
 
 $(WIN)/CMakeCache.txt:
 	cmake -S . -B $(WIN) -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
-	    -DCMAKE_BUILD_TYPE=MinSizeRel $(CMAKE_ARGS) >/dev/null
+	    -DCMAKE_BUILD_TYPE=MinSizeRel -DLAUNCHER_PACK_TOOL=$(PACK_TOOL) $(CMAKE_ARGS) >/dev/null
+
+# launcher-pack for this machine, optimised: the Windows tree runs it to build payloads.
+$(TOOL)/CMakeCache.txt:
+	cmake -S . -B $(TOOL) -DCMAKE_BUILD_TYPE=Release >/dev/null
 
 $(NATIVE)/CMakeCache.txt:
 	cmake -S . -B $(NATIVE) -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
 	    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS="$(SAN)" -DCMAKE_CXX_FLAGS="$(SAN)" \
 	    -DCMAKE_EXE_LINKER_FLAGS="$(SAN)" >/dev/null
 
-win: deps $(WIN)/CMakeCache.txt
+tool: deps $(TOOL)/CMakeCache.txt
+	cmake --build $(TOOL) -j $(JOBS) --target launcher-pack
+
+win: tool $(WIN)/CMakeCache.txt
 	cmake --build $(WIN) -j $(JOBS)
 
 native: deps $(NATIVE)/CMakeCache.txt

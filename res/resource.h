@@ -7,5 +7,9 @@
 #define IDS_WORKING 30000
 #define IDC_MESSAGE 1001
 
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif
+
 // The payload: resource type "FILE", integer identifier 1.
 #define IDR_PAYLOAD 1

@@ -1,7 +1,6 @@
-// launcher-pack: command-line entry (to be written).
-#include <cstdio>
+// launcher-pack: the command-line entry.
+#include <iostream>
 
-int main() {
-    std::fprintf(stderr, "launcher-pack: not built yet\n");
-    return 2;
-}
+#include "pack/cli.h"
+
+int main(int argc, char** argv) { return pack::RunCli(argc, argv, std::cout, std::cerr); }

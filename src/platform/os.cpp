@@ -35,6 +35,10 @@ BOOL Os::DeleteFileA(LPCSTR path) { return ::DeleteFileA(path); }
 
 DWORD Os::GetFileAttributesA(LPCSTR path) { return ::GetFileAttributesA(path); }
 
+UINT Os::GetACP() { return ::GetACP(); }
+
+BOOL Os::GetCPInfo(UINT codePage, LPCPINFO info) { return ::GetCPInfo(codePage, info); }
+
 BOOL Os::CreateProcessA(LPCSTR application, LPSTR commandLine,
                         LPSECURITY_ATTRIBUTES processSecurity,
                         LPSECURITY_ATTRIBUTES threadSecurity, BOOL inheritHandles, DWORD flags,

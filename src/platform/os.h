@@ -28,6 +28,10 @@ public:
     virtual BOOL DeleteFileA(LPCSTR path);
     virtual DWORD GetFileAttributesA(LPCSTR path);
 
+    // Code pages.
+    virtual UINT GetACP();
+    virtual BOOL GetCPInfo(UINT codePage, LPCPINFO info);
+
     // Processes.
     virtual BOOL CreateProcessA(LPCSTR application, LPSTR commandLine,
                                 LPSECURITY_ATTRIBUTES processSecurity,

@@ -1,0 +1,64 @@
+// Building payload bytes and checking entries against what the launcher accepts.
+#include "pack/payload_builder.h"
+
+#include <cstring>
+
+#include "payload/entry_name.h"
+#include "payload/payload_walk.h"
+
+namespace pack {
+
+namespace {
+
+void AppendLittleEndian32(std::vector<unsigned char>* out, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out->push_back((value >> shift) & 0xFF);
+}
+
+payload::CodePage SingleBytePage() {
+    payload::CodePage page;
+    payload::MakeSingleByteCodePage(&page);
+    return page;
+}
+
+// Characters that no Windows file name may hold, besides the separators.
+bool IsForbiddenInFileName(unsigned char c) {
+    return c < 0x20 || std::strchr("<>\"|?*", c) != nullptr;
+}
+
+}  // namespace
+
+std::vector<unsigned char> BuildPayload(const std::vector<PackEntry>& entries) {
+    std::vector<unsigned char> out;
+    for (const PackEntry& entry : entries) {
+        AppendLittleEndian32(&out, uint32_t(entry.data.size()));
+        out.insert(out.end(), entry.name.begin(), entry.name.end());
+        out.push_back(0);
+        out.insert(out.end(), entry.data.begin(), entry.data.end());
+    }
+    AppendLittleEndian32(&out, 0);
+    return out;
+}
+
+std::string CheckEntryName(const std::string& name) {
+    if (name.empty()) return "the name is empty";
+    if (name.size() >= payload::NAME_BUFFER_BYTES) return "the name is longer than 99 bytes";
+    if (!payload::StaysInDirectory(name.c_str(), SingleBytePage()))
+        return "the name is not a plain file name";
+    for (unsigned char c : name) {
+        if (IsForbiddenInFileName(c)) return "the name holds a character no file name may hold";
+    }
+    return "";
+}
+
+std::string CheckEntryList(const std::vector<std::string>& names) {
+    if (names.size() > payload::MAX_ENTRIES) return "more than 32 entries";
+    int installers = 0;
+    for (const std::string& name : names) {
+        if (payload::IsInstallerName(name.c_str(), SingleBytePage())) ++installers;
+    }
+    if (installers == 0) return "no entry is named setup.exe";
+    if (installers > 1) return "more than one entry is named setup.exe";
+    return "";
+}
+
+}  // namespace pack

@@ -1,0 +1,24 @@
+// Payload bytes from entries, and the rules an entry list must meet for the launcher.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pack {
+
+struct PackEntry {
+    std::string name;
+    std::vector<unsigned char> data;
+};
+
+// The records of `entries` in the order given, then the end marker. Checks nothing, so
+// tests can also build payloads that the launcher must refuse.
+std::vector<unsigned char> BuildPayload(const std::vector<PackEntry>& entries);
+
+// Why the launcher would refuse an entry of this name, or "" when it accepts it.
+std::string CheckEntryName(const std::string& name);
+
+// Why the launcher would refuse the list as a whole (count, installer entry), or "".
+std::string CheckEntryList(const std::vector<std::string>& names);
+
+}  // namespace pack

@@ -1,0 +1,117 @@
+// The "setup.exe" comparison and the plain-name test in a single-byte and a double-byte page.
+#include <gtest/gtest.h>
+
+#include "payload/entry_name.h"
+
+using payload::CodePage;
+
+namespace {
+
+CodePage SingleByte() {
+    CodePage page;
+    payload::MakeSingleByteCodePage(&page);
+    return page;
+}
+
+// Code page 932's lead bytes and its full-width Latin capitals.
+CodePage Japanese() {
+    CodePage page = SingleByte();
+    payload::AddLeadByteRange(&page, 0x81, 0x9F);
+    payload::AddLeadByteRange(&page, 0xE0, 0xFC);
+    page.capitalCount = payload::DoubleByteCapitals(932, &page.capitals);
+    return page;
+}
+
+struct NameCase {
+    const char* name;
+    bool inSingleByte;
+    bool inJapanese;
+};
+
+}  // namespace
+
+TEST(EntryName, InstallerNameIsSetupExeInAnyLetterCase) {
+    const NameCase cases[] = {
+        {"setup.exe", true, true},
+        {"SETUP.EXE", true, true},
+        {"SeTuP.eXe", true, true},
+        {"setup.ex", false, false},
+        {"setup.exe.", false, false},
+        {" setup.exe", false, false},
+        {"setup.exe ", false, false},
+        {"setup_exe", false, false},
+        {"", false, false},
+        // A lead byte as the last byte ends the text in a double-byte page.
+        {"setup.exe\x81", false, true},
+        // A lead byte swallows the 's' after it as its trail byte.
+        {"\x83setup.exe", false, false},
+        // Full-width capitals are not the ASCII letters.
+        {"\x82\x72"
+         "etup.exe",
+         false, false},
+        // Only A-Z fold among single bytes: 0xC9 and 0xE9 stay apart.
+        {"setup.\xC9xe", false, false},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(c.inSingleByte, payload::IsInstallerName(c.name, SingleByte())) << c.name;
+        EXPECT_EQ(c.inJapanese, payload::IsInstallerName(c.name, Japanese())) << c.name;
+    }
+}
+
+TEST(EntryName, DoubleByteCharactersFoldOnlyInTheirOwnCapitals) {
+    struct Pair {
+        const char* left;
+        const char* right;
+        bool inSingleByte;
+        bool inJapanese;
+    } pairs[] = {
+        {"\x82\x60", "\x82\x81", false, true},   // full-width A and a
+        {"\x82\x79", "\x82\x9A", false, true},   // full-width Z and z
+        {"\x82\x7A", "\x82\x9B", false, false},  // just past Z
+        {"\x83S", "\x83s", true, false},         // trail bytes never fold
+        {"\x83S", "\x83S", true, true},
+        {"ab\x81", "AB", false, true},  // the dangling lead byte ends the text
+        {"\xC9", "\xE9", false, false},
+    };
+    for (const Pair& p : pairs) {
+        EXPECT_EQ(p.inSingleByte, payload::EqualNoCase(p.left, p.right, SingleByte())) << p.left;
+        EXPECT_EQ(p.inJapanese, payload::EqualNoCase(p.left, p.right, Japanese())) << p.left;
+        EXPECT_EQ(p.inJapanese, payload::EqualNoCase(p.right, p.left, Japanese())) << p.left;
+    }
+}
+
+TEST(EntryName, OnlyPlainFileNamesStayInTheDirectory) {
+    const NameCase cases[] = {
+        {"SETUP.EXE", true, true},
+        {"a b.txt", true, true},
+        {"...", true, true},
+        {".hidden", true, true},
+        {"", true, true},
+        {".", false, false},
+        {"..", false, false},
+        {"..\\setup.exe", false, false},
+        {"dir/file", false, false},
+        {"c:file", false, false},
+        {"\\\\server\\share", false, false},
+        // 0x955C is one character in code page 932; its trail byte is no backslash there.
+        {"\x95\x5C.txt", false, true},
+        {"\x95\x5C\\x", false, false},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(c.inSingleByte, payload::StaysInDirectory(c.name, SingleByte())) << c.name;
+        EXPECT_EQ(c.inJapanese, payload::StaysInDirectory(c.name, Japanese())) << c.name;
+    }
+}
+
+TEST(EntryName, DoubleBytePagesKnowTheirCapitals) {
+    const payload::CapitalRange* ranges = nullptr;
+    EXPECT_EQ(0, payload::DoubleByteCapitals(1252, &ranges));
+    EXPECT_EQ(nullptr, ranges);
+    for (unsigned page : {932u, 936u, 949u, 950u}) {
+        int count = payload::DoubleByteCapitals(page, &ranges);
+        ASSERT_GE(count, 1) << page;
+        int letters = 0;
+        for (int i = 0; i < count; ++i) letters += ranges[i].last - ranges[i].first + 1;
+        EXPECT_EQ(26, letters) << page;
+    }
+}

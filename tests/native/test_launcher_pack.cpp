@@ -1,0 +1,220 @@
+// launcher-pack on real files: create and list, every refusal, usage and exit statuses.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "pack/cli.h"
+#include "pack/payload_builder.h"
+#include "shipped_layout.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+namespace {
+
+struct PackRun {
+    int status;
+    std::string out, err;
+};
+
+PackRun Pack(std::vector<std::string> args) {
+    args.insert(args.begin(), "launcher-pack");
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    std::ostringstream out, err;
+    int status = pack::RunCli(int(argv.size()), argv.data(), out, err);
+    return {status, out.str(), err.str()};
+}
+
+Bytes ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A fresh directory per test, removed after it.
+class LauncherPack : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("launcher-pack-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string File(const std::string& name, const Bytes& bytes) {
+        fs::path path = dir_ / name;
+        fs::create_directories(path.parent_path());
+        WriteAll(path, bytes);
+        return path.string();
+    }
+    std::string Out() const { return (dir_ / "out.bin").string(); }
+
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(LauncherPack, CreateWritesTheFilesInOrderUnderTheirOwnNames) {
+    std::vector<pack::PackEntry> entries = {{"readme.txt", Text("a\r\nb\x1a")},
+                                            {"SETUP.EXE", Text("MZ")},
+                                            {"data.cab", Bytes{0, 0, 0, 0}}};
+    std::vector<std::string> args = {"create", "-o", Out()};
+    for (const pack::PackEntry& e : entries) args.push_back(File("in/" + e.name, e.data));
+    PackRun run = Pack(args);
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(pack::BuildPayload(entries), ReadAll(Out()));
+
+    run = Pack({"list", Out()});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(
+        "#\tname\tsize\tsize-offset\n1\treadme.txt\t5\t0\n2\tSETUP.EXE\t2\t20\n"
+        "3\tdata.cab\t4\t36\nend marker at offset 53; 57 bytes\n",
+        run.out);
+}
+
+TEST_F(LauncherPack, ListShowsTheShippedLayout) {
+    fs::path payload = dir_ / "shipped.bin";
+    WriteAll(payload, pack::BuildPayload(test_support::ShippedLayoutEntries()));
+    PackRun run = Pack({"list", payload.string()});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("\n2\tSETUP.EXE\t47616\t453385\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("\n9\tFILES.Z\t144007\t"));
+    EXPECT_NE(std::string::npos, run.out.find("end marker at offset 973226; 973230 bytes\n"));
+}
+
+// Each refusal names the file or the rule, fails with 1, and leaves OUT as it was.
+TEST_F(LauncherPack, CreateRefusesWhatTheLauncherWouldNotAccept) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;  // relative name, content
+        const char* message;
+    } cases[] = {
+        {"empty file", {{"setup.exe", "MZ"}, {"empty.txt", ""}}, "empty.txt: is empty"},
+        {"long name", {{"setup.exe", "MZ"}, {std::string(100, 'n'), "x"}}, "longer than 99"},
+        {"backslash", {{"setup.exe", "MZ"}, {"a\\b.txt", "x"}}, "a\\b.txt: cannot be an entry"},
+        {"colon", {{"setup.exe", "MZ"}, {"c:x", "x"}}, "not a plain file name"},
+        {"wildcard", {{"setup.exe", "MZ"}, {"a*b", "x"}}, "no file name may hold"},
+        {"no installer", {{"install.exe", "MZ"}}, "no entry is named setup.exe"},
+        {"two installers", {{"a/setup.exe", "MZ"}, {"b/Setup.Exe", "MZ"}}, "more than one"},
+        {"missing file", {{"setup.exe", "MZ"}, {"gone.txt", "-"}}, "gone.txt: cannot be read"},
+        {"directory", {{"setup.exe", "MZ"}, {"folder", "/"}}, "folder: cannot be read"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_ / "in");
+        WriteAll(Out(), Text("before"));
+        std::vector<std::string> args = {"create", "-o", Out()};
+        for (const auto& [name, content] : c.files) {
+            std::string path = (dir_ / "in" / name).string();
+            if (content == "/")
+                fs::create_directories(path);
+            else if (content != "-")
+                File("in/" + name, Text(content));
+            args.push_back(path);
+        }
+        PackRun run = Pack(args);
+        EXPECT_EQ(1, run.status) << c.what;
+        EXPECT_NE(std::string::npos, run.err.find(c.message)) << c.what << ": " << run.err;
+        EXPECT_EQ(Text("before"), ReadAll(Out())) << c.what;
+        EXPECT_EQ(std::vector<fs::path>{}, [&] {
+            std::vector<fs::path> partial;
+            for (const auto& e : fs::directory_iterator(dir_))
+                if (e.path().extension() == ".partial") partial.push_back(e.path());
+            return partial;
+        }()) << c.what;
+    }
+}
+
+TEST_F(LauncherPack, CreateRefusesA33rdEntryButTakes32) {
+    std::vector<std::string> args = {"create", "-o", Out(), File("setup.exe", Text("MZ"))};
+    for (int i = 2; i <= 32; ++i) args.push_back(File("f" + std::to_string(i), Text("x")));
+    EXPECT_EQ(0, Pack(args).status);
+    fs::remove(Out());
+    args.push_back(File("f33", Text("x")));
+    PackRun run = Pack(args);
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("more than 32 entries"));
+    EXPECT_FALSE(fs::exists(Out()));
+}
+
+TEST_F(LauncherPack, CreateIntoAMissingDirectoryLeavesNothing) {
+    std::string out = (dir_ / "no" / "out.bin").string();
+    PackRun run = Pack({"create", "-o", out, File("setup.exe", Text("MZ"))});
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.err.find(out));
+    EXPECT_FALSE(fs::exists(dir_ / "no"));
+}
+
+TEST_F(LauncherPack, ListSaysWhereAndWhyAPayloadIsMalformed) {
+    Bytes good = pack::BuildPayload({{"a.txt", Text("12345")}, {"setup.exe", Text("MZ")}});
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* message;
+    } cases[] = {
+        {"no end marker", Bytes(good.begin(), good.end() - 4),
+         "record 3 at offset 31: the payload ends inside a size field"},
+        {"cut data", Bytes(good.begin(), good.begin() + 30),
+         "record 2 at offset 15: a record's data runs past"},
+        {"unterminated name", Bytes{1, 0, 0, 0, 'a', 'b'},
+         "record 1 at offset 0: the payload ends inside a name"},
+        {"long name", pack::BuildPayload({{std::string(100, 'n'), Text("x")}}),
+         "a name is 100 bytes or longer"},
+        {"dot-dot name", pack::BuildPayload({{"..", Text("x")}}), "not a plain file name"},
+        {"no installer", pack::BuildPayload({{"a.txt", Text("x")}}), "no entry is named"},
+        {"empty", Bytes{}, "record 1 at offset 0"},
+    };
+    for (const Case& c : cases) {
+        WriteAll(Out(), c.bytes);
+        PackRun run = Pack({"list", Out()});
+        EXPECT_EQ(1, run.status) << c.what;
+        EXPECT_NE(std::string::npos, run.err.find(c.message)) << c.what << ": " << run.err;
+    }
+}
+
+TEST_F(LauncherPack, BadUsageIsStatusTwoAndHelpIsZero) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{}, 2},
+        {{"frobnicate"}, 2},
+        {{"create", File("setup.exe", Text("MZ"))}, 2},
+        {{"create", "-o"}, 2},
+        {{"create", "-x", "-o", Out(), File("setup.exe", Text("MZ"))}, 2},
+        {{"list"}, 2},
+        {{"list", "a", "b"}, 2},
+        {{"--help"}, 0},
+        {{"create", "--help"}, 0},
+    };
+    for (const Case& c : cases) {
+        PackRun run = Pack(c.args);
+        EXPECT_EQ(c.status, run.status) << testing::PrintToString(c.args);
+        EXPECT_FALSE(fs::exists(Out()));
+    }
+    PackRun help = Pack({"--help"});
+    EXPECT_NE(std::string::npos, help.out.find("launcher-pack create -o OUT FILE..."));
+    EXPECT_NE(std::string::npos, help.out.find("launcher-pack list FILE"));
+}
+
+// The real executable: its exit status reaches the shell.
+TEST_F(LauncherPack, ExecutableExitsWithTheCommandsStatus) {
+    std::string tool = LAUNCHER_PACK_EXE;
+    std::string quiet = " >/dev/null 2>&1";
+    std::string setup = File("setup.exe", Text("MZ"));
+    EXPECT_EQ(0, std::system((tool + " create -o " + Out() + " " + setup + quiet).c_str()));
+    EXPECT_EQ(0, std::system((tool + " list " + Out() + quiet).c_str()));
+    EXPECT_EQ(1 << 8, std::system((tool + " list " + setup + quiet).c_str()));
+    EXPECT_EQ(2 << 8, std::system((tool + quiet).c_str()));
+}

@@ -1,0 +1,128 @@
+// The bounded payload walk on built payloads: records in order, every fault at its offset.
+#include <gtest/gtest.h>
+
+#include "pack/payload_builder.h"
+#include "payload/payload_walk.h"
+#include "shipped_layout.h"
+
+using payload::Record;
+using payload::Walker;
+using payload::WalkResult;
+using Bytes = std::vector<unsigned char>;
+
+namespace {
+
+struct WalkOutcome {
+    std::vector<Record> records;
+    WalkResult last;
+    uint32_t offset;  // where the walk stopped
+};
+
+WalkOutcome WalkAll(const Bytes& bytes) {
+    WalkOutcome outcome;
+    Walker walker(bytes.data(), uint32_t(bytes.size()));
+    Record record;
+    while ((outcome.last = walker.Next(&record)) == payload::WALK_RECORD)
+        outcome.records.push_back(record);
+    outcome.offset = walker.Offset();
+    return outcome;
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+}  // namespace
+
+TEST(PayloadWalk, ShippedLayoutYieldsNineRecordsAndEndsAtTheLastByte) {
+    std::vector<pack::PackEntry> entries = test_support::ShippedLayoutEntries();
+    Bytes bytes = pack::BuildPayload(entries);
+    ASSERT_EQ(973230u, bytes.size());
+    WalkOutcome outcome = WalkAll(bytes);
+    EXPECT_EQ(payload::WALK_END, outcome.last);
+    EXPECT_EQ(bytes.size() - 4, outcome.offset);
+    ASSERT_EQ(9u, outcome.records.size());
+    EXPECT_EQ(453385u, outcome.records[1].sizeOffset);
+    EXPECT_STREQ("SETUP.EXE", outcome.records[1].name);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Record& r = outcome.records[i];
+        EXPECT_EQ(entries[i].name, r.name);
+        EXPECT_EQ(entries[i].name.size(), r.nameLength);
+        ASSERT_EQ(entries[i].data.size(), r.dataSize);
+        EXPECT_TRUE(std::equal(r.data, r.data + r.dataSize, entries[i].data.begin()));
+        EXPECT_GE(r.nameLength, 6u);
+        EXPECT_LE(r.nameLength, 12u);
+    }
+}
+
+TEST(PayloadWalk, OnlyTheEndMarkerYieldsNoRecord) {
+    WalkOutcome outcome = WalkAll(Bytes{0, 0, 0, 0, 'x', 'y'});
+    EXPECT_EQ(payload::WALK_END, outcome.last);
+    EXPECT_TRUE(outcome.records.empty());
+}
+
+TEST(PayloadWalk, DataThatLooksLikeRecordsIsCarriedWhole) {
+    Bytes tricky = {0, 0, 0, 0, 5, 0, 0, 0, 'a', 0, 0x0A, 0x0D, 0x1A};
+    Bytes bytes = pack::BuildPayload({{"a.bin", tricky}, {"setup.exe", Text("MZ")}});
+    WalkOutcome outcome = WalkAll(bytes);
+    ASSERT_EQ(2u, outcome.records.size());
+    EXPECT_EQ(Bytes(outcome.records[0].data, outcome.records[0].data + tricky.size()), tricky);
+    EXPECT_EQ(payload::WALK_END, outcome.last);
+}
+
+TEST(PayloadWalk, NameEndsAtItsFirstNulAndDataBeginsRightAfter) {
+    Bytes bytes = {3, 0, 0, 0, 'a', 0, 'b', 'c', 'd', 0, 0, 0, 0};
+    WalkOutcome outcome = WalkAll(bytes);
+    ASSERT_EQ(1u, outcome.records.size());
+    EXPECT_STREQ("a", outcome.records[0].name);
+    EXPECT_EQ(bytes.data() + 6, outcome.records[0].data);
+    EXPECT_EQ(payload::WALK_END, outcome.last);
+}
+
+TEST(PayloadWalk, NameLengthLimitIs99Bytes) {
+    struct Case {
+        size_t length;
+        WalkResult last;
+    } cases[] = {{99, payload::WALK_END},
+                 {100, payload::WALK_NAME_TOO_LONG},
+                 {250, payload::WALK_NAME_TOO_LONG}};
+    for (const Case& c : cases) {
+        Bytes bytes = pack::BuildPayload({{std::string(c.length, 'n'), Text("data")}});
+        WalkOutcome outcome = WalkAll(bytes);
+        EXPECT_EQ(c.last, outcome.last) << c.length;
+        EXPECT_EQ(c.last == payload::WALK_END ? 1u : 0u, outcome.records.size()) << c.length;
+    }
+}
+
+// Every cut of a two-record payload stops at the record it cuts, naming the field it cuts.
+TEST(PayloadWalk, TruncatedPayloadStopsAtTheCutRecord) {
+    Bytes whole = pack::BuildPayload({{"first.txt", Text("12345")}, {"setup.exe", Text("MZ")}});
+    ASSERT_EQ(39u, whole.size());
+    struct Cut {
+        uint32_t from, to;  // lengths, inclusive
+        WalkResult last;
+        size_t records;
+        uint32_t offset;
+    } cuts[] = {
+        {0, 3, payload::WALK_SIZE_PAST_END, 0, 0},    {4, 13, payload::WALK_NAME_PAST_END, 0, 0},
+        {14, 18, payload::WALK_DATA_PAST_END, 0, 0},  {19, 22, payload::WALK_SIZE_PAST_END, 1, 19},
+        {23, 32, payload::WALK_NAME_PAST_END, 1, 19}, {33, 34, payload::WALK_DATA_PAST_END, 1, 19},
+        {35, 38, payload::WALK_SIZE_PAST_END, 2, 35},
+    };
+    for (const Cut& cut : cuts) {
+        for (uint32_t length = cut.from; length <= cut.to; ++length) {
+            WalkOutcome outcome = WalkAll(Bytes(whole.begin(), whole.begin() + length));
+            EXPECT_EQ(cut.last, outcome.last) << "length " << length;
+            EXPECT_EQ(cut.records, outcome.records.size()) << "length " << length;
+            EXPECT_EQ(cut.offset, outcome.offset) << "length " << length;
+        }
+    }
+}
+
+TEST(PayloadWalk, SizeBeyondTheEndIsDataPastEnd) {
+    Bytes bytes = {0xFF, 0xFF, 0xFF, 0xFF, 'a', 0, 'x', 0, 0, 0, 0};
+    EXPECT_EQ(payload::WALK_DATA_PAST_END, WalkAll(bytes).last);
+}
+
+TEST(PayloadWalk, SizeFieldsAreLittleEndianAtAnyOffset) {
+    const unsigned char bytes[] = {0x99, 0x01, 0x02, 0x03, 0x04};
+    EXPECT_EQ(0x04030201u, payload::ReadLittleEndian32(bytes + 1));
+}

@@ -48,6 +48,8 @@ BOOL Os::CreateProcessA(LPCSTR application, LPSTR commandLine,
                             inheritHandles, flags, environment, currentDirectory, startup, info);
 }
 
+BOOL Os::ShellExecuteExA(SHELLEXECUTEINFOA* info) { return ::ShellExecuteExA(info); }
+
 DWORD Os::WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     return ::WaitForSingleObject(handle, milliseconds);
 }

@@ -38,6 +38,7 @@ public:
                                 LPSECURITY_ATTRIBUTES threadSecurity, BOOL inheritHandles,
                                 DWORD flags, LPVOID environment, LPCSTR currentDirectory,
                                 LPSTARTUPINFOA startup, LPPROCESS_INFORMATION info);
+    virtual BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info);
     virtual DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
     virtual DWORD GetLastError();
 

@@ -1,4 +1,29 @@
-// CLauncherDlg::LaunchInstaller (to be written).
+// CLauncherDlg::LaunchInstaller: starts setup.exe from the temporary directory, hides, arms.
+#include "supervision/spawn.h"
 #include "ui/launcher_dlg.h"
 
-bool CLauncherDlg::LaunchInstaller() { return false; }
+#include "platform/os.h"
+
+namespace {
+
+const char INSTALLER_NAME[] = "setup.exe";
+
+// A path short of memory could name a setup.exe elsewhere, so only the whole path is started.
+bool IsWholePath(const CString& path, const CString& directory) {
+    return path.GetLength() == directory.GetLength() + (int)(sizeof INSTALLER_NAME - 1);
+}
+
+}  // namespace
+
+bool CLauncherDlg::LaunchInstaller() {
+    m_nPhase = PHASE_WAIT_PROCESS;
+    // Always the lower-case name: the file system finds the entry whatever its stored case.
+    CString path = m_strTempDir + INSTALLER_NAME;
+    if (!IsWholePath(path, m_strTempDir)) return false;
+    HANDLE process = StartProgram(path);
+    if (!process) return false;
+    m_hSetupProcess = process;
+    platform::os().ShowWindow(m_hWnd, SW_HIDE);
+    platform::os().SetTimer(m_hWnd, SUPERVISION_TIMER_ID, PROCESS_POLL_INTERVAL, nullptr);
+    return true;
+}

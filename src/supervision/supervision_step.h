@@ -13,3 +13,33 @@ enum {
     PHASE_WAIT_PROCESS = 1,
     PHASE_WAIT_WINDOWS = 2,
 };
+
+// The exit test's answer while the process still runs (the system's WAIT_TIMEOUT).
+enum { EXIT_TEST_RUNNING = 0x102 };
+
+// The installer's two window classes, looked up in this order.
+extern const char INSTALLER_WINDOW_CLASS[];
+extern const char SETUP_WINDOW_CLASS[];
+
+// What a supervision step asks of the system; the launcher answers with real calls, the tests
+// with a record of the calls.
+class SupervisionSystem {
+  public:
+    // The zero-time exit test of the installer process.
+    virtual unsigned long TestProcess() = 0;
+    // Stops the supervision timer and arms it again with `period` ms.
+    virtual void RearmTimer(unsigned int period) = 0;
+    // A top-level window of `className` exists, in any process.
+    virtual bool WindowExists(const char* className) = 0;
+    // Stops the timer, deletes the extracted files and ends the dialog with 0.
+    virtual void CleanUp() = 0;
+
+  protected:
+    ~SupervisionSystem() {}
+};
+
+// Runs one tick's step for `phase` and returns the phase after it.
+int RunSupervisionStep(int phase, SupervisionSystem& system);
+
+// How many of `count` recorded paths the clean-up deletes: never more than `capacity` slots.
+int PathsToDelete(int count, int capacity);

@@ -1,4 +1,47 @@
-// CLauncherDlg::OnTimer, one supervision step per tick (to be written).
+// CLauncherDlg::OnTimer: one supervision step per tick, answered by the real system.
 #include "ui/launcher_dlg.h"
 
-void CLauncherDlg::OnTimer(UINT_PTR nIDEvent) { CDialog::OnTimer(nIDEvent); }
+#include "platform/os.h"
+
+static_assert(EXIT_TEST_RUNNING == WAIT_TIMEOUT, "the exit test's running answer");
+
+namespace {
+
+// The supervision step's questions, asked of the system for one dialog.
+class DialogSupervision : public SupervisionSystem {
+  public:
+    explicit DialogSupervision(CLauncherDlg& dlg) : m_dlg(dlg) {}
+
+    unsigned long TestProcess() override {
+        return platform::os().WaitForSingleObject(m_dlg.m_hSetupProcess, 0);
+    }
+
+    void RearmTimer(unsigned int period) override {
+        platform::os().KillTimer(m_dlg.m_hWnd, SUPERVISION_TIMER_ID);
+        platform::os().SetTimer(m_dlg.m_hWnd, SUPERVISION_TIMER_ID, period, nullptr);
+    }
+
+    bool WindowExists(const char* className) override {
+        return platform::os().FindWindowA(className, nullptr) != nullptr;
+    }
+
+    void CleanUp() override {
+        platform::os().KillTimer(m_dlg.m_hWnd, SUPERVISION_TIMER_ID);
+        int count = PathsToDelete(m_dlg.m_nExtracted, CLauncherDlg::MAX_EXTRACTED);
+        // A file that cannot be deleted stays; the others are still deleted.
+        for (int i = 0; i < count; ++i) platform::os().DeleteFileA(m_dlg.m_extracted[i]);
+        m_dlg.EndDialog(0);
+    }
+
+  private:
+    CLauncherDlg& m_dlg;
+};
+
+}  // namespace
+
+void CLauncherDlg::OnTimer(UINT_PTR nIDEvent) {
+    // Any timer message runs a full step: the identifier is not looked at.
+    DialogSupervision system(*this);
+    m_nPhase = RunSupervisionStep(m_nPhase, system);
+    CDialog::OnTimer(nIDEvent);
+}

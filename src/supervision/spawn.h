@@ -1,0 +1,8 @@
+// The start of a program without waiting for it, as the installer expects to be started.
+#pragma once
+
+#include <windows.h>
+
+// Starts the program at `path`, with the bare path as its whole command line; returns its
+// process handle, or null when it could not be started (nothing is created then).
+HANDLE StartProgram(LPCSTR path);

@@ -1,0 +1,35 @@
+// The supervision step: the exit test until the installer's process ends, then the window checks.
+#include "supervision/supervision_step.h"
+
+const char INSTALLER_WINDOW_CLASS[] = "Tamberlochvin_Win";
+const char SETUP_WINDOW_CLASS[] = "TamberlochvinSetup30";
+
+namespace {
+
+int StepWhileProcessRuns(SupervisionSystem& system) {
+    // A failed test counts as an ended process, or an unusable handle would keep us forever.
+    if (system.TestProcess() == EXIT_TEST_RUNNING) return PHASE_WAIT_PROCESS;
+    system.RearmTimer(EXIT_GRACE_INTERVAL);
+    return PHASE_WAIT_WINDOWS;
+}
+
+void StepWhileWindowsLinger(SupervisionSystem& system) {
+    // The next check's period starts before the lookups.
+    system.RearmTimer(WINDOW_POLL_INTERVAL);
+    if (system.WindowExists(INSTALLER_WINDOW_CLASS)) return;
+    if (system.WindowExists(SETUP_WINDOW_CLASS)) return;
+    system.CleanUp();
+}
+
+}  // namespace
+
+int RunSupervisionStep(int phase, SupervisionSystem& system) {
+    if (phase == PHASE_WAIT_PROCESS) return StepWhileProcessRuns(system);
+    StepWhileWindowsLinger(system);
+    return phase;
+}
+
+int PathsToDelete(int count, int capacity) {
+    if (count < 0) return 0;
+    return count < capacity ? count : capacity;
+}

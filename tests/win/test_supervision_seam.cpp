@@ -1,0 +1,263 @@
+// The installer's start and the supervision ticks through the platform seam: every call the
+// launcher makes, with its arguments, in order, for each kind of start and tick.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/os.h"
+#include "ui/launcher_dlg.h"
+
+namespace {
+
+HWND const kDialog = (HWND)(UINT_PTR)0x5150;
+HANDLE const kProcess = (HANDLE)(UINT_PTR)0x600;
+HANDLE const kThread = (HANDLE)(UINT_PTR)0x604;
+HANDLE const kShellProcess = (HANDLE)(UINT_PTR)0x700;
+HWND const kSomeWindow = (HWND)(UINT_PTR)0x808;
+
+std::string Hex(const void* value) {
+    char text[16];
+    wsprintfA(text, "%x", (unsigned)(UINT_PTR)value);
+    return text;
+}
+
+bool IsZero(const void* data, size_t size) {
+    for (size_t i = 0; i < size; ++i)
+        if (((const char*)data)[i]) return false;
+    return true;
+}
+
+// The system as one case has it; every call is written to `log`.
+class RecordingOs : public platform::Os {
+  public:
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    BOOL createResult = TRUE;
+    DWORD lastError = 0;
+    BOOL shellResult = TRUE;
+    DWORD waitResult = WAIT_TIMEOUT;
+    bool installerWindow = false, setupWindow = false;
+    std::string failingDeletion;
+    std::string log;
+
+    DWORD GetFileAttributesA(LPCSTR path) override {
+        log += std::string("attributes ") + path + "; ";
+        return attributes;
+    }
+    BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES ps,
+                        LPSECURITY_ATTRIBUTES ts, BOOL inherit, DWORD flags, LPVOID environment,
+                        LPCSTR directory, LPSTARTUPINFOA startup,
+                        LPPROCESS_INFORMATION info) override {
+        log += std::string("create ") + application + " | " + commandLine + " | " +
+               (ps || ts ? "security" : "no security") + (inherit ? ", inherit" : "") +
+               (flags ? ", flags" : "") + (environment ? ", environment" : "") +
+               (directory ? ", directory" : "") + StartupText(startup) + "; ";
+        if (!createResult) return FALSE;
+        info->hProcess = kProcess;
+        info->hThread = kThread;
+        return TRUE;
+    }
+    BOOL CloseHandle(HANDLE handle) override {
+        log += "close " + Hex(handle) + "; ";
+        return TRUE;
+    }
+    DWORD GetLastError() override { return lastError; }
+    BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) override {
+        log += std::string("shell ") + info->lpFile +
+               (info->lpVerb || info->lpParameters || info->lpDirectory ? " with extras" : "") +
+               (info->fMask == SEE_MASK_NOCLOSEPROCESS ? ", keep process" : ", other mask") +
+               (info->cbSize == sizeof *info ? "" : ", bad size") + "; ";
+        if (shellResult) info->hProcess = kShellProcess;
+        return shellResult;
+    }
+    DWORD WaitForSingleObject(HANDLE handle, DWORD ms) override {
+        log += "wait " + Hex(handle) + " " + std::to_string(ms) + "; ";
+        return waitResult;
+    }
+    UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC callback) override {
+        log += "set " + Window(window) + " " + std::to_string(id) + " " + std::to_string(period) +
+               (callback ? " callback" : "") + "; ";
+        return id;
+    }
+    BOOL KillTimer(HWND window, UINT_PTR id) override {
+        log += "kill " + Window(window) + " " + std::to_string(id) + "; ";
+        return TRUE;
+    }
+    HWND FindWindowA(LPCSTR className, LPCSTR title) override {
+        log += std::string("find ") + className + (title ? " titled" : "") + "; ";
+        bool found = std::string(className) == "Tamberlochvin_Win" ? installerWindow : setupWindow;
+        return found ? kSomeWindow : nullptr;
+    }
+    BOOL ShowWindow(HWND window, int command) override {
+        log += "show " + Window(window) + (command == SW_HIDE ? " hide" : " other") + "; ";
+        return TRUE;
+    }
+    BOOL DeleteFileA(LPCSTR path) override {
+        log += std::string("delete ") + path + "; ";
+        return failingDeletion != path;
+    }
+
+  private:
+    static std::string Window(HWND window) { return window == kDialog ? "dlg" : Hex(window); }
+    static std::string StartupText(LPSTARTUPINFOA s) {
+        bool bare =
+            s->cb == sizeof *s && IsZero((const char*)s + sizeof s->cb, sizeof *s - sizeof s->cb);
+        return bare ? "" : ", startup filled";
+    }
+};
+
+// A launcher dialog on a stand-in window handle, with the fake system in force.
+class SeamDialog : public CLauncherDlg {
+  public:
+    explicit SeamDialog(RecordingOs& fake) {
+        platform::SetOs(&fake);
+        m_hWnd = kDialog;
+        m_hSetupProcess = nullptr;
+    }
+    ~SeamDialog() override {
+        m_hWnd = nullptr;
+        platform::SetOs(nullptr);
+    }
+    int ModalResult() const { return m_nModalResult; }
+};
+
+const char kDir[] = "C:\\Temp dir\\";
+const std::string kSetup = std::string(kDir) + "setup.exe";
+const std::string kStart =
+    "attributes " + kSetup + "; create " + kSetup + " | " + kSetup + " | no security, inherit; ";
+
+struct LaunchCase {
+    const char* name;
+    DWORD attributes;
+    BOOL createResult;
+    DWORD lastError;
+    BOOL shellResult;
+    std::string calls;
+    HANDLE supervised;  // null: the start failed
+};
+
+const LaunchCase kLaunches[] = {
+    {"started", FILE_ATTRIBUTE_NORMAL, TRUE, 0, TRUE,
+     kStart + "close 604; show dlg hide; set dlg 1 1000; ", kProcess},
+    {"missing file", INVALID_FILE_ATTRIBUTES, TRUE, 0, TRUE, "attributes " + kSetup + "; ",
+     nullptr},
+    {"refused file", FILE_ATTRIBUTE_NORMAL, FALSE, ERROR_BAD_EXE_FORMAT, TRUE, kStart, nullptr},
+    {"access denied", FILE_ATTRIBUTE_NORMAL, FALSE, ERROR_ACCESS_DENIED, TRUE, kStart, nullptr},
+    {"elevated", FILE_ATTRIBUTE_NORMAL, FALSE, 740, TRUE,
+     kStart + "shell " + kSetup + ", keep process; show dlg hide; set dlg 1 1000; ", kShellProcess},
+    {"elevation refused", FILE_ATTRIBUTE_NORMAL, FALSE, 740, FALSE,
+     kStart + "shell " + kSetup + ", keep process; ", nullptr},
+};
+
+TEST(InstallerStart, CallsAndResultForEachKindOfStart) {
+    for (const LaunchCase& c : kLaunches) {
+        RecordingOs fake;
+        fake.attributes = c.attributes;
+        fake.createResult = c.createResult;
+        fake.lastError = c.lastError;
+        fake.shellResult = c.shellResult;
+        SeamDialog dlg(fake);
+        dlg.m_strTempDir = kDir;
+        EXPECT_EQ(c.supervised != nullptr, dlg.LaunchInstaller()) << c.name;
+        EXPECT_EQ(c.calls, fake.log) << c.name;
+        EXPECT_EQ(PHASE_WAIT_PROCESS, dlg.m_nPhase) << c.name;
+        EXPECT_EQ(c.supervised, dlg.m_hSetupProcess) << c.name;
+    }
+}
+
+TEST(InstallerStart, ElevatedInstallerIsSupervisedThroughTheShellsHandle) {
+    RecordingOs fake;
+    fake.createResult = FALSE;
+    fake.lastError = 740;
+    SeamDialog dlg(fake);
+    dlg.m_strTempDir = kDir;
+    ASSERT_TRUE(dlg.LaunchInstaller());
+    fake.log.clear();
+    dlg.OnTimer(SUPERVISION_TIMER_ID);
+    EXPECT_EQ("wait 700 0; ", fake.log);
+}
+
+struct TickCase {
+    const char* name;
+    int phase;
+    UINT_PTR timerId;
+    DWORD waitResult;
+    bool installerWindow, setupWindow;
+    const char* calls;
+    int phaseAfter;
+    bool ended;
+};
+
+const TickCase kTicks[] = {
+    {"process runs", PHASE_WAIT_PROCESS, 1, WAIT_TIMEOUT, true, true, "wait 600 0; ",
+     PHASE_WAIT_PROCESS, false},
+    {"process ended: grace, no lookup", PHASE_WAIT_PROCESS, 1, WAIT_OBJECT_0, false, false,
+     "wait 600 0; kill dlg 1; set dlg 1 3000; ", PHASE_WAIT_WINDOWS, false},
+    {"failed test counts as ended", PHASE_WAIT_PROCESS, 1, WAIT_FAILED, false, false,
+     "wait 600 0; kill dlg 1; set dlg 1 3000; ", PHASE_WAIT_WINDOWS, false},
+    {"other timer id runs the step", PHASE_WAIT_PROCESS, 77, WAIT_OBJECT_0, false, false,
+     "wait 600 0; kill dlg 1; set dlg 1 3000; ", PHASE_WAIT_WINDOWS, false},
+    {"installer window: no second lookup", PHASE_WAIT_WINDOWS, 1, WAIT_OBJECT_0, true, true,
+     "kill dlg 1; set dlg 1 500; find Tamberlochvin_Win; ", PHASE_WAIT_WINDOWS, false},
+    {"setup window", PHASE_WAIT_WINDOWS, 0, WAIT_OBJECT_0, false, true,
+     "kill dlg 1; set dlg 1 500; find Tamberlochvin_Win; find TamberlochvinSetup30; ",
+     PHASE_WAIT_WINDOWS, false},
+    {"no window: clean up", PHASE_WAIT_WINDOWS, 1, WAIT_OBJECT_0, false, false,
+     "kill dlg 1; set dlg 1 500; find Tamberlochvin_Win; find TamberlochvinSetup30; "
+     "kill dlg 1; delete A; delete B; delete C; ",
+     PHASE_WAIT_WINDOWS, true},
+    {"idle phase checks windows", PHASE_IDLE, 9, WAIT_OBJECT_0, true, false,
+     "kill dlg 1; set dlg 1 500; find Tamberlochvin_Win; ", PHASE_IDLE, false},
+};
+
+TEST(SupervisionTick, CallsPhaseAndEndForEachKindOfTick) {
+    for (const TickCase& c : kTicks) {
+        RecordingOs fake;
+        fake.waitResult = c.waitResult;
+        fake.installerWindow = c.installerWindow;
+        fake.setupWindow = c.setupWindow;
+        SeamDialog dlg(fake);
+        dlg.m_nPhase = c.phase;
+        dlg.m_hSetupProcess = kProcess;
+        dlg.m_extracted[0] = "A";
+        dlg.m_extracted[1] = "B";
+        dlg.m_extracted[2] = "C";
+        dlg.m_extracted[3] = "not recorded";
+        dlg.m_nExtracted = 3;
+        dlg.OnTimer(c.timerId);
+        EXPECT_EQ(c.calls, fake.log) << c.name;
+        EXPECT_EQ(c.phaseAfter, dlg.m_nPhase) << c.name;
+        EXPECT_EQ(c.ended ? 0 : -1, dlg.ModalResult()) << c.name;
+        EXPECT_TRUE(dlg.DefaultRequested()) << c.name;
+    }
+}
+
+std::string Deletions(int first, int last) {
+    std::string calls;
+    for (int i = first; i <= last; ++i) calls += "delete F" + std::to_string(i) + "; ";
+    return calls;
+}
+
+TEST(SupervisionTick, CleanUpDeletesRecordedPathsInOrderPastFailures) {
+    const struct {
+        int count;
+        std::string deletions;
+    } cases[] = {
+        {0, ""}, {-1, ""}, {5, Deletions(0, 4)}, {32, Deletions(0, 31)}, {40, Deletions(0, 31)}};
+    for (const auto& c : cases) {
+        RecordingOs fake;
+        fake.failingDeletion = "F1";
+        SeamDialog dlg(fake);
+        dlg.m_nPhase = PHASE_WAIT_WINDOWS;
+        for (int i = 0; i < CLauncherDlg::MAX_EXTRACTED; ++i)
+            dlg.m_extracted[i] = ("F" + std::to_string(i)).c_str();
+        dlg.m_nExtracted = c.count;
+        dlg.OnTimer(SUPERVISION_TIMER_ID);
+        std::string head =
+            "kill dlg 1; set dlg 1 500; find Tamberlochvin_Win; "
+            "find TamberlochvinSetup30; kill dlg 1; ";
+        EXPECT_EQ(head + c.deletions, fake.log) << c.count;
+        EXPECT_EQ(0, dlg.ModalResult()) << c.count;
+    }
+}
+
+}  // namespace

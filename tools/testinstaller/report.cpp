@@ -1,0 +1,57 @@
+// The start report: key=value lines, appended so that the window-holding copy can add its own.
+#include "report.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+
+namespace {
+
+std::string CurrentDirectory() {
+    char path[MAX_PATH * 4];
+    DWORD length = GetCurrentDirectoryA(sizeof path, path);
+    return std::string(path, length < sizeof path ? length : 0);
+}
+
+std::string Variable(const std::string& name) {
+    char value[4096];
+    DWORD length = GetEnvironmentVariableA(name.c_str(), value, sizeof value);
+    if (length == 0 || length >= sizeof value) return "<unset>";
+    return std::string(value, length);
+}
+
+// Reading the error mode sets it, so it is put back at once.
+unsigned ErrorMode() {
+    UINT mode = SetErrorMode(0);
+    SetErrorMode(mode);
+    return mode;
+}
+
+// The parent's inheritable event, named by its handle value: set only if it reached us.
+std::string SignalHandle(const std::string& value) {
+    if (value.empty()) return "none";
+    HANDLE handle = (HANDLE)(UINT_PTR)std::strtoul(value.c_str(), nullptr, 0);
+    return SetEvent(handle) ? "signalled" : "invalid";
+}
+
+}  // namespace
+
+void AppendReportLine(const std::string& path, const std::string& line) {
+    if (path.empty()) return;
+    HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    std::string text = line + "\r\n";
+    DWORD written = 0;
+    WriteFile(file, text.data(), (DWORD)text.size(), &written, nullptr);
+    CloseHandle(file);
+}
+
+void WriteStartReport(const Settings& s) {
+    AppendReportLine(s.report, "command_line=" + std::string(GetCommandLineA()));
+    AppendReportLine(s.report, "current_directory=" + CurrentDirectory());
+    AppendReportLine(s.report, "module_path=" + OwnPath());
+    AppendReportLine(s.report, "error_mode=" + std::to_string(ErrorMode()));
+    AppendReportLine(s.report, "env=" + Variable(s.reportEnv));
+    AppendReportLine(s.report, "signal_handle=" + SignalHandle(s.signalHandle));
+}

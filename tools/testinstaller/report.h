@@ -1,0 +1,13 @@
+// The report of what the test installer saw when it started.
+#pragma once
+
+#include <string>
+
+#include "settings.h"
+
+// Appends `line` and a line end to the report at `path` (nothing when `path` is empty).
+void AppendReportLine(const std::string& path, const std::string& line);
+
+// Writes what this process inherited: command line, current directory, own path, error
+// mode, the variable named in the settings and whether the parent's handle reached it.
+void WriteStartReport(const Settings& settings);

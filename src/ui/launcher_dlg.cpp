@@ -1,8 +1,10 @@
 // CLauncherDlg: construction, data exchange, message map and the minimised dialog's icon.
 #include "ui/launcher_dlg.h"
 
+#include "framework/paint_dc.h"
 #include "framework/winapp.h"
 #include "resource.h"
+#include "ui/icon_position.h"
 
 CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent) {
     m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
@@ -11,9 +13,9 @@ CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent
 }
 
 BEGIN_MESSAGE_MAP(CLauncherDlg, CDialog)
-    ON_WM_PAINT()
-    ON_WM_QUERYDRAGICON()
-    ON_WM_TIMER()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 void CLauncherDlg::DoDataExchange(CDataExchange* pDX) {
@@ -29,6 +31,21 @@ BOOL CLauncherDlg::OnInitDialog() {
 
 void CLauncherDlg::OnOK() { StartSetup(); }
 
-void CLauncherDlg::OnPaint() { Default(); }
+void CLauncherDlg::OnPaint() {
+    if (!IsIconic()) {
+        Default();
+        return;
+    }
+    CPaintDC dc(this);
+    // The default window procedure paints the background under the icon.
+    SendMessage(WM_ICONERASEBKGND, (WPARAM)dc.GetSafeHdc(), 0);
+    int iconWidth = ::GetSystemMetrics(SM_CXICON);
+    int iconHeight = ::GetSystemMetrics(SM_CYICON);
+    RECT client;
+    GetClientRect(&client);
+    ui::IconOrigin origin = ui::IconPosition(client.right - client.left, client.bottom - client.top,
+                                             iconWidth, iconHeight);
+    dc.DrawIcon(origin.x, origin.y, m_hIcon);
+}
 
 HCURSOR CLauncherDlg::OnQueryDragIcon() { return (HCURSOR)m_hIcon; }

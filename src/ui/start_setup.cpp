@@ -1,4 +1,18 @@
-// CLauncherDlg::StartSetup, the "Yes" sequence (to be written).
+// CLauncherDlg::StartSetup, the "Yes" sequence: show work, extract, start, or report failure.
+#include "resource.h"
+#include "ui/failure_dlg.h"
 #include "ui/launcher_dlg.h"
 
-void CLauncherDlg::StartSetup() { CDialog::OnOK(); }
+void CLauncherDlg::StartSetup() {
+    CString working;
+    CFailureDlg failure;
+    working.LoadString(IDS_WORKING);
+    m_message.SetWindowText(working);
+    // Disabled for the rest of the run: extraction must not run twice.
+    m_btnYes.EnableWindow(FALSE);
+    m_btnNo.EnableWindow(FALSE);
+    if (GetTempDirectory() && ExtractPayload() && LaunchInstaller()) return;
+    // One report for every failure; the files written so far stay.
+    failure.DoModal();
+    CDialog::OnOK();
+}

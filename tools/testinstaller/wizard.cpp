@@ -55,8 +55,11 @@ void CopyNextFile(HWND window) {
 
 HWND Child(HWND parent, const char* cls, const std::string& text, DWORD style, int id, int y,
            int width, int height) {
-    return CreateWindowExA(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, 16, y, width,
-                           height, parent, (HMENU)(INT_PTR)id, GetModuleHandleA(nullptr), nullptr);
+    HWND child =
+        CreateWindowExA(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, 16, y, width, height,
+                        parent, (HMENU)(INT_PTR)id, GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(child, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), TRUE);
+    return child;
 }
 
 void CreateControls(HWND window) {

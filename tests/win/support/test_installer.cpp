@@ -1,0 +1,36 @@
+// The test installer's bytes, settings and report, for tests that run it for real.
+#include "test_installer.h"
+
+namespace test_support {
+
+std::string TestInstallerPath() {
+    // The build gives a path on this machine's file system; Wine shows it under Z:.
+    std::string path = std::string("Z:") + TEST_INSTALLER_EXE;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+Bytes TestInstallerBytes() { return ReadFileBytes(TestInstallerPath()); }
+
+Bytes SettingsFile(const Settings& settings) {
+    std::string text;
+    for (const auto& setting : settings) text += setting.first + "=" + setting.second + "\r\n";
+    return BytesOf(text);
+}
+
+std::string ReportValue(const std::string& path, const std::string& key) {
+    Bytes bytes = ReadFileBytes(path);
+    std::string text(bytes.begin(), bytes.end());
+    std::string prefix = key + "=";
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        if (text.compare(start, prefix.size(), prefix) == 0)
+            return text.substr(start + prefix.size(), end - start - prefix.size());
+        start = end + 2;
+    }
+    return "<missing>";
+}
+
+}  // namespace test_support

@@ -1,17 +1,89 @@
-// CDialog: modal run of a template dialog (to be completed: the modal loop and placement).
+// CDialog: the modal run of a template dialog, from owner choice to the end code.
 #include "framework/dialog.h"
 
+#include "framework/winapp.h"
+
+INT_PTR CALLBACK DialogProcedureEntry(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
-    : m_nIDHelp(nIDTemplate), m_pParentWnd(pParentWnd), m_nModalResult(-1),
-      m_bContinueModal(false) {}
+    : m_nIDHelp(nIDTemplate),
+      m_pParentWnd(pParentWnd),
+      m_nModalResult(-1),
+      m_bContinueModal(false),
+      m_lpTemplate(nullptr),
+      m_nTemplateSize(0),
+      m_pFirstBound(nullptr) {}
 
 CDialog::~CDialog() {}
 
-INT_PTR CDialog::DoModal() { return -1; }
+INT_PTR CDialog::DoModal() {
+    HINSTANCE module = AfxGetResourceHandle();
+    HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(m_nIDHelp), (LPCSTR)RT_DIALOG);
+    HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+    m_lpTemplate = loaded ? ::LockResource(loaded) : nullptr;
+    if (!m_lpTemplate) return -1;
+    m_nTemplateSize = ::SizeofResource(module, found);
+
+    HWND owner = ChooseOwner();
+    bool ownerWasEnabled = owner && ::IsWindowEnabled(owner);
+    if (ownerWasEnabled) ::EnableWindow(owner, FALSE);
+    m_nModalResult = -1;
+    m_bContinueModal = true;
+    HWND window = ::CreateDialogIndirectParamA(module, (LPCDLGTEMPLATEA)m_lpTemplate, owner,
+                                               DialogProcedureEntry, (LPARAM)this);
+    if (window && m_bContinueModal) RunModalLoop();
+    EndModal(owner, ownerWasEnabled);
+    m_lpTemplate = nullptr;
+    return m_nModalResult;
+}
+
+// The parent given, else the pop-up that the main window last activated (none before the
+// main window has a window of its own).
+HWND CDialog::ChooseOwner() const {
+    if (m_pParentWnd) return m_pParentWnd->m_hWnd;
+    CWinApp* app = AfxGetApp();
+    HWND main = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
+    return main ? ::GetLastActivePopup(main) : nullptr;
+}
+
+void CDialog::RunModalLoop() {
+    // A template without WS_VISIBLE is shown once the queue first runs empty.
+    bool showWhenIdle = !(::GetWindowLongA(m_hWnd, GWL_STYLE) & WS_VISIBLE);
+    MSG msg;
+    while (m_bContinueModal) {
+        if (showWhenIdle && !::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
+            ::UpdateWindow(m_hWnd);
+            showWhenIdle = false;
+        }
+        if (!::GetMessageA(&msg, nullptr, 0, 0)) {
+            // WM_QUIT ends this run; put it back for the loop outside us.
+            ::PostQuitMessage((int)msg.wParam);
+            break;
+        }
+        if (::IsDialogMessageA(m_hWnd, &msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+}
+
+// Hide first, so that giving back activation finds the owner enabled and nothing flashes.
+void CDialog::EndModal(HWND owner, bool ownerWasEnabled) {
+    HWND window = m_hWnd;
+    bool wasActive = window && ::GetActiveWindow() == window;
+    if (window)
+        ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                       SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+    if (ownerWasEnabled) ::EnableWindow(owner, TRUE);
+    if (owner && wasActive) ::SetActiveWindow(owner);
+    if (window) ::DestroyWindow(window);
+}
 
 void CDialog::EndDialog(int nResult) {
     m_nModalResult = nResult;
     m_bContinueModal = false;
+    // Wakes the modal loop should this run inside a message it is not waiting on.
+    if (m_hWnd) ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
 }
 
 BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
@@ -31,10 +103,10 @@ void CDialog::OnOK() {
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
-BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    return CWnd::OnWndMsg(message, wParam, lParam, pResult);
-}
-
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
-    if (!control.m_hWnd) control.Attach(::GetDlgItem(pDX->m_pDlgWnd->m_hWnd, id));
+    if (control.m_hWnd) return;
+    CDialog* dialog = static_cast<CDialog*>(pDX->m_pDlgWnd);
+    if (!control.Attach(::GetDlgItem(dialog->m_hWnd, id))) return;
+    control.m_pNextBound = dialog->m_pFirstBound;
+    dialog->m_pFirstBound = &control;
 }

@@ -14,6 +14,7 @@ public:
 };
 
 // Attaches `control` to the dialog's control `id` the first time; later calls change nothing.
+// The dialog detaches it again when its window is destroyed.
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
 
 class CDialog : public CWnd {
@@ -23,6 +24,7 @@ public:
 
     // Runs the dialog modally; the end code, or -1 when the dialog cannot be created.
     virtual INT_PTR DoModal();
+    // Ends the modal run once the message being handled has been dealt with.
     void EndDialog(int nResult);
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 
@@ -40,5 +42,18 @@ protected:
     int m_nModalResult;       // the end code, preset to -1 by DoModal
     bool m_bContinueModal;
 
+private:
+    HWND ChooseOwner() const;
+    void RunModalLoop();
+    void EndModal(HWND owner, bool ownerWasEnabled);
+    BOOL HandleInitDialog();
+    void CentreAfterInit(const RECT& before, bool visibleBefore);
+    void ForgetWindow();
+
+    LPCVOID m_lpTemplate;  // the template while DoModal runs
+    DWORD m_nTemplateSize;
+    CWnd* m_pFirstBound;  // the controls that DDX_Control attached, newest first
+
     friend struct DialogProcedure;
+    friend void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
 };

@@ -1,5 +1,7 @@
-// Where the framework centres a dialog: a pure function of the rectangles involved.
+// Where the framework centres a dialog: pure functions of the rectangles and template involved.
 #pragma once
+
+#include <stddef.h>
 
 namespace placement {
 
@@ -11,8 +13,21 @@ struct Point {
     int x, y;
 };
 
-// The top-left corner for a window of `size` (width and height in right/bottom, left/top 0)
-// centred on `reference`, then moved inside `workArea`, left and top taking precedence.
+// The top-left corner for `window` (only its width and height count) centred on `reference`,
+// then moved inside `workArea`, left and top taking precedence over right and bottom.
 Point CentreWithin(const Rect& reference, const Rect& window, const Rect& workArea);
+
+// The part of a dialog template's header that decides whether the framework centres it.
+struct TemplateHeader {
+    unsigned long style;
+    int x, y;
+};
+
+// Reads style and position from a classic or extended template of `size` bytes;
+// false when the bytes are too few for the header.
+bool ReadTemplateHeader(const void* dialogTemplate, size_t size, TemplateHeader* header);
+
+// A template placed at (0, 0) without a centring style of its own is centred by us.
+bool TemplateAsksCentring(const TemplateHeader& header);
 
 }  // namespace placement

@@ -1,10 +1,23 @@
-// CWinApp: the registered application object and the module's handles.
+// CWinApp: the registered application object, the module's handles and the framework's start.
 #include "framework/winapp.h"
+
+#include "framework/ctl3d.h"
+#include "platform/os.h"
+
+#ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+#endif
 
 namespace {
 CWinApp* g_app = nullptr;
 HINSTANCE g_instance = nullptr;
 HINSTANCE g_resources = nullptr;
+
+// Adds the two bits to the process's error mode and keeps those already set.
+void AddErrorModeBits() {
+    UINT mode = ::SetErrorMode(0);
+    ::SetErrorMode(mode | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
 }  // namespace
 
 CWinApp::CWinApp(LPCSTR) : m_pMainWnd(nullptr), m_hInstance(nullptr) { g_app = this; }
@@ -16,6 +29,29 @@ CWinApp::~CWinApp() {
 BOOL CWinApp::InitInstance() { return FALSE; }
 
 int CWinApp::ExitInstance() { return 0; }
+
+BOOL CWinApp::Enable3dControlsStatic() {
+    // The low byte of the version is the major number; 4.0 and later draw 3-D themselves.
+    if (LOBYTE(LOWORD(platform::os().GetVersion())) >= 4) return TRUE;
+    return ctl3d::Register(m_hInstance);
+}
+
+int AfxWinMain(HINSTANCE instance) {
+    // First of all, before any library is loaded on demand: search the system directory only.
+    platform::os().SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    AddErrorModeBits();
+    g_instance = g_resources = instance;
+    CWinApp* app = AfxGetApp();
+    if (!app) return 0;
+    app->m_hInstance = instance;
+    // The program has no message loop of its own: its whole run is InitInstance's.
+    app->InitInstance();
+    // A dialog whose window was never made may still be named here, and is gone by now.
+    app->m_pMainWnd = nullptr;
+    int status = app->ExitInstance();
+    ctl3d::Unregister(instance);
+    return status;
+}
 
 CWinApp* AfxGetApp() { return g_app; }
 

@@ -34,7 +34,13 @@ public:
 protected:
     void OnTimer(UINT_PTR nIDEvent);
 
-    // Called for every message by the window procedure; routes through OnWndMsg.
-    friend struct WindowMessageRouter;
+    // The dialog procedure routes every message through OnWndMsg and reads m_bDefault.
+    friend struct DialogProcedure;
     bool m_bDefault = false;
+
+private:
+    // The next control bound to the same dialog (see DDX_Control).
+    CWnd* m_pNextBound = nullptr;
+    friend class CDialog;
+    friend void DDX_Control(class CDataExchange* pDX, int id, CWnd& control);
 };

@@ -68,6 +68,18 @@ HWND Os::FindWindowA(LPCSTR className, LPCSTR windowName) {
 
 BOOL Os::ShowWindow(HWND window, int command) { return ::ShowWindow(window, command); }
 
+DWORD Os::GetVersion() { return ::GetVersion(); }
+
+BOOL Os::SetDefaultDllDirectories(DWORD flags) {
+    typedef BOOL(WINAPI * Setter)(DWORD);
+    HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
+    Setter setter = kernel ? (Setter)(void*)::GetProcAddress(kernel, "SetDefaultDllDirectories")
+                           : nullptr;
+    return setter ? setter(flags) : FALSE;
+}
+
+HMODULE Os::LoadLibraryA(LPCSTR name) { return ::LoadLibraryA(name); }
+
 namespace {
 Os g_realOs;
 Os* g_current = &g_realOs;

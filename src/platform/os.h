@@ -47,6 +47,12 @@ public:
     virtual BOOL KillTimer(HWND window, UINT_PTR id);
     virtual HWND FindWindowA(LPCSTR className, LPCSTR windowName);
     virtual BOOL ShowWindow(HWND window, int command);
+
+    // Start-up: the system's version, the DLL search path and libraries loaded on demand.
+    virtual DWORD GetVersion();
+    // Looked up in kernel32 at run time; FALSE where the system lacks it.
+    virtual BOOL SetDefaultDllDirectories(DWORD flags);
+    virtual HMODULE LoadLibraryA(LPCSTR name);
 };
 
 // The Os in force: the real one unless a test has put another in its place.

@@ -46,6 +46,11 @@ test-native: native
 test-win: win
 	scripts/with_wine.sh $(BUILD) sh -c 'cd $(WIN) && ctest --output-on-failure -j $(JOBS)'
 
+# The sample package, installed by launcher.exe under Wine, watched stage by stage.
+demo: tool $(WIN)/CMakeCache.txt
+	cmake --build $(WIN) -j $(JOBS) --target launcher peek
+	scripts/demo.sh $(BUILD)
+
 fuzz-brief: native
 	scripts/fuzz.sh $(NATIVE) 5
 

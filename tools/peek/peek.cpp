@@ -12,6 +12,7 @@ namespace {
 struct Filter {
     std::vector<std::string> classes;
     std::vector<std::string> titles;
+    std::string desktop;  // empty: this process's own desktop
 };
 
 std::string Text(HWND window) {
@@ -77,6 +78,22 @@ BOOL CALLBACK PrintWindow(HWND window, LPARAM param) {
     return TRUE;
 }
 
+// A virtual desktop of Wine is a desktop of its own: its windows are listed through it.
+bool PrintWindows(const Filter& filter) {
+    if (filter.desktop.empty()) return EnumWindows(PrintWindow, (LPARAM)&filter) != FALSE;
+    HDESK desktop =
+        OpenDesktopA(filter.desktop.c_str(), 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
+    if (!desktop) {
+        std::fprintf(stderr, "peek: no desktop named %s\n", filter.desktop.c_str());
+        return false;
+    }
+    bool ok = SetThreadDesktop(desktop) && EnumWindows(PrintWindow, (LPARAM)&filter);
+    if (!ok)
+        std::fprintf(stderr, "peek: cannot list desktop %s: error %lu\n", filter.desktop.c_str(),
+                     GetLastError());
+    return ok;
+}
+
 void PrintProcesses(const std::string& name) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     PROCESSENTRY32 entry = {};
@@ -90,9 +107,9 @@ void PrintProcesses(const std::string& name) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "Usage: peek [--class NAME] [--title TEXT] [--process NAME]...\n"
+                 "Usage: peek [--desktop NAME] [--class NAME] [--title TEXT] [--process NAME]...\n"
                  "Prints the top-level windows of those classes or titles, with their controls,\n"
-                 "and the processes of that image name.\n");
+                 "on this desktop or the one named, and the processes of that image name.\n");
     return 2;
 }
 
@@ -108,12 +125,14 @@ int main(int argc, char** argv) {
             filter.classes.push_back(value);
         else if (option == "--title")
             filter.titles.push_back(value);
+        else if (option == "--desktop")
+            filter.desktop = value;
         else if (option == "--process")
             processes.push_back(value);
         else
             return Usage();
     }
-    EnumWindows(PrintWindow, (LPARAM)&filter);
+    if (!PrintWindows(filter)) return 1;
     for (const auto& name : processes) PrintProcesses(name);
     return 0;
 }

@@ -19,3 +19,16 @@ function(launcher_test name)
     endif()
     add_test(NAME ${name} COMMAND ${name})
 endfunction()
+
+# A launcher executable's layout: compact 512-byte file alignment for a small stub, and the
+# resource section moved to a page boundary of the file after the link, so that Wine maps the
+# payload from the file instead of copying it into private memory at start.
+function(launcher_executable_layout target)
+    find_program(PYTHON3_PROGRAM python3 REQUIRED)
+    target_link_options(${target} PRIVATE -Wl,--file-alignment,512 -Wl,--gc-sections
+        -Wl,--dynamicbase -Wl,--nxcompat)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${PYTHON3_PROGRAM} ${PROJECT_SOURCE_DIR}/cmake/page_align_resources.py
+            $<TARGET_FILE:${target}>
+        VERBATIM)
+endfunction()

@@ -48,14 +48,21 @@ wait_for() {
     done
 }
 
-# shot NAME [RECT]: the whole screen on Xvfb; on your display only the window at RECT, if any.
+# crop FILE RECT: the part of the screen that a window at RECT covers.
+crop() {
+    IFS=, read -r l t r b <<<"$2"
+    import -window root -crop "$((r - l))x$((b - t))+$l+$t" +repage "$1"
+}
+
+# shot NAME [RECT]: on Xvfb the whole screen and the window at RECT; on your display only the
+# window at RECT, if any.
 shot() {
     local file=$shots/$1.png
     if [ -n "$DEMO_AUTO" ]; then
         import -window root "$file"
+        [ -z "${2:-}" ] || crop "$shots/$1-window.png" "$2"
     elif [ -n "${2:-}" ]; then
-        IFS=, read -r l t r b <<<"$2"
-        import -window root -crop "$((r - l))x$((b - t))+$l+$t" +repage "$file"
+        crop "$file" "$2"
     else
         return 0
     fi

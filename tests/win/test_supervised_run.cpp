@@ -1,0 +1,202 @@
+// Whole supervised runs for real: the test installer extracted from a real payload, started,
+// followed through its process and its lingering windows, and its files deleted after.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/winapp.h"
+#include "test_installer.h"
+#include "ui/launcher_dlg.h"
+
+using namespace test_support;
+
+namespace {
+
+const char kProbeVariable[] = "SUPERVISION_PROBE";
+const char kProbeValue[] = "a value with  spaces";
+
+// Runs the Yes sequence's steps as soon as the dialog exists, then lets the modal loop
+// deliver the ticks; `onTick` sees every timer message before the step does. The template
+// comes from this executable, the payload from `payload`.
+class SupervisedDialog : public CLauncherDlg {
+  public:
+    explicit SupervisedDialog(const PayloadModule& payload) : m_payload(payload.module()) {}
+
+    bool launched = false;
+    bool timerArmedAfterFailure = false;
+    void (*onTick)(SupervisedDialog&) = nullptr;
+
+    INT_PTR DoModal() override {
+        AfxSetResourceHandle(GetModuleHandleA(nullptr));
+        INT_PTR result = CLauncherDlg::DoModal();
+        AfxSetResourceHandle(m_payload);
+        return result;
+    }
+
+    BOOL OnInitDialog() override {
+        CLauncherDlg::OnInitDialog();
+        AfxSetResourceHandle(m_payload);
+        bool extracted = GetTempDirectory() && ExtractPayload() == 1;
+        AfxSetResourceHandle(GetModuleHandleA(nullptr));
+        launched = extracted && LaunchInstaller();
+        if (!launched) {
+            timerArmedAfterFailure = ::KillTimer(m_hWnd, SUPERVISION_TIMER_ID) != FALSE;
+            EndDialog(IDABORT);
+        }
+        return TRUE;
+    }
+
+  protected:
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+        if (message == WM_TIMER && onTick) onTick(*this);
+        return CLauncherDlg::OnWndMsg(message, wParam, lParam, pResult);
+    }
+
+  private:
+    HMODULE m_payload;
+};
+
+// A temporary directory whose path has spaces, made TMP for the object's life, and a
+// working directory beside it that is the current directory meanwhile.
+class RunFolders {
+  public:
+    RunFolders() : temp(root.PathOf("temp with spaces\\")), work(root.PathOf("work dir\\")) {
+        CreateDirectoryA(temp.c_str(), nullptr);
+        CreateDirectoryA(work.c_str(), nullptr);
+        m_environment = new ScopedTempEnvironment(temp);
+        GetCurrentDirectoryA(sizeof m_previous, m_previous);
+        SetCurrentDirectoryA(work.c_str());
+    }
+    ~RunFolders() {
+        SetCurrentDirectoryA(m_previous);
+        delete m_environment;
+    }
+    std::string Report() const { return work + "report.txt"; }
+
+    ScopedTempDir root;
+    std::string temp, work;
+
+  private:
+    ScopedTempEnvironment* m_environment;
+    char m_previous[MAX_PATH] = "";
+};
+
+std::string Lower(std::string text) {
+    CharLowerBuffA(&text[0], (DWORD)text.size());
+    return text;
+}
+
+std::string WithoutBackslash(const std::string& path) { return path.substr(0, path.size() - 1); }
+
+std::string Number(HANDLE handle) { return std::to_string((UINT_PTR)handle); }
+
+TEST(SupervisedRun, FollowsProcessAndLingeringWindowsThenDeletesEveryFile) {
+    RunFolders folders;
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    HANDLE event = CreateEventA(&inheritable, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(event);
+    SetEnvironmentVariableA(kProbeVariable, kProbeValue);
+    Settings settings = {{"run_ms", "1200"},
+                         {"exit_code", "7"},
+                         {"linger_classes", "Tamberlochvin_Win,TamberlochvinSetup30"},
+                         {"linger_ms", "4000"},
+                         {"delete_file", "doomed.txt"},
+                         {"report", folders.Report()},
+                         {"report_env", kProbeVariable},
+                         {"signal_handle", Number(event)}};
+    // Upper-case installer entry; DATA.BIN and data.bin name one file, deleted twice.
+    PayloadModule module(BuildPayload({{"SETUP.EXE", TestInstallerBytes()},
+                                       {"setup.cfg", SettingsFile(settings)},
+                                       {"DATA.BIN", BytesOf("first")},
+                                       {"doomed.txt", BytesOf("the installer removes me")},
+                                       {"data.bin", BytesOf("second")},
+                                       {"last.txt", BytesOf("deleted after a failed one")}}));
+    ASSERT_TRUE(module.ok());
+
+    SupervisedDialog dlg(module);
+    EXPECT_EQ(0, dlg.DoModal());
+    SetEnvironmentVariableA(kProbeVariable, nullptr);
+
+    ASSERT_TRUE(dlg.launched);
+    std::string setup = folders.temp + "setup.exe";
+    std::string report = folders.Report();
+    EXPECT_EQ(setup, ReportValue(report, "command_line"));
+    EXPECT_EQ(Lower(setup), Lower(ReportValue(report, "module_path")));
+    EXPECT_EQ(Lower(WithoutBackslash(folders.work)),
+              Lower(ReportValue(report, "current_directory")));
+    EXPECT_EQ(kProbeValue, ReportValue(report, "env"));
+    EXPECT_EQ("signalled", ReportValue(report, "signal_handle"));
+    EXPECT_EQ((DWORD)WAIT_OBJECT_0, WaitForSingleObject(event, 0));
+    // The window holder found every file still there when it closed its last window.
+    EXPECT_EQ("present", ReportValue(report, "files_at_close"));
+    EXPECT_TRUE(ListDirectory(folders.temp).empty());
+    CloseHandle(event);
+}
+
+// The unrelated program that holds a window of an installer class.
+struct UnrelatedHolder {
+    PROCESS_INFORMATION info = {};
+    int checksWhileAlive = 0;
+};
+UnrelatedHolder g_holder;
+
+void EndHolder() {
+    if (!g_holder.info.hProcess) return;
+    TerminateProcess(g_holder.info.hProcess, 0);
+    WaitForSingleObject(g_holder.info.hProcess, INFINITE);
+    CloseHandle(g_holder.info.hProcess);
+    g_holder.info.hProcess = nullptr;
+}
+
+// Ends the holder before the second window check: the first must have kept waiting.
+void EndHolderBeforeSecondCheck(SupervisedDialog& dlg) {
+    if (dlg.m_nPhase != PHASE_WAIT_WINDOWS || !g_holder.info.hProcess) return;
+    if (++g_holder.checksWhileAlive == 2) EndHolder();
+}
+
+bool StartHolder(const std::string& windowClass) {
+    std::string commandLine = "\"" + TestInstallerPath() + "\" /linger 600000 " + windowClass;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &g_holder.info))
+        return false;
+    CloseHandle(g_holder.info.hThread);
+    return WaitForInputIdle(g_holder.info.hProcess, INFINITE) == 0;
+}
+
+TEST(SupervisedRun, WindowOfAnUnrelatedProgramKeepsTheLauncherWaiting) {
+    RunFolders folders;
+    ASSERT_TRUE(StartHolder("TamberlochvinSetup30"));
+    PayloadModule module(BuildPayload(
+        {{"setup.exe", TestInstallerBytes()}, {"setup.cfg", SettingsFile({{"exit_code", "1"}})}}));
+    ASSERT_TRUE(module.ok());
+
+    SupervisedDialog dlg(module);
+    dlg.onTick = EndHolderBeforeSecondCheck;
+    EXPECT_EQ(0, dlg.DoModal());
+    bool endedByTheHook = g_holder.info.hProcess == nullptr;
+    EndHolder();
+
+    EXPECT_TRUE(dlg.launched);
+    EXPECT_TRUE(endedByTheHook) << "the dialog ended while the window was there";
+    EXPECT_EQ(2, g_holder.checksWhileAlive);
+    EXPECT_TRUE(ListDirectory(folders.temp).empty());
+}
+
+TEST(SupervisedRun, StartThatFailsLeavesEveryExtractedFileInPlace) {
+    RunFolders folders;
+    PayloadModule module(BuildPayload(
+        {{"readme.txt", BytesOf("kept")}, {"SETUP.EXE", BytesOf("not a program at all")}}));
+    ASSERT_TRUE(module.ok());
+
+    SupervisedDialog dlg(module);
+    EXPECT_EQ(IDABORT, dlg.DoModal());
+
+    EXPECT_FALSE(dlg.launched);
+    EXPECT_FALSE(dlg.timerArmedAfterFailure);
+    EXPECT_EQ(PHASE_WAIT_PROCESS, dlg.m_nPhase);
+    EXPECT_EQ((std::vector<std::string>{"SETUP.EXE", "readme.txt"}), ListDirectory(folders.temp));
+}
+
+}  // namespace

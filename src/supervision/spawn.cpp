@@ -48,6 +48,7 @@ HANDLE StartElevated(LPCSTR path) {
     info.lpFile = path;
     info.nShow = SW_SHOWNORMAL;
     if (!platform::os().ShellExecuteExA(&info)) return nullptr;
+    // Null when the shell started it without a process: then nothing could follow it.
     return info.hProcess;
 }
 

@@ -34,6 +34,7 @@ class RecordingOs : public platform::Os {
     BOOL createResult = TRUE;
     DWORD lastError = 0;
     BOOL shellResult = TRUE;
+    HANDLE shellProcess = kShellProcess;  // what a start that succeeds hands back
     DWORD waitResult = WAIT_TIMEOUT;
     bool installerWindow = false, setupWindow = false;
     std::string failingDeletion;
@@ -66,7 +67,7 @@ class RecordingOs : public platform::Os {
                (info->lpVerb || info->lpParameters || info->lpDirectory ? " with extras" : "") +
                (info->fMask == SEE_MASK_NOCLOSEPROCESS ? ", keep process" : ", other mask") +
                (info->cbSize == sizeof *info ? "" : ", bad size") + "; ";
-        if (shellResult) info->hProcess = kShellProcess;
+        if (shellResult) info->hProcess = shellProcess;
         return shellResult;
     }
     DWORD WaitForSingleObject(HANDLE handle, DWORD ms) override {
@@ -131,20 +132,26 @@ struct LaunchCase {
     BOOL createResult;
     DWORD lastError;
     BOOL shellResult;
+    HANDLE shellProcess;
     std::string calls;
     HANDLE supervised;  // null: the start failed
 };
 
 const LaunchCase kLaunches[] = {
-    {"started", FILE_ATTRIBUTE_NORMAL, TRUE, 0, TRUE,
+    {"started", FILE_ATTRIBUTE_NORMAL, TRUE, 0, TRUE, nullptr,
      kStart + "close 604; show dlg hide; set dlg 1 1000; ", kProcess},
-    {"missing file", INVALID_FILE_ATTRIBUTES, TRUE, 0, TRUE, "attributes " + kSetup + "; ",
+    {"missing file", INVALID_FILE_ATTRIBUTES, TRUE, 0, TRUE, nullptr, "attributes " + kSetup + "; ",
      nullptr},
-    {"refused file", FILE_ATTRIBUTE_NORMAL, FALSE, ERROR_BAD_EXE_FORMAT, TRUE, kStart, nullptr},
-    {"access denied", FILE_ATTRIBUTE_NORMAL, FALSE, ERROR_ACCESS_DENIED, TRUE, kStart, nullptr},
-    {"elevated", FILE_ATTRIBUTE_NORMAL, FALSE, 740, TRUE,
+    {"refused file", FILE_ATTRIBUTE_NORMAL, FALSE, ERROR_BAD_EXE_FORMAT, TRUE, nullptr, kStart,
+     nullptr},
+    {"access denied", FILE_ATTRIBUTE_NORMAL, FALSE, ERROR_ACCESS_DENIED, TRUE, nullptr, kStart,
+     nullptr},
+    {"elevated", FILE_ATTRIBUTE_NORMAL, FALSE, 740, TRUE, kShellProcess,
      kStart + "shell " + kSetup + ", keep process; show dlg hide; set dlg 1 1000; ", kShellProcess},
-    {"elevation refused", FILE_ATTRIBUTE_NORMAL, FALSE, 740, FALSE,
+    {"elevation refused", FILE_ATTRIBUTE_NORMAL, FALSE, 740, FALSE, nullptr,
+     kStart + "shell " + kSetup + ", keep process; ", nullptr},
+    // Without a process handle nothing could tell when it ends, so it is no start.
+    {"elevated, no handle", FILE_ATTRIBUTE_NORMAL, FALSE, 740, TRUE, nullptr,
      kStart + "shell " + kSetup + ", keep process; ", nullptr},
 };
 
@@ -155,6 +162,7 @@ TEST(InstallerStart, CallsAndResultForEachKindOfStart) {
         fake.createResult = c.createResult;
         fake.lastError = c.lastError;
         fake.shellResult = c.shellResult;
+        fake.shellProcess = c.shellProcess;
         SeamDialog dlg(fake);
         dlg.m_strTempDir = kDir;
         EXPECT_EQ(c.supervised != nullptr, dlg.LaunchInstaller()) << c.name;

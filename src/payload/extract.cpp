@@ -48,6 +48,14 @@ bool WriteEntryFile(LPCSTR path, const unsigned char* data, DWORD size) {
     return whole;
 }
 
+// Builds the entry's path in `slot`, then writes its file; false when either fails.
+bool ExtractEntry(CString* slot, const CString& directory, const payload::Record& record) {
+    *slot = directory + record.name;
+    // Short of memory the path could be cut, and so name another file.
+    if (slot->GetLength() != directory.GetLength() + int(record.nameLength)) return false;
+    return WriteEntryFile(*slot, record.data, record.dataSize);
+}
+
 }  // namespace
 
 bool CLauncherDlg::GetTempDirectory() {
@@ -56,9 +64,12 @@ bool CLauncherDlg::GetTempDirectory() {
     DWORD length = platform::os().GetTempPathA(TEMP_PATH_LENGTH, buffer);
     // A path that does not fit comes back as the length it needs, with nothing filled in.
     if (length == 0 || length >= TEMP_PATH_LENGTH || buffer[0] == '\0') return false;
+    int copied = lstrlenA(buffer);
+    bool needsBackslash = buffer[copied - 1] != '\\';
     m_strTempDir = buffer;
-    if (m_strTempDir[m_strTempDir.GetLength() - 1] != '\\') m_strTempDir += '\\';
-    return true;
+    if (needsBackslash) m_strTempDir += '\\';
+    // Short of memory the text could be cut, and every path built on it would lead elsewhere.
+    return m_strTempDir.GetLength() == copied + (needsBackslash ? 1 : 0);
 }
 
 int CLauncherDlg::ExtractPayload() {
@@ -69,17 +80,14 @@ int CLauncherDlg::ExtractPayload() {
     payload::Walker walker(bytes.data, bytes.size);
     payload::Record record;
     int installers = 0;
-    for (;;) {
-        payload::WalkResult result = walker.Next(&record);
-        if (result == payload::WALK_END) break;
-        if (result != payload::WALK_RECORD) return 0;
+    payload::WalkResult result;
+    while ((result = walker.Next(&record)) == payload::WALK_RECORD) {
         // A name with a directory part would write outside m_strTempDir.
         if (!payload::StaysInDirectory(record.name, page)) return 0;
         if (m_nExtracted >= MAX_EXTRACTED) return 0;
         if (payload::IsInstallerName(record.name, page)) ++installers;
-        CString& path = m_extracted[m_nExtracted++];
-        path = m_strTempDir + record.name;
-        if (!WriteEntryFile(path, record.data, record.dataSize)) return 0;
+        // The path is stored and counted before its file is opened.
+        if (!ExtractEntry(&m_extracted[m_nExtracted++], m_strTempDir, record)) return 0;
     }
-    return installers == 1 ? 1 : 0;
+    return result == payload::WALK_END && installers == 1 ? 1 : 0;
 }

@@ -8,8 +8,6 @@ namespace test_support {
 
 Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-Bytes BuildPayload(const std::vector<PackEntry>& entries) { return pack::BuildPayload(entries); }
-
 bool AddPayloadResource(const std::string& path, const Bytes& payload) {
     HANDLE update = BeginUpdateResourceA(path.c_str(), FALSE);
     if (!update) return false;

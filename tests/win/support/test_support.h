@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pack/payload_builder.h"
+#include "platform/os.h"
 #include "shipped_layout.h"
 
 namespace test_support {
@@ -18,15 +19,16 @@ using pack::PackEntry;
 // The bytes of a text, without its NUL.
 Bytes BytesOf(const std::string& text);
 
-// Payload bytes: the records of `entries` in order, then the end marker. Checks nothing.
-Bytes BuildPayload(const std::vector<PackEntry>& entries);
+// Payload bytes: the records of entries in order, then the end marker. Checks nothing.
+using pack::BuildPayload;
 
 // Adds (or replaces) resource "FILE" 1 holding `payload` in the module file at `path`.
 bool AddPayloadResource(const std::string& path, const Bytes& payload);
 
 // A copy of the small host module (payload_host.dll, beside the test executable), loaded as
 // data and made the framework's resource handle for the object's life. The default one
-// carries no payload resource at all.
+// carries no payload resource at all. Make it before pointing TMP elsewhere: writing a
+// module's resources needs the temporary directory.
 class PayloadModule {
   public:
     PayloadModule();
@@ -79,6 +81,15 @@ class ScopedTempDir {
   private:
     std::string m_path;
     ScopedTempEnvironment* m_environment = nullptr;
+};
+
+// Puts `fake` in force as the platform seam for the object's life, then the real Os again.
+class ScopedOs {
+  public:
+    explicit ScopedOs(platform::Os* fake) { platform::SetOs(fake); }
+    ~ScopedOs() { platform::SetOs(nullptr); }
+    ScopedOs(const ScopedOs&) = delete;
+    ScopedOs& operator=(const ScopedOs&) = delete;
 };
 
 // The names in a directory (not "." or ".."), sorted.

@@ -26,5 +26,11 @@ const std::vector<Command>& Commands();
 
 int RunCreate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunWrap(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunVerify(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Walks a payload as the launcher does, listing its entries to `listing`; returns "" when
+// the launcher accepts it, else the first rule it breaks.
+std::string CheckPayload(const std::vector<unsigned char>& bytes, std::ostream& listing);
 
 }  // namespace pack

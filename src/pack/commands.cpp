@@ -8,7 +8,17 @@ const std::vector<Command>& Commands() {
         {"create", "-o OUT FILE...",
          "write a payload of the FILEs, in the order given, each under its own file name",
          RunCreate},
-        {"list", "FILE", "print a payload's entries, or where and why it is malformed", RunList},
+        {"list", "FILE",
+         "print the entries of a payload or of a launcher's payload, or where and why it is "
+         "malformed",
+         RunList},
+        {"wrap", "-o OUT.exe [--stub STUB.exe] FILE...|DIR",
+         "write a launcher: the stub (default: the one installed beside the tool) with the "
+         "package as its payload",
+         RunWrap},
+        {"verify", "FILE",
+         "check a launcher or a payload against every rule the launcher applies; exit 0 or 1",
+         RunVerify},
     };
     return commands;
 }

@@ -1,6 +1,7 @@
 // launcher-pack list: a payload's entries, and where and why the launcher would refuse it.
 #include "pack/cli.h"
 #include "pack/file_io.h"
+#include "pack/launcher_file.h"
 #include "pack/payload_builder.h"
 #include "payload/payload_walk.h"
 
@@ -35,20 +36,20 @@ std::string PrintRecords(const std::vector<unsigned char>& bytes, std::ostream& 
 
 }  // namespace
 
+std::string CheckPayload(const std::vector<unsigned char>& bytes, std::ostream& listing) {
+    std::vector<std::string> names;
+    std::string why = PrintRecords(bytes, listing, &names);
+    return why.empty() ? CheckEntryList(names) : why;
+}
+
 int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.size() != 1) {
         err << "Usage: launcher-pack list FILE\n";
         return EXIT_BAD_USAGE;
     }
     std::vector<unsigned char> bytes;
-    std::string why;
-    if (!ReadWholeFile(args[0], &bytes, &why)) {
-        err << "launcher-pack list: " << args[0] << ": cannot be read: " << why << '\n';
-        return EXIT_BAD_INPUT;
-    }
-    std::vector<std::string> names;
-    why = PrintRecords(bytes, out, &names);
-    if (why.empty()) why = CheckEntryList(names);
+    if (!ReadPayloadFile(args[0], "list", &bytes, nullptr, err)) return EXIT_BAD_INPUT;
+    std::string why = CheckPayload(bytes, out);
     if (!why.empty()) {
         err << "launcher-pack list: " << args[0] << ": malformed: " << why << '\n';
         return EXIT_BAD_INPUT;

@@ -30,13 +30,17 @@ bool IsForbiddenInFileName(unsigned char c) {
 std::vector<unsigned char> BuildPayload(const std::vector<PackEntry>& entries) {
     std::vector<unsigned char> out;
     for (const PackEntry& entry : entries) {
-        AppendLittleEndian32(&out, uint32_t(entry.data.size()));
-        out.insert(out.end(), entry.name.begin(), entry.name.end());
-        out.push_back(0);
+        AppendRecordHeader(&out, entry.name, uint32_t(entry.data.size()));
         out.insert(out.end(), entry.data.begin(), entry.data.end());
     }
     AppendLittleEndian32(&out, 0);
     return out;
+}
+
+void AppendRecordHeader(std::vector<unsigned char>* out, const std::string& name, uint32_t dataSize) {
+    AppendLittleEndian32(out, dataSize);
+    out->insert(out->end(), name.begin(), name.end());
+    out->push_back(0);
 }
 
 std::string CheckEntryName(const std::string& name) {

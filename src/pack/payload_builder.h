@@ -1,6 +1,7 @@
 // Payload bytes from entries, and the rules an entry list must meet for the launcher.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct PackEntry {
 // The records of `entries` in the order given, then the end marker. Checks nothing, so
 // tests can also build payloads that the launcher must refuse.
 std::vector<unsigned char> BuildPayload(const std::vector<PackEntry>& entries);
+
+// Appends one record's size field and name with its NUL: what precedes its data.
+void AppendRecordHeader(std::vector<unsigned char>* out, const std::string& name, uint32_t dataSize);
 
 // Why the launcher would refuse an entry of this name, or "" when it accepts it.
 std::string CheckEntryName(const std::string& name);

@@ -1,0 +1,116 @@
+// Finding and checking the package's files, and streaming them into the output in pieces.
+#include "pack/package_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "pack/payload_builder.h"
+#include "payload/payload_walk.h"
+
+namespace pack {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum { CHUNK_BYTES = 1 << 20 };
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// "" when the file may be an entry, else why not (the rules of create).
+std::string CheckFile(const std::string& path, PackageFile* file) {
+    std::error_code code;
+    if (fs::is_directory(path, code)) return "cannot be read: it is a directory";
+    File in(std::fopen(path.c_str(), "rb"));
+    if (!in) return std::string("cannot be read: ") + std::strerror(errno);
+    file->path = path;
+    file->name = fs::path(path).filename().string();
+    file->size = fs::file_size(path, code);
+    if (code) return "cannot be read: " + code.message();
+    if (file->size == 0) return "is empty (a payload cannot carry an empty file)";
+    if (file->size > UINT32_MAX) return "is too large for one entry (4 GiB or more)";
+    std::string why = CheckEntryName(file->name);
+    return why.empty() ? "" : "cannot be an entry: " + why;
+}
+
+// The FILEs given, or the entries of the one directory given, sorted by name.
+std::vector<std::string> PackagePaths(const std::vector<std::string>& args) {
+    std::error_code code;
+    if (args.size() != 1 || !fs::is_directory(args[0], code)) return args;
+    std::vector<std::string> paths;
+    for (const fs::directory_entry& entry : fs::directory_iterator(args[0], code))
+        paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+}  // namespace
+
+bool FindPackage(const std::vector<std::string>& args, std::vector<PackageFile>* files,
+                 std::string* why) {
+    std::vector<std::string> names;
+    for (const std::string& path : PackagePaths(args)) {
+        PackageFile file;
+        *why = CheckFile(path, &file);
+        if (!why->empty()) {
+            *why = path + ": " + *why;
+            return false;
+        }
+        files->push_back(file);
+        names.push_back(file.name);
+    }
+    *why = CheckEntryList(names);
+    if (!why->empty()) *why = "refused: " + *why;
+    return why->empty();
+}
+
+uint64_t PackagePayload::Size() const {
+    uint64_t size = payload::SIZE_FIELD_BYTES;
+    for (const PackageFile& f : m_files)
+        size += payload::SIZE_FIELD_BYTES + f.name.size() + 1 + f.size;
+    return size;
+}
+
+bool PackagePayload::WriteTo(pe::ByteSink& sink, std::string* why) {
+    for (const PackageFile& file : m_files) {
+        if (!WriteFile(file, sink, why)) return false;
+    }
+    static const unsigned char endMarker[payload::SIZE_FIELD_BYTES] = {0, 0, 0, 0};
+    if (sink.Write(endMarker, sizeof endMarker)) return true;
+    *why = "the output cannot be written";
+    return false;
+}
+
+bool PackagePayload::WriteFile(const PackageFile& file, pe::ByteSink& sink, std::string* why) {
+    std::vector<unsigned char> buffer;
+    AppendRecordHeader(&buffer, file.name, uint32_t(file.size));
+    File in(std::fopen(file.path.c_str(), "rb"));
+    if (!in || !sink.Write(buffer.data(), buffer.size())) {
+        *why = in ? "the output cannot be written" : file.path + ": cannot be read";
+        return false;
+    }
+    buffer.resize(CHUNK_BYTES);
+    uint64_t copied = 0;
+    for (size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0;
+         copied += got) {
+        if (copied + got > file.size) break;
+        if (!sink.Write(buffer.data(), got)) {
+            *why = "the output cannot be written";
+            return false;
+        }
+    }
+    if (std::ferror(in.get()) || copied != file.size) {
+        *why = file.path + ": changed or failed while it was read";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pack

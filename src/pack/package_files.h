@@ -1,0 +1,37 @@
+// A package on disk for wrap: its files checked as create checks them, then streamed as payload.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pack/pe_wrap.h"
+
+namespace pack {
+
+struct PackageFile {
+    std::string path;
+    std::string name;  // the entry's name: the file's own name
+    uint64_t size;
+};
+
+// The package named by `args`: the FILEs in the order given, or the files of one directory in
+// the order of their names. Each file must be readable, not empty and a valid entry, and the
+// list must be one the launcher accepts; otherwise says why and returns false.
+bool FindPackage(const std::vector<std::string>& args, std::vector<PackageFile>* files,
+                 std::string* why);
+
+// The package's records and end marker, read from the files as they are written out.
+class PackagePayload : public pe::PayloadSource {
+  public:
+    explicit PackagePayload(const std::vector<PackageFile>& files) : m_files(files) {}
+    uint64_t Size() const override;
+    bool WriteTo(pe::ByteSink& sink, std::string* why) override;
+
+  private:
+    bool WriteFile(const PackageFile& file, pe::ByteSink& sink, std::string* why);
+
+    const std::vector<PackageFile>& m_files;
+};
+
+}  // namespace pack

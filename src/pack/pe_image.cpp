@@ -1,0 +1,163 @@
+// Reading and checking PE32 headers: every field the rebuild relies on is tested here once.
+#include "pack/pe_image.h"
+
+namespace pe {
+
+namespace {
+
+enum : uint32_t {
+    DOS_HEADER_BYTES = 64,
+    DOS_PE_OFFSET = 0x3C,
+    COFF_HEADER_BYTES = 20,
+    MACHINE_I386 = 0x14C,
+    MAGIC_PE32 = 0x10B,
+    MIN_DIRECTORIES = DIRECTORY_BASERELOC + 1,
+};
+
+bool Fail(std::string* why, const std::string& reason) {
+    *why = reason;
+    return false;
+}
+
+bool IsPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
+
+// The DOS stub's pointer, the signature, the COFF header: where the optional header starts.
+bool ReadFileHeader(Image* image, std::string* why) {
+    const unsigned char* b = image->bytes;
+    if (image->size < DOS_HEADER_BYTES || b[0] != 'M' || b[1] != 'Z')
+        return Fail(why, "not a Windows executable (no MZ header)");
+    uint64_t pe = Read32(b + DOS_PE_OFFSET);
+    if (pe + 4 + COFF_HEADER_BYTES > image->size)
+        return Fail(why, "truncated: the PE header lies past the end of the file");
+    if (Read32(b + pe) != 0x00004550) return Fail(why, "not a PE image (no PE signature)");
+    image->coffOffset = uint32_t(pe + 4);
+    image->optionalOffset = image->coffOffset + COFF_HEADER_BYTES;
+    if (Read16(b + image->coffOffset) != MACHINE_I386) return Fail(why, "not an x86 (i386) image");
+    image->symbolTableOffset = Read32(b + image->coffOffset + COFF_SYMBOL_TABLE);
+    return true;
+}
+
+// The optional header: PE32, its alignments and the data directories.
+bool ReadOptionalHeader(Image* image, std::string* why) {
+    const unsigned char* b = image->bytes;
+    uint32_t optionalSize = Read16(b + image->coffOffset + 16);
+    uint64_t end = uint64_t(image->optionalOffset) + optionalSize;
+    if (end > image->size) return Fail(why, "truncated: the optional header runs past the end");
+    if (optionalSize < OPTIONAL_DIRECTORIES || Read16(b + image->optionalOffset) != MAGIC_PE32)
+        return Fail(why, "not a 32-bit image (no PE32 optional header)");
+    const unsigned char* o = b + image->optionalOffset;
+    image->sectionAlignment = Read32(o + 32);
+    image->fileAlignment = Read32(o + 36);
+    image->sizeOfHeaders = Read32(o + 60);
+    uint32_t count = Read32(o + 92);
+    if (count < MIN_DIRECTORIES || OPTIONAL_DIRECTORIES + uint64_t(count) * 8 > optionalSize)
+        return Fail(why, "inconsistent headers: the data directories do not fit the header");
+    for (uint32_t i = 0; i < count; ++i) {
+        const unsigned char* d = o + OPTIONAL_DIRECTORIES + i * DATA_DIRECTORY_BYTES;
+        image->directories.push_back({Read32(d), Read32(d + 4)});
+    }
+    if (!IsPowerOfTwo(image->fileAlignment) || !IsPowerOfTwo(image->sectionAlignment) ||
+        image->fileAlignment > image->sectionAlignment)
+        return Fail(why, "inconsistent headers: bad file or section alignment");
+    return true;
+}
+
+// One section header, checked against the file and against the section before it.
+bool ReadSection(Image* image, uint32_t at, std::string* why) {
+    const unsigned char* s = image->bytes + at;
+    Section section;
+    section.name.assign(reinterpret_cast<const char*>(s), 8);
+    section.name.resize(section.name.find('\0') == std::string::npos ? 8 : section.name.find('\0'));
+    section.virtualSize = Read32(s + SECTION_VIRTUAL_SIZE);
+    section.virtualAddress = Read32(s + SECTION_VIRTUAL_ADDRESS);
+    section.rawSize = Read32(s + SECTION_RAW_SIZE);
+    section.rawOffset = Read32(s + SECTION_RAW_OFFSET);
+    section.characteristics = Read32(s + 36);
+    section.headerOffset = at;
+    if (section.virtualSize == 0) section.virtualSize = section.rawSize;
+    std::string named = "section '" + section.name + "'";
+    if (section.rawSize != 0 && uint64_t(section.rawOffset) + section.rawSize > image->size)
+        return Fail(why, "truncated: " + named + " runs past the end of the file");
+    if (section.rawSize != 0 &&
+        (section.rawOffset < image->sizeOfHeaders || section.rawOffset % image->fileAlignment != 0))
+        return Fail(why, "inconsistent headers: " + named + " has a bad file offset");
+    if (section.virtualAddress % image->sectionAlignment != 0)
+        return Fail(why, "inconsistent headers: " + named + " has a misaligned address");
+    if (!image->sections.empty()) {
+        const Section& before = image->sections.back();
+        uint64_t memoryEnd =
+            before.virtualAddress + AlignUp(before.virtualSize, image->sectionAlignment);
+        uint64_t fileEnd = uint64_t(before.rawOffset) + before.rawSize;
+        if (section.virtualAddress < memoryEnd)
+            return Fail(why, "inconsistent headers: " + named + " overlaps the one before");
+        if (section.rawSize != 0 && before.rawSize != 0 && section.rawOffset < fileEnd)
+            return Fail(why,
+                        "inconsistent headers: " + named + " overlaps the one before in the file");
+    }
+    image->sections.push_back(section);
+    return true;
+}
+
+bool ReadSections(Image* image, std::string* why) {
+    uint32_t count = Read16(image->bytes + image->coffOffset + 2);
+    uint32_t table = image->optionalOffset + Read16(image->bytes + image->coffOffset + 16);
+    uint64_t end = table + uint64_t(count) * SECTION_HEADER_BYTES;
+    if (count == 0) return Fail(why, "inconsistent headers: the image has no section");
+    if (end > image->size) return Fail(why, "truncated: the section table runs past the end");
+    if (end > image->sizeOfHeaders || image->sizeOfHeaders > image->size)
+        return Fail(why, "inconsistent headers: the section table runs past SizeOfHeaders");
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!ReadSection(image, table + i * SECTION_HEADER_BYTES, why)) return false;
+    }
+    const Section& last = image->sections.back();
+    uint64_t imageSize =
+        AlignUp(uint64_t(last.virtualAddress) + last.virtualSize, image->sectionAlignment);
+    if (Read32(image->bytes + image->optionalOffset + OPTIONAL_SIZE_OF_IMAGE) != imageSize)
+        return Fail(why, "inconsistent headers: SizeOfImage does not match the sections");
+    return true;
+}
+
+}  // namespace
+
+uint64_t AlignUp(uint64_t value, uint32_t alignment) {
+    return (value + alignment - 1) & ~uint64_t(alignment - 1);
+}
+
+uint16_t Read16(const unsigned char* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
+
+void Write16(unsigned char* bytes, uint16_t value) {
+    bytes[0] = value & 0xFF;
+    bytes[1] = value >> 8;
+}
+
+void Write32(unsigned char* bytes, uint32_t value) {
+    Write16(bytes, value & 0xFFFF);
+    Write16(bytes + 2, value >> 16);
+}
+
+bool ReadImage(const unsigned char* bytes, size_t size, Image* image, std::string* why) {
+    *image = Image();
+    image->bytes = bytes;
+    image->size = size;
+    return ReadFileHeader(image, why) && ReadOptionalHeader(image, why) && ReadSections(image, why);
+}
+
+int SectionAt(const Image& image, uint32_t rva) {
+    for (size_t i = 0; i < image.sections.size(); ++i) {
+        const Section& s = image.sections[i];
+        if (rva >= s.virtualAddress && rva - s.virtualAddress < s.virtualSize) return int(i);
+    }
+    return -1;
+}
+
+bool RvaToOffset(const Image& image, uint32_t rva, uint32_t size, uint32_t* offset) {
+    int index = SectionAt(image, rva);
+    if (index < 0) return false;
+    const Section& s = image.sections[index];
+    uint64_t inside = rva - s.virtualAddress;
+    if (inside + size > s.rawSize || inside + size > s.virtualSize) return false;
+    *offset = uint32_t(s.rawOffset + inside);
+    return true;
+}
+
+}  // namespace pe

@@ -1,0 +1,25 @@
+// Laying out a resource section anew: tables, data entries, names, then each resource's data.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pack/pe_resources.h"
+
+namespace pe {
+
+struct ResourceLayout {
+    // The section's bytes up to the payload's data: everything but the payload itself.
+    std::vector<unsigned char> head;
+    uint64_t payloadSize = 0;
+    uint64_t size = 0;  // the section's bytes in use, the payload included
+};
+
+// Lays out `tree` for a section at `sectionRva`, with the data of every leaf copied from
+// `image` except `payload`'s, which is placed last, `payloadSize` bytes long, and left out of
+// `head` so that it can be streamed after it.
+ResourceLayout LayOutResources(const Image& image, const ResourceTree& tree,
+                               const ResourceName& payload, uint64_t payloadSize,
+                               uint32_t sectionRva);
+
+}  // namespace pe

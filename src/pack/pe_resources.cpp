@@ -1,0 +1,154 @@
+// Reading the resource directory: three levels of tables, names, and data entries.
+#include "pack/pe_resources.h"
+
+namespace pe {
+
+namespace {
+
+// The resource directory's bytes, and a budget of entries that stops shared or looping tables.
+struct Reader {
+    const Image& image;
+    const unsigned char* base;
+    uint32_t size;
+    uint32_t entriesLeft;
+    std::string* why;
+
+    bool Fail(const std::string& reason) {
+        *why = "malformed resources: " + reason;
+        return false;
+    }
+    bool Has(uint32_t offset, uint64_t bytes) const { return offset + bytes <= size; }
+};
+
+bool ReadKey(Reader& r, uint32_t nameField, ResourceKey* key) {
+    key->isText = (nameField & RESOURCE_HIGH_BIT) != 0;
+    if (!key->isText) {
+        if (nameField > 0xFFFF) return r.Fail("an identifier above 65535");
+        key->id = uint16_t(nameField);
+        return true;
+    }
+    uint32_t at = nameField & ~RESOURCE_HIGH_BIT;
+    if (!r.Has(at, 2)) return r.Fail("a name lies outside the resource section");
+    uint32_t length = Read16(r.base + at);
+    if (!r.Has(at + 2, uint64_t(length) * 2)) return r.Fail("a name runs out of the section");
+    for (uint32_t i = 0; i < length; ++i)
+        key->text.push_back(char16_t(Read16(r.base + at + 2 + i * 2)));
+    return true;
+}
+
+bool ReadLeaf(Reader& r, uint32_t at, ResourceLeaf* leaf) {
+    if (!r.Has(at, RESOURCE_DATA_ENTRY_BYTES))
+        return r.Fail("a data entry lies outside the section");
+    const unsigned char* e = r.base + at;
+    leaf->dataRva = Read32(e);
+    leaf->dataSize = Read32(e + 4);
+    leaf->codePage = Read32(e + 8);
+    leaf->reserved = Read32(e + 12);
+    if (!RvaToOffset(r.image, leaf->dataRva, leaf->dataSize, &leaf->fileOffset))
+        return r.Fail("a resource's data lies outside the file");
+    return true;
+}
+
+// Reads the table at `at`: its header and each entry, handing each entry to `visit`.
+template <typename Visit>
+bool ReadTable(Reader& r, uint32_t at, TableHeader* header, Visit visit) {
+    if (!r.Has(at, RESOURCE_TABLE_BYTES)) return r.Fail("a table lies outside the section");
+    const unsigned char* t = r.base + at;
+    header->characteristics = Read32(t);
+    header->timeDateStamp = Read32(t + 4);
+    header->majorVersion = Read16(t + 8);
+    header->minorVersion = Read16(t + 10);
+    uint32_t count = uint32_t(Read16(t + 12)) + Read16(t + 14);
+    if (!r.Has(at + RESOURCE_TABLE_BYTES, uint64_t(count) * RESOURCE_ENTRY_BYTES))
+        return r.Fail("a table's entries run out of the section");
+    if (count > r.entriesLeft) return r.Fail("tables are shared or loop");
+    r.entriesLeft -= count;
+    for (uint32_t i = 0; i < count; ++i) {
+        const unsigned char* e = t + RESOURCE_TABLE_BYTES + i * RESOURCE_ENTRY_BYTES;
+        if (!visit(Read32(e), Read32(e + 4))) return false;
+    }
+    return true;
+}
+
+// A level whose entries point to tables (types, names) must not point to data, and back.
+bool Subtable(Reader& r, uint32_t target, bool wantTable, uint32_t* at) {
+    if (((target & RESOURCE_HIGH_BIT) != 0) != wantTable)
+        return r.Fail(wantTable ? "data where a table belongs" : "a table where data belongs");
+    *at = target & ~RESOURCE_HIGH_BIT;
+    return true;
+}
+
+bool ReadName(Reader& r, uint32_t nameField, uint32_t target, ResourceName* name) {
+    uint32_t at;
+    if (!ReadKey(r, nameField, &name->key) || !Subtable(r, target, true, &at)) return false;
+    return ReadTable(r, at, &name->table, [&](uint32_t language, uint32_t data) {
+        if (language & RESOURCE_HIGH_BIT) return r.Fail("a language given by name");
+        ResourceLeaf leaf;
+        leaf.language = language;
+        uint32_t dataAt;
+        if (!Subtable(r, data, false, &dataAt) || !ReadLeaf(r, dataAt, &leaf)) return false;
+        name->languages.push_back(leaf);
+        return true;
+    });
+}
+
+bool ReadType(Reader& r, uint32_t nameField, uint32_t target, ResourceType* type) {
+    uint32_t at;
+    if (!ReadKey(r, nameField, &type->key) || !Subtable(r, target, true, &at)) return false;
+    return ReadTable(r, at, &type->table, [&](uint32_t field, uint32_t next) {
+        type->names.emplace_back();
+        return ReadName(r, field, next, &type->names.back());
+    });
+}
+
+bool KeyIs(const ResourceKey& key, const std::u16string& text) {
+    return key.isText && key.text == text;
+}
+
+}  // namespace
+
+ResourceKey TextKey(const char* text) {
+    ResourceKey key;
+    key.isText = true;
+    for (; *text; ++text) {
+        char c = *text;
+        key.text.push_back(char16_t(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    }
+    return key;
+}
+
+bool ReadResources(const Image& image, ResourceTree* tree, std::string* why) {
+    *tree = ResourceTree();
+    const Directory& directory = image.directories[DIRECTORY_RESOURCE];
+    tree->section = SectionAt(image, directory.address);
+    if (directory.size == 0 || tree->section < 0) {
+        *why = "the image has no resources";
+        return false;
+    }
+    const Section& s = image.sections[tree->section];
+    uint32_t inside = directory.address - s.virtualAddress;
+    uint32_t size = inside < s.rawSize ? s.rawSize - inside : 0;
+    if (size > s.virtualSize - inside) size = s.virtualSize - inside;
+    Reader r{image, image.bytes + s.rawOffset + inside, size, size / RESOURCE_ENTRY_BYTES, why};
+    return ReadTable(r, 0, &tree->root, [&](uint32_t field, uint32_t next) {
+        tree->types.emplace_back();
+        return ReadType(r, field, next, &tree->types.back());
+    });
+}
+
+ResourceName* FindResource(ResourceTree& tree, const char* type, uint16_t id) {
+    std::u16string wanted = TextKey(type).text;
+    for (ResourceType& t : tree.types) {
+        if (!KeyIs(t.key, wanted)) continue;
+        for (ResourceName& n : t.names) {
+            if (!n.key.isText && n.key.id == id) return &n;
+        }
+    }
+    return nullptr;
+}
+
+const ResourceName* FindResource(const ResourceTree& tree, const char* type, uint16_t id) {
+    return FindResource(const_cast<ResourceTree&>(tree), type, id);
+}
+
+}  // namespace pe

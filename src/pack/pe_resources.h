@@ -1,0 +1,72 @@
+// The resource tree of a PE32 image (type, name, language), read with every offset checked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pack/pe_image.h"
+
+namespace pe {
+
+// The sizes of the directory's parts, and the bit that marks a name or a subtable.
+enum : uint32_t {
+    RESOURCE_TABLE_BYTES = 16,
+    RESOURCE_ENTRY_BYTES = 8,
+    RESOURCE_DATA_ENTRY_BYTES = 16,
+    RESOURCE_HIGH_BIT = 0x80000000u,
+};
+
+// A type's or a resource's name: an integer identifier or a UTF-16 text.
+struct ResourceKey {
+    bool isText = false;
+    uint16_t id = 0;
+    std::u16string text;
+};
+
+// The fields of a directory table that a rebuild keeps as they were.
+struct TableHeader {
+    uint32_t characteristics = 0;
+    uint32_t timeDateStamp = 0;
+    uint16_t majorVersion = 0;
+    uint16_t minorVersion = 0;
+};
+
+struct ResourceLeaf {
+    uint32_t language = 0;
+    uint32_t dataRva = 0;
+    uint32_t dataSize = 0;
+    uint32_t codePage = 0;
+    uint32_t reserved = 0;
+    uint32_t fileOffset = 0;  // where the data lies in the image's file
+};
+
+struct ResourceName {
+    ResourceKey key;
+    TableHeader table;  // the table of its languages
+    std::vector<ResourceLeaf> languages;
+};
+
+struct ResourceType {
+    ResourceKey key;
+    TableHeader table;  // the table of its names
+    std::vector<ResourceName> names;
+};
+
+struct ResourceTree {
+    TableHeader root;
+    std::vector<ResourceType> types;
+    int section = -1;  // the section that the resource directory begins
+};
+
+// Reads the tree of the image's resource directory; says why when it is malformed.
+bool ReadResources(const Image& image, ResourceTree* tree, std::string* why);
+
+// The resource of type `type` (a text) and integer name `id`; null when absent.
+const ResourceName* FindResource(const ResourceTree& tree, const char* type, uint16_t id);
+ResourceName* FindResource(ResourceTree& tree, const char* type, uint16_t id);
+
+// A key for a text, as resource compilers store it (in capitals).
+ResourceKey TextKey(const char* text);
+
+}  // namespace pe

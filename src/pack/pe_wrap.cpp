@@ -1,0 +1,261 @@
+// Rebuilding a launcher: the stub's bytes before the resources, a new resource section with
+// the payload streamed into it, and every later section and byte moved after it.
+#include "pack/pe_wrap.h"
+
+#include "pack/pe_checksum.h"
+#include "pack/pe_layout.h"
+
+namespace pe {
+
+namespace {
+
+const char* const kDirectoryNames[] = {"export",
+                                       "import",
+                                       "resource",
+                                       "exception",
+                                       "security",
+                                       "base relocation",
+                                       "debug",
+                                       "architecture",
+                                       "global pointer",
+                                       "TLS",
+                                       "load configuration",
+                                       "bound import",
+                                       "import address table",
+                                       "delay import",
+                                       "runtime header",
+                                       "reserved"};
+
+std::string DirectoryName(size_t index) {
+    return index < 16 ? kDirectoryNames[index] : "data directory " + std::to_string(index);
+}
+
+bool Fail(std::string* why, const std::string& reason) {
+    *why = reason;
+    return false;
+}
+
+const Section& ResourceSection(const Launcher& stub) {
+    return stub.image.sections[stub.resources.section];
+}
+
+// A directory of the image (not the resources themselves, not the signature) that lies in
+// a section from `first` on, which the rebuild rewrites or moves; -1 when none does.
+int DirectoryFrom(const Image& image, int first, size_t* index) {
+    for (size_t i = 0; i < image.directories.size(); ++i) {
+        const Directory& d = image.directories[i];
+        if (i == DIRECTORY_RESOURCE || i == DIRECTORY_SECURITY || d.size == 0) continue;
+        int section = SectionAt(image, d.address);
+        if (section >= first) {
+            *index = i;
+            return section;
+        }
+    }
+    return -1;
+}
+
+// Base relocations fix addresses the program holds; none may lie in what is rebuilt or moved.
+bool CheckRelocations(const Image& image, uint32_t firstMoved, std::string* why) {
+    const Directory& d = image.directories[DIRECTORY_BASERELOC];
+    if (d.size == 0) return true;
+    uint32_t at;
+    if (!RvaToOffset(image, d.address, d.size, &at))
+        return Fail(why, "inconsistent headers: the base relocations lie outside the file");
+    for (uint32_t done = 0; done + 8 <= d.size;) {
+        uint32_t page = Read32(image.bytes + at + done);
+        uint32_t blockSize = Read32(image.bytes + at + done + 4);
+        if (blockSize < 8 || blockSize > d.size - done)
+            return Fail(why, "inconsistent headers: a block of base relocations is malformed");
+        if (page >= firstMoved)
+            return Fail(why,
+                        "cannot rebuild: base relocations point into the resources or past them");
+        done += blockSize;
+    }
+    return true;
+}
+
+// Sections after the resources move in memory: only discardable ones, found by no code.
+bool CheckMovable(const Launcher& stub, bool moving, std::string* why) {
+    const Image& image = stub.image;
+    int k = stub.resources.section;
+    if (image.directories[DIRECTORY_RESOURCE].address != ResourceSection(stub).virtualAddress)
+        return Fail(why, "cannot rebuild: the resources do not begin their own section");
+    size_t index;
+    int section = DirectoryFrom(image, k, &index);
+    if (section == k)
+        return Fail(why, "cannot rebuild: the " + DirectoryName(index) +
+                             " directory lies in the resource section");
+    if (!moving) return CheckRelocations(image, ResourceSection(stub).virtualAddress, why);
+    for (size_t i = k + 1; i < image.sections.size(); ++i) {
+        if (!(image.sections[i].characteristics & SECTION_DISCARDABLE))
+            return Fail(why, "cannot rebuild: section '" + image.sections[i].name +
+                                 "' after the resources holds code or data that cannot move");
+    }
+    for (int from = k + 1; (section = DirectoryFrom(image, from, &index)) >= 0;
+         from = section + 1) {
+        if (index != DIRECTORY_BASERELOC)
+            return Fail(why, "cannot rebuild: the " + DirectoryName(index) +
+                                 " directory lies after the resources");
+    }
+    return CheckRelocations(image, ResourceSection(stub).virtualAddress, why);
+}
+
+// The signature (a file range after the sections) is left out: it cannot stay valid.
+bool CheckSignature(const Launcher& stub, uint64_t* from, uint64_t* to, std::string* why) {
+    const Directory& d = stub.image.directories[DIRECTORY_SECURITY];
+    const Section& rs = ResourceSection(stub);
+    *from = *to = stub.image.size;
+    if (d.size == 0) return true;
+    if (d.address < uint64_t(rs.rawOffset) + rs.rawSize ||
+        uint64_t(d.address) + d.size > stub.image.size)
+        return Fail(why, "inconsistent headers: the signature does not lie after the sections");
+    *from = d.address;
+    *to = uint64_t(d.address) + d.size;
+    return true;
+}
+
+// The amounts by which everything after the resources moves, in memory and in the file.
+struct Moves {
+    int64_t memory;
+    int64_t file;
+    uint32_t newVirtualSize;
+    uint32_t newRawSize;
+};
+
+void PatchSections(const Launcher& stub, const Moves& m, std::vector<unsigned char>* head) {
+    const Image& image = stub.image;
+    int k = stub.resources.section;
+    unsigned char* h = head->data();
+    Write32(h + image.sections[k].headerOffset + SECTION_VIRTUAL_SIZE, m.newVirtualSize);
+    Write32(h + image.sections[k].headerOffset + SECTION_RAW_SIZE, m.newRawSize);
+    uint64_t lastEnd = image.sections[k].virtualAddress + uint64_t(m.newVirtualSize);
+    for (size_t i = k + 1; i < image.sections.size(); ++i) {
+        const Section& s = image.sections[i];
+        Write32(h + s.headerOffset + SECTION_VIRTUAL_ADDRESS,
+                uint32_t(s.virtualAddress + m.memory));
+        if (s.rawSize != 0)
+            Write32(h + s.headerOffset + SECTION_RAW_OFFSET, uint32_t(s.rawOffset + m.file));
+        lastEnd = s.virtualAddress + m.memory + s.virtualSize;
+    }
+    unsigned char* o = h + image.optionalOffset;
+    Write32(o + OPTIONAL_SIZE_OF_IMAGE, uint32_t(AlignUp(lastEnd, image.sectionAlignment)));
+    int64_t grown = int64_t(m.newRawSize) - image.sections[k].rawSize;
+    Write32(o + OPTIONAL_INITIALIZED_DATA, uint32_t(Read32(o + OPTIONAL_INITIALIZED_DATA) + grown));
+    Write32(o + OPTIONAL_CHECKSUM, 0);
+}
+
+void PatchDirectories(const Launcher& stub, const Moves& m, std::vector<unsigned char>* head) {
+    const Image& image = stub.image;
+    unsigned char* d = head->data() + image.optionalOffset + OPTIONAL_DIRECTORIES;
+    Write32(d + DIRECTORY_RESOURCE * DATA_DIRECTORY_BYTES + 4, m.newVirtualSize);
+    Write32(d + DIRECTORY_SECURITY * DATA_DIRECTORY_BYTES, 0);
+    Write32(d + DIRECTORY_SECURITY * DATA_DIRECTORY_BYTES + 4, 0);
+    const Directory& relocations = image.directories[DIRECTORY_BASERELOC];
+    if (relocations.size != 0 && SectionAt(image, relocations.address) > stub.resources.section)
+        Write32(d + DIRECTORY_BASERELOC * DATA_DIRECTORY_BYTES,
+                uint32_t(relocations.address + m.memory));
+    const Section& rs = ResourceSection(stub);
+    if (image.symbolTableOffset >= uint64_t(rs.rawOffset) + rs.rawSize)
+        Write32(head->data() + image.coffOffset + COFF_SYMBOL_TABLE,
+                uint32_t(image.symbolTableOffset + m.file));
+}
+
+bool CheckSizes(const Launcher& stub, const Moves& m, uint64_t signatureBytes, std::string* why) {
+    const Image& image = stub.image;
+    const Section& last = image.sections.back();
+    uint64_t imageEnd = uint64_t(last.virtualAddress) + last.virtualSize + m.memory;
+    if (stub.resources.section + 1 == int(image.sections.size()))
+        imageEnd = uint64_t(last.virtualAddress) + m.newVirtualSize;
+    uint64_t fileSize = image.size - signatureBytes + m.file;
+    if (imageEnd > 0x7FFFFFFF || fileSize > 0x7FFFFFFF)
+        return Fail(why, "the package is too large: a launcher must stay below 2 GiB");
+    return true;
+}
+
+// Counts and checksums the bytes on their way to the sink.
+class CountingSink : public ByteSink {
+  public:
+    explicit CountingSink(ByteSink& sink) : m_sink(sink) {}
+    bool Write(const unsigned char* bytes, size_t size) override {
+        checksum.Add(bytes, size);
+        written += size;
+        return m_sink.Write(bytes, size);
+    }
+    bool Patch(uint64_t offset, const unsigned char* bytes, size_t size) override {
+        return m_sink.Patch(offset, bytes, size);
+    }
+    Checksum checksum;
+    uint64_t written = 0;
+
+  private:
+    ByteSink& m_sink;
+};
+
+bool WriteAll(ByteSink& sink, const std::vector<unsigned char>& bytes) {
+    return bytes.empty() || sink.Write(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+bool ReadLauncher(const unsigned char* bytes, size_t size, Launcher* launcher, std::string* why) {
+    if (!ReadImage(bytes, size, &launcher->image, why)) return false;
+    if (!ReadResources(launcher->image, &launcher->resources, why)) return false;
+    const ResourceName* payload = FindResource(launcher->resources, "FILE", 1);
+    if (!payload) return Fail(why, "not a launcher: it has no \"FILE\" 1 resource");
+    if (payload->languages.size() != 1)
+        return Fail(why, "not a launcher: it holds \"FILE\" 1 in more than one language");
+    launcher->payload = &payload->languages[0];
+    return true;
+}
+
+bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::string* why) {
+    const Image& image = stub.image;
+    const Section& rs = ResourceSection(stub);
+    if (payloadSize > 0x7FFFFFFF)
+        return Fail(why, "the package is too large: a launcher must stay below 2 GiB");
+    ResourceLayout layout =
+        LayOutResources(image, stub.resources, *FindResource(stub.resources, "FILE", 1),
+                        payloadSize, rs.virtualAddress);
+    Moves m;
+    m.newVirtualSize = uint32_t(layout.size);
+    m.newRawSize = uint32_t(AlignUp(layout.size, image.fileAlignment));
+    m.memory = int64_t(AlignUp(layout.size, image.sectionAlignment)) -
+               int64_t(AlignUp(rs.virtualSize, image.sectionAlignment));
+    m.file = int64_t(m.newRawSize) - rs.rawSize;
+    uint64_t signatureFrom, signatureTo;
+    if (!CheckMovable(stub, m.memory != 0 || m.file != 0, why) ||
+        !CheckSignature(stub, &signatureFrom, &signatureTo, why) ||
+        !CheckSizes(stub, m, signatureTo - signatureFrom, why))
+        return false;
+    *plan = WrapPlan();
+    plan->head.assign(image.bytes, image.bytes + rs.rawOffset);
+    PatchSections(stub, m, &plan->head);
+    PatchDirectories(stub, m, &plan->head);
+    plan->resources = std::move(layout.head);
+    plan->payloadSize = payloadSize;
+    plan->resourcePadding = uint32_t(m.newRawSize - layout.size);
+    plan->tail.assign(image.bytes + rs.rawOffset + rs.rawSize, image.bytes + signatureFrom);
+    plan->tail.insert(plan->tail.end(), image.bytes + signatureTo, image.bytes + image.size);
+    plan->checksumOffset = image.optionalOffset + OPTIONAL_CHECKSUM;
+    plan->signatureDropped = signatureTo != signatureFrom;
+    return true;
+}
+
+bool WriteWrapped(const WrapPlan& plan, PayloadSource& payload, ByteSink& sink, std::string* why) {
+    CountingSink out(sink);
+    if (!WriteAll(out, plan.head) || !WriteAll(out, plan.resources))
+        return Fail(why, "the output cannot be written");
+    uint64_t before = out.written;
+    if (!payload.WriteTo(out, why)) return false;
+    if (out.written - before != plan.payloadSize)
+        return Fail(why, "the package changed while it was read");
+    if (!WriteAll(out, std::vector<unsigned char>(plan.resourcePadding, 0)) ||
+        !WriteAll(out, plan.tail))
+        return Fail(why, "the output cannot be written");
+    unsigned char value[4];
+    Write32(value, out.checksum.Value());
+    if (!out.Patch(plan.checksumOffset, value, 4)) return Fail(why, "the output cannot be written");
+    return true;
+}
+
+}  // namespace pe

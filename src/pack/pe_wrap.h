@@ -1,0 +1,61 @@
+// A launcher rebuilt around a new payload: the stub's checks, the plan, and the streamed write.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pack/pe_image.h"
+#include "pack/pe_resources.h"
+
+namespace pe {
+
+// A launcher read from its bytes: the headers, the resources and its payload resource.
+struct Launcher {
+    Launcher() = default;
+    Launcher(const Launcher&) = delete;  // `payload` points into `resources`
+    Launcher& operator=(const Launcher&) = delete;
+
+    Image image;
+    ResourceTree resources;
+    const ResourceLeaf* payload = nullptr;  // "FILE" 1, inside `resources`
+};
+
+// Checks that the bytes are a launcher (PE32, resources, one "FILE" 1); says why not.
+bool ReadLauncher(const unsigned char* bytes, size_t size, Launcher* launcher, std::string* why);
+
+// Where the bytes of the output go. Patch rewrites bytes already written.
+class ByteSink {
+  public:
+    virtual ~ByteSink() = default;
+    virtual bool Write(const unsigned char* bytes, size_t size) = 0;
+    virtual bool Patch(uint64_t offset, const unsigned char* bytes, size_t size) = 0;
+};
+
+// The payload, written exactly Size() bytes long into a sink.
+class PayloadSource {
+  public:
+    virtual ~PayloadSource() = default;
+    virtual uint64_t Size() const = 0;
+    virtual bool WriteTo(ByteSink& sink, std::string* why) = 0;
+};
+
+// Everything of the output but the payload: the stub's bytes before the resources with
+// patched headers, the new resource section around the payload, and what followed it.
+struct WrapPlan {
+    std::vector<unsigned char> head;
+    std::vector<unsigned char> resources;  // up to the payload's first byte
+    uint64_t payloadSize = 0;
+    uint32_t resourcePadding = 0;  // zeros after the payload, to the section's file size
+    std::vector<unsigned char> tail;
+    uint32_t checksumOffset = 0;
+    bool signatureDropped = false;
+};
+
+// Plans the output for a payload of `payloadSize` bytes; refuses stubs it cannot rebuild.
+bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::string* why);
+
+// Writes the planned output with the payload streamed in, then patches its checksum.
+bool WriteWrapped(const WrapPlan& plan, PayloadSource& payload, ByteSink& sink, std::string* why);
+
+}  // namespace pe

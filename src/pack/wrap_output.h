@@ -1,0 +1,19 @@
+// Writing a wrapped launcher to disk: all of it or nothing at the output's path.
+#pragma once
+
+#include <string>
+
+#include "pack/pe_wrap.h"
+
+namespace pack {
+
+// Writes the planned launcher beside `path`, then renames it over `path`; after a failure
+// nothing of it is left.
+bool WriteLauncherFile(const std::string& path, const pe::WrapPlan& plan,
+                       pe::PayloadSource& payload, std::string* why);
+
+// Where wrap looks for the stub when none is given: beside the tool, then in the share
+// folder of its installation.
+std::vector<std::string> StubCandidates();
+
+}  // namespace pack

@@ -1,0 +1,54 @@
+// A byte-vector sink and source for the rebuild, so tests and fuzzers need no files.
+#include "memory_wrap.h"
+
+#include <cstring>
+
+#include "pack/pe_wrap.h"
+
+namespace pack_test {
+
+namespace {
+
+class MemorySink : public pe::ByteSink {
+  public:
+    bool Write(const unsigned char* bytes, size_t size) override {
+        out.insert(out.end(), bytes, bytes + size);
+        return true;
+    }
+    bool Patch(uint64_t offset, const unsigned char* bytes, size_t size) override {
+        if (offset + size > out.size()) return false;
+        std::memcpy(out.data() + offset, bytes, size);
+        return true;
+    }
+    std::vector<unsigned char> out;
+};
+
+class BytesSource : public pe::PayloadSource {
+  public:
+    explicit BytesSource(const std::vector<unsigned char>& bytes) : m_bytes(bytes) {}
+    uint64_t Size() const override { return m_bytes.size(); }
+    bool WriteTo(pe::ByteSink& sink, std::string*) override {
+        return m_bytes.empty() || sink.Write(m_bytes.data(), m_bytes.size());
+    }
+
+  private:
+    const std::vector<unsigned char>& m_bytes;
+};
+
+}  // namespace
+
+std::vector<unsigned char> WrapInMemory(const std::vector<unsigned char>& stub,
+                                        const std::vector<unsigned char>& payload,
+                                        std::string* why) {
+    pe::Launcher launcher;
+    pe::WrapPlan plan;
+    BytesSource source(payload);
+    MemorySink sink;
+    if (!pe::ReadLauncher(stub.data(), stub.size(), &launcher, why) ||
+        !pe::PlanWrap(launcher, payload.size(), &plan, why) ||
+        !pe::WriteWrapped(plan, source, sink, why))
+        return {};
+    return sink.out;
+}
+
+}  // namespace pack_test

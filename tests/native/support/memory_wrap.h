@@ -1,0 +1,15 @@
+// wrap's rebuild without files: a stub's bytes and payload bytes in, the launcher's bytes out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pack_test {
+
+// The launcher made of `stub` with `payload` as its "FILE" 1; empty, with the reason in
+// `why`, when the stub is refused.
+std::vector<unsigned char> WrapInMemory(const std::vector<unsigned char>& stub,
+                                        const std::vector<unsigned char>& payload,
+                                        std::string* why);
+
+}  // namespace pack_test

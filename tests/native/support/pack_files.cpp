@@ -1,0 +1,52 @@
+// Real files and in-process runs of launcher-pack for the native tests.
+#include "pack_files.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "pack/cli.h"
+
+namespace pack_test {
+
+PackRun Pack(std::vector<std::string> args) {
+    args.insert(args.begin(), "launcher-pack");
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    std::ostringstream out, err;
+    int status = pack::RunCli(int(argv.size()), argv.data(), out, err);
+    return {status, out.str(), err.str()};
+}
+
+Bytes ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+void FilesTest::SetUp() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+    for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+    dir_ = fs::temp_directory_path() / ("pack-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+}
+
+void FilesTest::TearDown() { fs::remove_all(dir_); }
+
+std::string FilesTest::File(const std::string& name, const Bytes& bytes) {
+    fs::path path = dir_ / name;
+    fs::create_directories(path.parent_path());
+    WriteAll(path, bytes);
+    return path.string();
+}
+
+}  // namespace pack_test

@@ -1,0 +1,41 @@
+// Helpers of the native launcher-pack tests: real files in a fresh directory per test, and
+// launcher-pack run in-process with its outputs caught.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pack_test {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+struct PackRun {
+    int status;
+    std::string out, err;
+};
+
+// launcher-pack with these arguments (without the program's name).
+PackRun Pack(std::vector<std::string> args);
+
+Bytes ReadAll(const fs::path& path);
+void WriteAll(const fs::path& path, const Bytes& bytes);
+Bytes Text(const std::string& text);
+
+// A fresh directory for each test, named after it and removed after it.
+class FilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes `bytes` to `name` inside the directory, making folders on the way.
+    std::string File(const std::string& name, const Bytes& bytes);
+    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+};
+
+}  // namespace pack_test

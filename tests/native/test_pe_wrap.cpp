@@ -1,0 +1,336 @@
+// wrap on real stubs built by the mingw linker: the rebuilt image field by field, every other
+// resource byte-identical, determinism, and each refusal of a bad stub or a bad package.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "memory_wrap.h"
+#include "pack/payload_builder.h"
+#include "pack/pe_checksum.h"
+#include "pack/pe_wrap.h"
+#include "pack_files.h"
+
+using namespace pack_test;
+
+namespace {
+
+const std::string kStubs = PE_STUB_DIR;
+
+Bytes Stub(const std::string& name) { return ReadAll(kStubs + "/" + name + ".exe"); }
+
+// A payload of `size` data bytes in two entries, the installer second (odd sizes on purpose).
+Bytes PayloadOf(size_t size) {
+    Bytes data(size);
+    for (size_t i = 0; i < size; ++i) data[i] = uint8_t(i * 7 + (i >> 9));
+    return pack::BuildPayload({{"data.cab", data}, {"SETUP.EXE", Text("MZ installer")}});
+}
+
+struct Parsed {
+    Bytes bytes;
+    pe::Launcher launcher;
+    explicit Parsed(Bytes b) : bytes(std::move(b)) {
+        std::string why;
+        EXPECT_TRUE(pe::ReadLauncher(bytes.data(), bytes.size(), &launcher, &why)) << why;
+    }
+    const pe::Image& image() const { return launcher.image; }
+    const pe::Section& rsrc() const { return image().sections[launcher.resources.section]; }
+    uint32_t Optional(uint32_t at) const {
+        return pe::Read32(bytes.data() + image().optionalOffset + at);
+    }
+    Bytes Raw(const pe::Section& s) const {
+        return Bytes(bytes.begin() + s.rawOffset, bytes.begin() + s.rawOffset + s.rawSize);
+    }
+    Bytes Data(const pe::ResourceLeaf& leaf) const {
+        return Bytes(bytes.begin() + leaf.fileOffset,
+                     bytes.begin() + leaf.fileOffset + leaf.dataSize);
+    }
+};
+
+// Every resource but "FILE" 1, as (type, name, language, code page) and its bytes.
+std::vector<std::pair<std::string, Bytes>> OtherResources(const Parsed& p) {
+    std::vector<std::pair<std::string, Bytes>> found;
+    auto keyText = [](const pe::ResourceKey& k) {
+        return k.isText ? std::string(k.text.begin(), k.text.end()) : std::to_string(k.id);
+    };
+    for (const pe::ResourceType& t : p.launcher.resources.types) {
+        for (const pe::ResourceName& n : t.names) {
+            for (const pe::ResourceLeaf& l : n.languages) {
+                if (&l == p.launcher.payload) continue;
+                std::string key = keyText(t.key) + "/" + keyText(n.key) + "/" +
+                                  std::to_string(l.language) + "/" + std::to_string(l.codePage);
+                found.push_back({key, p.Data(l)});
+            }
+        }
+    }
+    return found;
+}
+
+Bytes Wrap(const Bytes& stub, const Bytes& payload) {
+    std::string why;
+    Bytes out = WrapInMemory(stub, payload, &why);
+    EXPECT_FALSE(out.empty()) << why;
+    return out;
+}
+
+class WrapStub : public ::testing::TestWithParam<const char*> {};
+
+}  // namespace
+
+TEST_P(WrapStub, RebuildsAValidImageAroundThePayload) {
+    Parsed stub(Stub(GetParam()));
+    Bytes payload = PayloadOf(300001);
+    Parsed out(Wrap(stub.bytes, payload));
+    const pe::Image& before = stub.image();
+    const pe::Image& after = out.image();
+    EXPECT_EQ(payload, out.Data(*out.launcher.payload));
+    EXPECT_EQ(OtherResources(stub), OtherResources(out));
+    ASSERT_EQ(before.sections.size(), after.sections.size());
+    int k = stub.launcher.resources.section;
+    EXPECT_EQ(stub.rsrc().rawOffset, out.rsrc().rawOffset);
+    EXPECT_EQ(stub.rsrc().virtualAddress, out.rsrc().virtualAddress);
+    EXPECT_EQ(pe::AlignUp(out.rsrc().virtualSize, after.fileAlignment), out.rsrc().rawSize);
+    uint32_t moved = uint32_t(pe::AlignUp(out.rsrc().virtualSize, after.sectionAlignment) -
+                              pe::AlignUp(stub.rsrc().virtualSize, before.sectionAlignment));
+    for (size_t i = 0; i < before.sections.size(); ++i) {
+        const pe::Section& b = before.sections[i];
+        const pe::Section& a = after.sections[i];
+        EXPECT_EQ(b.name, a.name);
+        if (int(i) == k) continue;
+        EXPECT_EQ(stub.Raw(b), out.Raw(a)) << b.name;
+        EXPECT_EQ(b.virtualAddress + (int(i) > k ? moved : 0), a.virtualAddress) << b.name;
+    }
+    const pe::Section& last = after.sections.back();
+    EXPECT_EQ(pe::AlignUp(last.virtualAddress + last.virtualSize, after.sectionAlignment),
+              out.Optional(pe::OPTIONAL_SIZE_OF_IMAGE));
+    EXPECT_EQ(
+        stub.Optional(pe::OPTIONAL_INITIALIZED_DATA) + out.rsrc().rawSize - stub.rsrc().rawSize,
+        out.Optional(pe::OPTIONAL_INITIALIZED_DATA));
+    EXPECT_EQ(out.rsrc().virtualSize, after.directories[pe::DIRECTORY_RESOURCE].size);
+    const pe::Directory& relocs = before.directories[pe::DIRECTORY_BASERELOC];
+    EXPECT_EQ(relocs.size == 0 ? 0 : relocs.address + moved,
+              after.directories[pe::DIRECTORY_BASERELOC].address);
+    uint32_t checksumAt = after.optionalOffset + pe::OPTIONAL_CHECKSUM;
+    EXPECT_EQ(pe::ImageChecksum(out.bytes.data(), out.bytes.size(), checksumAt),
+              out.Optional(pe::OPTIONAL_CHECKSUM));
+    if (before.symbolTableOffset != 0) {  // the symbols and their names follow the sections
+        Bytes symbols(stub.bytes.begin() + before.symbolTableOffset, stub.bytes.end());
+        EXPECT_EQ(symbols, Bytes(out.bytes.begin() + after.symbolTableOffset, out.bytes.end()));
+    }
+}
+
+TEST_P(WrapStub, TheLinkersChecksumIsReproduced) {
+    Parsed stub(Stub(GetParam()));
+    uint32_t at = stub.image().optionalOffset + pe::OPTIONAL_CHECKSUM;
+    EXPECT_EQ(stub.Optional(pe::OPTIONAL_CHECKSUM),
+              pe::ImageChecksum(stub.bytes.data(), stub.bytes.size(), at));
+}
+
+TEST_P(WrapStub, IsDeterministicAndAWrappedLauncherServesAsStub) {
+    Bytes stub = Stub(GetParam());
+    Bytes small = PayloadOf(5), large = PayloadOf(70000);
+    Bytes once = Wrap(stub, small);
+    EXPECT_EQ(once, Wrap(stub, small));
+    // Shrinking a large launcher back gives the very bytes wrapping the stub gave.
+    EXPECT_EQ(once, Wrap(Wrap(stub, large), small));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stubs, WrapStub,
+                         ::testing::Values("stub_stripped", "stub_symbols", "stub_resources_last"));
+
+namespace {
+
+class WrapFiles : public FilesTest {
+  protected:
+    std::string Package() {
+        // Large enough that the sections after the resources move.
+        Bytes data = Text("cabinet\r\n\x1a");
+        data.resize(20000, 0x5A);
+        File("pkg/data.cab", data);
+        File("pkg/setup.exe", Text("MZ"));
+        return PathOf("pkg");
+    }
+    std::string Out() const { return PathOf("out.exe"); }
+    void ExpectNoOutput() {
+        EXPECT_FALSE(fs::exists(Out()));
+        EXPECT_FALSE(fs::exists(Out() + ".partial"));
+    }
+};
+
+using Patch = std::function<void(Bytes&, const pe::Image&)>;
+
+struct BadStub {
+    const char* what;
+    const char* stub;
+    Patch patch;
+    const char* message;
+};
+
+void Put32(Bytes& b, size_t at, uint32_t value) { pe::Write32(b.data() + at, value); }
+
+const pe::Section& Named(const pe::Image& l, const char* name) {
+    for (const pe::Section& s : l.sections) {
+        if (s.name == name) return s;
+    }
+    return l.sections.back();
+}
+
+}  // namespace
+
+TEST_F(WrapFiles, RefusesEachKindOfBadStubAndLeavesNoOutput) {
+    const BadStub cases[] = {
+        {"not an executable", "stub_stripped",
+         [](Bytes& b, const pe::Image&) { b = Text("#!/bin/sh\n"); }, "no MZ header"},
+        {"no PE signature", "stub_stripped",
+         [](Bytes& b, const pe::Image& l) { b[l.coffOffset - 4] = 'N'; }, "no PE signature"},
+        {"PE32+", "stub_stripped",
+         [](Bytes& b, const pe::Image& l) { pe::Write16(b.data() + l.optionalOffset, 0x20B); },
+         "not a 32-bit image"},
+        {"truncated", "stub_stripped", [](Bytes& b, const pe::Image&) { b.resize(b.size() / 2); },
+         "truncated"},
+        {"SizeOfImage wrong", "stub_stripped",
+         [](Bytes& b, const pe::Image& l) {
+             Put32(b, l.optionalOffset + pe::OPTIONAL_SIZE_OF_IMAGE, 0x1000);
+         },
+         "SizeOfImage"},
+        {"sections overlap", "stub_stripped",
+         [](Bytes& b, const pe::Image& l) {
+             Put32(b, l.sections[1].headerOffset + pe::SECTION_VIRTUAL_ADDRESS,
+                   l.sections[0].virtualAddress);
+         },
+         "overlaps"},
+        {"no payload resource", "stub_no_payload", [](Bytes&, const pe::Image&) {},
+         "no \"FILE\" 1 resource"},
+        {"resource table too long", "stub_stripped",
+         [](Bytes& b, const pe::Image& l) {
+             pe::Write16(b.data() + Named(l, ".rsrc").rawOffset + 14, 0xFFFF);
+         },
+         "malformed resources"},
+        {"a section after the resources that must not move", "stub_stripped",
+         [](Bytes& b, const pe::Image& l) {
+             const pe::Section& s = Named(l, ".reloc");
+             Put32(b, s.headerOffset + 36, s.characteristics & ~pe::SECTION_DISCARDABLE);
+         },
+         "cannot move"},
+        {"signature amid the sections", "stub_stripped",
+         [](Bytes& b, const pe::Image& l) {
+             Put32(b, l.optionalOffset + pe::OPTIONAL_DIRECTORIES + 4 * 8, 0x400);
+             Put32(b, l.optionalOffset + pe::OPTIONAL_DIRECTORIES + 4 * 8 + 4, 16);
+         },
+         "signature does not lie after the sections"},
+    };
+    std::string package = Package();
+    for (const BadStub& c : cases) {
+        Bytes bytes = Stub(c.stub);
+        pe::Image image;
+        std::string why;
+        ASSERT_TRUE(pe::ReadImage(bytes.data(), bytes.size(), &image, &why)) << why;
+        c.patch(bytes, image);
+        std::string stub = File("bad.exe", bytes);
+        PackRun run = Pack({"wrap", "-o", Out(), "--stub", stub, package});
+        EXPECT_EQ(1, run.status) << c.what;
+        EXPECT_NE(std::string::npos, run.err.find(c.message)) << c.what << ": " << run.err;
+        ExpectNoOutput();
+    }
+}
+
+TEST_F(WrapFiles, RefusesEachKindOfBadPackageAndLeavesNoOutput) {
+    std::string stub = kStubs + "/stub_stripped.exe";
+    File("many/setup.exe", Text("MZ"));
+    for (int i = 0; i < 32; ++i) File("many/f" + std::to_string(i), Text("x"));
+    File("nested/setup.exe", Text("MZ"));
+    File("nested/sub/a.txt", Text("a"));
+    struct BadPackage {
+        std::vector<std::string> package;
+        const char* message;
+    } cases[] = {
+        {{File("a/readme.txt", Text("r"))}, "no entry is named setup.exe"},
+        {{File("b/setup.exe", Text("1")), File("c/SETUP.EXE", Text("2"))}, "more than one entry"},
+        {{File("d/setup.exe", {})}, "is empty"},
+        {{PathOf("missing/setup.exe")}, "cannot be read"},
+        {{PathOf("nested")}, "it is a directory"},
+        {{PathOf("many")}, "more than 32 entries"},
+        {{File("e/setup.exe", Text("MZ")), File("e/" + std::string(100, 'n'), Text("x"))},
+         "longer than 99 bytes"},
+    };
+    for (const BadPackage& c : cases) {
+        std::vector<std::string> args = {"wrap", "-o", Out(), "--stub", stub};
+        args.insert(args.end(), c.package.begin(), c.package.end());
+        PackRun run = Pack(args);
+        EXPECT_EQ(1, run.status) << c.message;
+        EXPECT_NE(std::string::npos, run.err.find(c.message)) << c.message << ": " << run.err;
+        ExpectNoOutput();
+    }
+}
+
+TEST_F(WrapFiles, ADirectoryAndItsFilesGiveTheSamePayloadAsCreate) {
+    std::string package = Package();
+    PackRun run = Pack({"wrap", "-o", Out(), "--stub", kStubs + "/stub_stripped.exe", package});
+    ASSERT_EQ(0, run.status) << run.err;
+    ASSERT_EQ(0,
+              Pack({"create", "-o", PathOf("p.bin"), package + "/data.cab", package + "/setup.exe"})
+                  .status);
+    Parsed out(ReadAll(Out()));
+    EXPECT_EQ(ReadAll(PathOf("p.bin")), out.Data(*out.launcher.payload));
+    EXPECT_EQ(Wrap(Stub("stub_stripped"), ReadAll(PathOf("p.bin"))), out.bytes);
+
+    PackRun ofLauncher = Pack({"list", Out()});
+    PackRun ofPayload = Pack({"list", PathOf("p.bin")});
+    EXPECT_EQ(0, ofLauncher.status) << ofLauncher.err;
+    EXPECT_EQ(ofPayload.out, ofLauncher.out);
+    EXPECT_EQ(0, Pack({"verify", Out()}).status);
+    EXPECT_EQ(0, Pack({"verify", PathOf("p.bin")}).status);
+}
+
+TEST_F(WrapFiles, ASignedStubLosesItsSignatureWithAWarning) {
+    std::string package = Package();
+    ASSERT_EQ(0,
+              Pack({"create", "-o", PathOf("p.bin"), package + "/data.cab", package + "/setup.exe"})
+                  .status);
+    Bytes stub = Stub("stub_stripped");
+    Bytes unsignedOut = Wrap(stub, ReadAll(PathOf("p.bin")));
+    Parsed parsed(stub);
+    uint32_t at = parsed.image().optionalOffset + pe::OPTIONAL_DIRECTORIES + 4 * 8;
+    Put32(stub, at, uint32_t(stub.size()));
+    Put32(stub, at + 4, 16);
+    Bytes certificate = {16, 0, 0, 0, 0, 2, 2, 0, 'n', 'o', 't', ' ', 'r', 'e', 'a', 'l'};
+    stub.insert(stub.end(), certificate.begin(), certificate.end());
+    PackRun run = Pack({"wrap", "-o", Out(), "--stub", File("signed.exe", stub), package});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("is signed")) << run.err;
+    Bytes out = ReadAll(Out());
+    EXPECT_EQ(0u, pe::Read32(out.data() + at + 4));
+    EXPECT_EQ(unsignedOut, out);
+}
+
+TEST_F(WrapFiles, ListAndVerifyRefuseABrokenLauncherOrPayload) {
+    Bytes noInstaller = pack::BuildPayload({{"readme.txt", Text("r")}});
+    std::string badPayload = File("bad-payload.exe", Wrap(Stub("stub_stripped"), noInstaller));
+    std::string noPayload = kStubs + "/stub_no_payload.exe";
+    for (const char* command : {"list", "verify"}) {
+        PackRun run = Pack({command, badPayload});
+        EXPECT_EQ(1, run.status);
+        EXPECT_NE(std::string::npos, run.err.find("no entry is named setup.exe")) << run.err;
+        run = Pack({command, noPayload});
+        EXPECT_EQ(1, run.status);
+        EXPECT_NE(std::string::npos, run.err.find("broken launcher: not a launcher")) << run.err;
+    }
+}
+
+TEST_F(WrapFiles, WithoutStubTheInstalledOneIsUsed) {
+    std::string package = Package();
+    fs::create_directories(PathOf("prefix/bin"));
+    fs::create_directories(PathOf("prefix/share/launcher-pack"));
+    fs::copy_file(LAUNCHER_PACK_EXE, PathOf("prefix/bin/launcher-pack"));
+    fs::copy_file(kStubs + "/stub_stripped.exe",
+                  PathOf("prefix/share/launcher-pack/launcher-stub.exe"));
+    std::string command = PathOf("prefix/bin/launcher-pack") + " wrap -o " + Out() + " " + package +
+                          " >" + PathOf("log") + " 2>&1";
+    int status = std::system(command.c_str());
+    Bytes log = ReadAll(PathOf("log"));
+    ASSERT_EQ(0, status) << std::string(log.begin(), log.end());
+    PackRun withStub =
+        Pack({"wrap", "-o", PathOf("b.exe"), "--stub", kStubs + "/stub_stripped.exe", package});
+    ASSERT_EQ(0, withStub.status) << withStub.err;
+    EXPECT_EQ(ReadAll(PathOf("b.exe")), ReadAll(Out()));
+}

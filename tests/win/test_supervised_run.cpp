@@ -100,6 +100,7 @@ TEST(SupervisedRun, FollowsProcessAndLingeringWindowsThenDeletesEveryFile) {
                          {"exit_code", "7"},
                          {"linger_classes", "Tamberlochvin_Win,TamberlochvinSetup30"},
                          {"linger_ms", "4000"},
+                         {"linger_dir", folders.work},
                          {"delete_file", "doomed.txt"},
                          {"report", folders.Report()},
                          {"report_env", kProbeVariable},

@@ -9,9 +9,10 @@
 // they exist (at once when there are none).
 void StartLingeringCopy(const Settings& settings);
 
-// The copy's side: argv after the mode switch is MS CLASSES REPORT. Holds a hidden top-level
-// window of each class for MS ms, then notes in REPORT whether the files beside it were still
-// there and closes them. Returns the exit code.
+// The copy's side: argv after the mode switch is MS CLASSES [REPORT [INSTALLER]]. Holds a
+// hidden top-level window of each class for MS ms, then notes in REPORT whether INSTALLER
+// (default: itself) and the setup.cfg beside it were still there, and closes them. Returns
+// the exit code.
 int HoldWindows(int argc, char** argv);
 
 // The command-line switch that makes this program the window holder.

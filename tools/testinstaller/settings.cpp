@@ -22,6 +22,7 @@ void Apply(Settings& s, const std::string& key, const std::string& value) {
     if (key == "exit_code") s.exitCode = Number(value);
     if (key == "linger_classes") s.lingerClasses = SplitList(value);
     if (key == "linger_ms") s.lingerMs = Number(value);
+    if (key == "linger_dir") s.lingerDir = value;
     if (key == "delete_file") s.deleteFile = value;
     if (key == "report") s.report = value;
     if (key == "report_env") s.reportEnv = value;

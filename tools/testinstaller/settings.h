@@ -10,6 +10,7 @@ struct Settings {
     unsigned long exitCode = 0;
     std::vector<std::string> lingerClasses;
     unsigned long lingerMs = 0;
+    std::string lingerDir;
     std::string deleteFile;
     std::string report;
     std::string reportEnv;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "payload/entry_name.h"
+#include "payload/system_code_page.h"
 #include "test_support.h"
 #include "ui/launcher_dlg.h"
 
@@ -58,18 +58,10 @@ class RecordingOs : public platform::Os {
     bool m_fail;
 };
 
-// The system's answers for code page 932, Japanese.
+// A system whose ANSI code page is 932, Japanese; what it says of that page stays real.
 class JapaneseOs : public platform::Os {
   public:
     UINT GetACP() override { return 932; }
-    BOOL GetCPInfo(UINT codePage, LPCPINFO info) override {
-        if (codePage != 932) return FALSE;
-        std::memset(info, 0, sizeof *info);
-        info->MaxCharSize = 2;
-        const BYTE leads[] = {0x81, 0x9F, 0xE0, 0xFC};
-        std::memcpy(info->LeadByte, leads, sizeof leads);
-        return TRUE;
-    }
 };
 
 const PackEntry kAlpha = {"alpha.txt", Bytes(5000, 'a')};
@@ -159,5 +151,23 @@ TEST(ExtractPayload, TheInstallerNameFollowsTheSystemCodePage) {
         bool matches = japanese || (realIsDoubleByte && IsDBCSLeadByte(0x81));
         EXPECT_EQ(matches ? 1 : 0, dlg.ExtractPayload()) << japanese;
         EXPECT_EQ(2, dlg.m_nExtracted);
+    }
+}
+
+// The lead bytes come from the system: the real ANSI page, and the real tables of page 932.
+TEST(SystemCodePage, LeadBytesAreTheSystems) {
+    JapaneseOs japanese;
+    for (platform::Os* os :
+         {static_cast<platform::Os*>(nullptr), static_cast<platform::Os*>(&japanese)}) {
+        ScopedOs seam(os);
+        UINT number = platform::os().GetACP();
+        payload::CodePage page;
+        payload::LoadSystemCodePage(&page);
+        for (int b = 0; b < 256; ++b)
+            EXPECT_EQ(IsDBCSLeadByteEx(number, BYTE(b)) != FALSE, page.isLeadByte[b])
+                << number << " " << b;
+        if (number != 932) continue;
+        EXPECT_TRUE(page.isLeadByte[0x81] && page.isLeadByte[0xFC] && !page.isLeadByte['A']);
+        EXPECT_EQ(1, page.capitalCount);
     }
 }

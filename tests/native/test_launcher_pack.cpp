@@ -2,66 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "pack/cli.h"
 #include "pack/payload_builder.h"
+#include "pack_files.h"
 #include "shipped_layout.h"
 
-namespace fs = std::filesystem;
-using Bytes = std::vector<unsigned char>;
+using namespace pack_test;
 
 namespace {
 
-struct PackRun {
-    int status;
-    std::string out, err;
-};
-
-PackRun Pack(std::vector<std::string> args) {
-    args.insert(args.begin(), "launcher-pack");
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    std::ostringstream out, err;
-    int status = pack::RunCli(int(argv.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
-}
-
-Bytes ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-// A fresh directory per test, removed after it.
-class LauncherPack : public ::testing::Test {
+class LauncherPack : public FilesTest {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("launcher-pack-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string File(const std::string& name, const Bytes& bytes) {
-        fs::path path = dir_ / name;
-        fs::create_directories(path.parent_path());
-        WriteAll(path, bytes);
-        return path.string();
-    }
-    std::string Out() const { return (dir_ / "out.bin").string(); }
-
-    fs::path dir_;
+    std::string Out() const { return PathOf("out.bin"); }
 };
 
 }  // namespace

@@ -1,0 +1,227 @@
+// The launcher driver: processes, windows and input, all through the real system.
+#include "launcher_driver.h"
+
+#include <algorithm>
+
+namespace driver {
+
+namespace {
+
+// Only a guard against a hang: every wait ends as soon as its state is reached.
+const DWORD HANG_GUARD_MS = 90000;
+const DWORD POLL_MS = 20;
+
+struct Search {
+    DWORD pid;
+    std::vector<HWND>* found;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM context) {
+    Search* search = (Search*)context;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == search->pid) search->found->push_back(window);
+    return TRUE;
+}
+
+bool IsLauncherDialog(HWND window) { return GetDlgItem(window, 1001) != nullptr; }
+
+void SendMouse(int x, int y, DWORD buttons) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | buttons;
+    SendInput(1, &input, sizeof input);
+}
+
+void ClickAt(int x, int y) {
+    SendMouse(x, y, 0);
+    SendMouse(x, y, MOUSEEVENTF_LEFTDOWN);
+    SendMouse(x, y, MOUSEEVENTF_LEFTUP);
+}
+
+}  // namespace
+
+std::string WindowsPath(const std::string& unixPath) {
+    // Wine shows the build machine's root as drive Z:.
+    std::string path = "Z:" + unixPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+bool MakeLauncher(const std::string& stub, const std::string& target,
+                  const test_support::Bytes& payload) {
+    return CopyFileA(stub.c_str(), target.c_str(), FALSE) &&
+           test_support::AddPayloadResource(target, payload);
+}
+
+LauncherProcess::LauncherProcess(const std::string& exe) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    std::string commandLine = "\"" + exe + "\"";
+    if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &m_info))
+        m_info = PROCESS_INFORMATION();
+}
+
+LauncherProcess::~LauncherProcess() {
+    if (!started()) return;
+    // A test that failed half-way leaves no launcher behind for the next one.
+    if (WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT)
+        TerminateProcess(m_info.hProcess, 99);
+    CloseHandle(m_info.hProcess);
+    CloseHandle(m_info.hThread);
+}
+
+std::vector<HWND> LauncherProcess::Windows() const {
+    std::vector<HWND> found;
+    Search search = {m_info.dwProcessId, &found};
+    EnumWindows(CollectWindow, (LPARAM)&search);
+    return found;
+}
+
+void LauncherProcess::NoteFailureDialogs() {
+    for (HWND window : Windows()) {
+        if (!IsWindowVisible(window) || IsLauncherDialog(window)) continue;
+        bool known = false;
+        for (HWND seen : m_failures) known = known || seen == window;
+        if (!known) m_failures.push_back(window);
+    }
+}
+
+HWND LauncherProcess::FindVisible(bool launcherDialog) {
+    NoteFailureDialogs();
+    for (HWND window : Windows())
+        if (IsWindowVisible(window) && IsLauncherDialog(window) == launcherDialog) return window;
+    return nullptr;
+}
+
+HWND LauncherProcess::WaitForLauncherDialog() {
+    for (DWORD waited = 0; started() && waited < HANG_GUARD_MS; waited += POLL_MS) {
+        if (HWND window = FindVisible(true)) return window;
+        if (WaitForSingleObject(m_info.hProcess, POLL_MS) != WAIT_TIMEOUT) return nullptr;
+    }
+    return nullptr;
+}
+
+HWND LauncherProcess::WaitForFailureDialog() {
+    for (DWORD waited = 0; started() && waited < HANG_GUARD_MS; waited += POLL_MS) {
+        if (HWND window = FindVisible(false)) return window;
+        if (WaitForSingleObject(m_info.hProcess, POLL_MS) != WAIT_TIMEOUT) return nullptr;
+    }
+    return nullptr;
+}
+
+bool LauncherProcess::WaitForExit(DWORD* code) {
+    // Dialogs that come and go on the way out are counted too.
+    for (DWORD waited = 0; started() && waited < HANG_GUARD_MS; waited += POLL_MS) {
+        NoteFailureDialogs();
+        if (WaitForSingleObject(m_info.hProcess, POLL_MS) != WAIT_TIMEOUT)
+            return GetExitCodeProcess(m_info.hProcess, code) != FALSE;
+    }
+    return false;
+}
+
+bool WaitUntil(const std::function<bool()>& reached) {
+    for (DWORD waited = 0; waited < HANG_GUARD_MS; waited += POLL_MS) {
+        if (reached()) return true;
+        Sleep(POLL_MS);
+    }
+    return reached();
+}
+
+void ClickCentre(HWND window) {
+    RECT rect;
+    GetWindowRect(window, &rect);
+    ClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+void ClickCloseBox(HWND dialog) {
+    RECT rect;
+    GetWindowRect(dialog, &rect);
+    // The close box is wherever the window itself says it is along its caption.
+    for (int y = rect.top; y < rect.top + GetSystemMetrics(SM_CYCAPTION) * 2; ++y) {
+        for (int x = rect.right - 1; x > rect.left; --x) {
+            LRESULT hit = SendMessageA(dialog, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+            if (hit == HTCLOSE) return ClickAt(x, y);
+        }
+    }
+}
+
+void PressKey(WORD key) {
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
+    inputs[0].ki.wVk = inputs[1].ki.wVk = key;
+    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, inputs, sizeof inputs[0]);
+}
+
+void Activate(HWND window) { SetForegroundWindow(window); }
+
+std::string TextOf(HWND window) {
+    char text[512] = "";
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, (LPARAM)text, SMTO_BLOCK, 10000, nullptr);
+    return text;
+}
+
+HWND FocusOf(HWND window) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    return info.hwndFocus;
+}
+
+bool CentredOn(HWND window, const RECT& reference) {
+    RECT rect;
+    GetWindowRect(window, &rect);
+    int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    return rect.left == (reference.left + reference.right) / 2 - width / 2 &&
+           rect.top == (reference.top + reference.bottom) / 2 - height / 2;
+}
+
+RECT WorkArea() {
+    RECT area = {};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
+
+namespace {
+
+void CollectNames(HKEY key, const std::string& path, std::vector<std::string>* names) {
+    char name[16384];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = sizeof name;
+        if (RegEnumValueA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        names->push_back(path + " = " + name);
+    }
+    for (DWORD i = 0;; ++i) {
+        DWORD length = sizeof name;
+        if (RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        std::string child = path + "\\" + name;
+        names->push_back(child);
+        HKEY sub;
+        if (RegOpenKeyExA(key, name, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
+        CollectNames(sub, child, names);
+        RegCloseKey(sub);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> RegistryNames(HKEY root, const std::string& path) {
+    std::vector<std::string> names;
+    HKEY key;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+    CollectNames(key, path, &names);
+    RegCloseKey(key);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace driver

@@ -1,0 +1,74 @@
+// Runs a built launcher as a person would: a copy with its own payload, started as a
+// process, its windows found from outside and driven with real mouse and keyboard input.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace driver {
+
+// The built executable `unixPath` (a path of the build machine) as a Windows path.
+std::string WindowsPath(const std::string& unixPath);
+
+// Copies the launcher at `stub` to `target` and gives the copy `payload` as resource FILE 1.
+bool MakeLauncher(const std::string& stub, const std::string& target,
+                  const test_support::Bytes& payload);
+
+// One started launcher process. It inherits this process's environment, TMP included.
+class LauncherProcess {
+  public:
+    explicit LauncherProcess(const std::string& exe);
+    ~LauncherProcess();
+    LauncherProcess(const LauncherProcess&) = delete;
+    LauncherProcess& operator=(const LauncherProcess&) = delete;
+
+    bool started() const { return m_info.hProcess != nullptr; }
+    // The question dialog (the one with control 1001), once it is visible; null if never.
+    HWND WaitForLauncherDialog();
+    // The visible failure dialog; null if the process ends first. Counts each one seen.
+    HWND WaitForFailureDialog();
+    // Waits for the end; false if it never came. The exit code in *code.
+    bool WaitForExit(DWORD* code);
+    // The process's top-level windows, visible or not.
+    std::vector<HWND> Windows() const;
+    int failureDialogsSeen() const { return (int)m_failures.size(); }
+
+  private:
+    HWND FindVisible(bool launcherDialog);
+    void NoteFailureDialogs();
+
+    PROCESS_INFORMATION m_info = {};
+    std::vector<HWND> m_failures;
+};
+
+// Polls until `reached` holds; false only when a hang guard of many seconds ran out.
+bool WaitUntil(const std::function<bool()>& reached);
+
+// A left click at the centre of `window` (a control, or any window) on the screen.
+void ClickCentre(HWND window);
+// A left click on the close box of `dialog`'s caption.
+void ClickCloseBox(HWND dialog);
+// A key press and release, to the window that has the keyboard focus.
+void PressKey(WORD key);
+// Makes `window` the active window, as a person's click on it would.
+void Activate(HWND window);
+
+// The text of a window or control, read from outside its process.
+std::string TextOf(HWND window);
+// The thread's keyboard focus of the process that owns `window`.
+HWND FocusOf(HWND window);
+
+// Whether `window` stands centred on `reference` (halves truncated toward zero).
+bool CentredOn(HWND window, const RECT& reference);
+// The primary display's work area.
+RECT WorkArea();
+
+// Every key and value name under `root`\`path`, sorted, to compare before and after a run.
+std::vector<std::string> RegistryNames(HKEY root, const std::string& path);
+
+}  // namespace driver

@@ -1,0 +1,231 @@
+// The built launcher end to end: started as a process and driven with real mouse and keyboard
+// input on its real windows, with real files in a private temporary directory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "launcher_driver.h"
+#include "test_installer.h"
+#include "test_support.h"
+
+namespace {
+
+using test_support::Bytes;
+using test_support::BytesOf;
+using test_support::ListDirectory;
+using test_support::PackEntry;
+using Names = std::vector<std::string>;
+
+const char WORKING[] = "Working, please wait...";
+
+// A launcher copy in its own folder, and a private TMP for what it writes.
+class LauncherRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_work.ok());
+        ASSERT_TRUE(m_temp.ok());
+        DrawOwnFrames();
+    }
+
+    // The test display has no window manager: Wine itself draws the launcher's caption and
+    // its close box, as Windows would, so that a click there lands on a real close box.
+    static void DrawOwnFrames() {
+        HKEY key;
+        const char path[] = "Software\\Wine\\AppDefaults\\launcher.exe\\X11 Driver";
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0,
+                                                 KEY_SET_VALUE, nullptr, &key, nullptr));
+        RegSetValueExA(key, "Managed", 0, REG_SZ, (const BYTE*)"N", 2);
+        RegCloseKey(key);
+    }
+
+    std::string Launcher(const std::vector<PackEntry>& entries) {
+        std::string exe = m_work.PathOf("launcher.exe");
+        EXPECT_TRUE(driver::MakeLauncher(driver::WindowsPath(LAUNCHER_STUB_EXE), exe,
+                                         test_support::BuildPayload(entries)));
+        return exe;
+    }
+
+    // Checks what every run must leave: an end, no window, `failures` failure dialogs.
+    void ExpectEnded(driver::LauncherProcess& run, int failures) {
+        DWORD code = 1;
+        ASSERT_TRUE(run.WaitForExit(&code));
+        EXPECT_EQ(0u, code);
+        EXPECT_TRUE(run.Windows().empty());
+        EXPECT_EQ(failures, run.failureDialogsSeen());
+    }
+
+    // What the launcher's own folder holds: its copy, and the folder that is its TMP.
+    Names WorkFolder() const {
+        std::string temp = m_temp.path().substr(m_work.path().size());
+        return {"launcher.exe", temp.substr(0, temp.size() - 1)};
+    }
+
+    test_support::ScopedTempDir m_work;
+    test_support::ScopedTempDir m_temp;  // made second, so it is the TMP in force
+};
+
+// Only what was added or removed, so that a failure names the keys themselves.
+// Wine keeps its own state under Software\\Wine (input settings it notes when the mouse first
+// moves); that is the emulator's, not the launcher's.
+Names UserSoftwareNames() {
+    Names names = driver::RegistryNames(HKEY_CURRENT_USER, "Software");
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& name) {
+                                   return name.compare(0, 14, "Software\\Wine\\") == 0;
+                               }),
+                names.end());
+    return names;
+}
+
+void ExpectSameNames(const Names& before, const Names& after) {
+    Names added, removed;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(added));
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                        std::back_inserter(removed));
+    EXPECT_EQ(Names(), added);
+    EXPECT_EQ(Names(), removed);
+}
+
+// A package that would install if the user said yes.
+std::vector<PackEntry> InstallablePackage() {
+    return {{"setup.exe", test_support::TestInstallerBytes()}, {"readme.txt", BytesOf("hi")}};
+}
+
+// "No" on the launcher dialog and "Cancel" on the failure dialog are both IDCANCEL buttons.
+enum Gesture { CLICK_IDCANCEL, PRESS_ESCAPE, CLICK_CLOSE_BOX, PRESS_ENTER };
+
+void Perform(Gesture gesture, HWND dialog) {
+    driver::Activate(dialog);
+    switch (gesture) {
+        case CLICK_IDCANCEL:
+            return driver::ClickCentre(GetDlgItem(dialog, IDCANCEL));
+        case PRESS_ESCAPE:
+            return driver::PressKey(VK_ESCAPE);
+        case PRESS_ENTER:
+            return driver::PressKey(VK_RETURN);
+        case CLICK_CLOSE_BOX:
+            return driver::ClickCloseBox(dialog);
+    }
+}
+
+TEST_F(LauncherRun, DecliningEndsWithNothingWrittenAndNoSettings) {
+    const struct {
+        const char* name;
+        Gesture gesture;
+    } cases[] = {{"No", CLICK_IDCANCEL}, {"Escape", PRESS_ESCAPE}, {"close box", CLICK_CLOSE_BOX}};
+    std::string exe = Launcher(InstallablePackage());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Names registry = UserSoftwareNames();
+        driver::LauncherProcess run(exe);
+        HWND dialog = run.WaitForLauncherDialog();
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_TRUE(driver::CentredOn(dialog, driver::WorkArea()));
+        EXPECT_EQ(GetDlgItem(dialog, IDOK), driver::FocusOf(dialog));
+        Perform(c.gesture, dialog);
+        ExpectEnded(run, 0);
+        EXPECT_EQ(Names(), ListDirectory(m_temp.path()));
+        EXPECT_EQ(WorkFolder(), ListDirectory(m_work.path()));
+        ExpectSameNames(registry, UserSoftwareNames());
+    }
+}
+
+// One failure point: the package, what is staged in TMP, and what must stay there after.
+struct FailureCase {
+    const char* name;
+    std::vector<PackEntry> entries;
+    const char* blockingDirectory;  // made in TMP, so that this entry cannot be written
+    bool missingTemp;               // TMP names a directory that does not exist
+    Names left;
+    Gesture dismiss;
+};
+
+TEST_F(LauncherRun, EachFailurePointShowsOneFailureDialogAndKeepsTheFiles) {
+    Bytes installer = test_support::TestInstallerBytes();
+    const FailureCase cases[] = {
+        {"temporary directory missing", InstallablePackage(), nullptr, true, {}, PRESS_ENTER},
+        {"entry that cannot be written",
+         {{"first.txt", BytesOf("1")}, {"second.txt", BytesOf("2")}, {"setup.exe", installer}},
+         "second.txt",
+         false,
+         {"first.txt", "second.txt"},
+         PRESS_ESCAPE},
+        {"no installer entry",
+         {{"readme.txt", BytesOf("r")}, {"notes.txt", BytesOf("n")}},
+         nullptr,
+         false,
+         {"notes.txt", "readme.txt"},
+         CLICK_IDCANCEL},
+        {"installer that is not a program",
+         {{"setup.exe", BytesOf("not a program")}, {"readme.txt", BytesOf("r")}},
+         nullptr,
+         false,
+         {"readme.txt", "setup.exe"},
+         CLICK_CLOSE_BOX},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string exe = Launcher(c.entries);
+        if (c.blockingDirectory) {
+            ASSERT_TRUE(CreateDirectoryA(m_temp.PathOf(c.blockingDirectory).c_str(), nullptr));
+        }
+        std::string missing = m_temp.PathOf("missing");
+        test_support::ScopedTempEnvironment tmp(c.missingTemp ? missing : m_temp.path());
+        driver::LauncherProcess run(exe);
+        HWND dialog = run.WaitForLauncherDialog();
+        ASSERT_NE(nullptr, dialog);
+        Perform(PRESS_ENTER, dialog);  // Enter is "Yes"
+        HWND failure = run.WaitForFailureDialog();
+        ASSERT_NE(nullptr, failure);
+        EXPECT_EQ(WORKING, driver::TextOf(GetDlgItem(dialog, 1001)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDCANCEL)));
+        EXPECT_EQ(dialog, GetWindow(failure, GW_OWNER));
+        RECT launcherRect;
+        GetWindowRect(dialog, &launcherRect);
+        EXPECT_TRUE(driver::CentredOn(failure, launcherRect));
+        // The launcher's buttons take no clicks now; the failure dialog stays the only one.
+        driver::ClickCentre(GetDlgItem(dialog, IDOK));
+        driver::ClickCentre(GetDlgItem(dialog, IDCANCEL));
+        Perform(c.dismiss, failure);
+        ExpectEnded(run, 1);
+        EXPECT_EQ(c.left, ListDirectory(m_temp.path()));  // the blocking directory among them
+        if (c.blockingDirectory) RemoveDirectoryA(m_temp.PathOf(c.blockingDirectory).c_str());
+        EXPECT_FALSE(test_support::FileExists(missing));
+        for (const std::string& name : c.left) DeleteFileA(m_temp.PathOf(name).c_str());
+    }
+}
+
+TEST_F(LauncherRun, SuccessfulRoadRemovesEveryExtractedFile) {
+    std::string product = m_work.PathOf("product");
+    std::string report = m_work.PathOf("report.txt");
+    Bytes settings = test_support::SettingsFile({{"mode", "wizard"},
+                                                 {"install_dir", product},
+                                                 {"install_files", "readme.txt"},
+                                                 {"report", report}});
+    std::vector<PackEntry> package = InstallablePackage();
+    package.push_back({"setup.cfg", settings});
+    driver::LauncherProcess run(Launcher(package));
+    HWND dialog = run.WaitForLauncherDialog();
+    ASSERT_NE(nullptr, dialog);
+    driver::Activate(dialog);
+    driver::ClickCentre(GetDlgItem(dialog, IDOK));
+    HWND wizard = nullptr;
+    ASSERT_TRUE(driver::WaitUntil(
+        [&] { return (wizard = FindWindowA("Tamberlochvin_Win", nullptr)) != nullptr; }));
+    HWND finish = FindWindowExA(wizard, nullptr, "Button", "Finish");
+    ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowEnabled(finish) != FALSE; }));
+    // The installer is up: the launcher hides and keeps its files until the installer goes.
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    EXPECT_EQ((Names{"readme.txt", "setup.cfg", "setup.exe"}), ListDirectory(m_temp.path()));
+    driver::Activate(wizard);
+    driver::ClickCentre(finish);
+    ExpectEnded(run, 0);
+    EXPECT_EQ(Names(), ListDirectory(m_temp.path()));
+    EXPECT_TRUE(test_support::FileExists(product + "\\readme.txt"));
+    EXPECT_EQ(m_temp.PathOf("setup.exe"), test_support::ReportValue(report, "command_line"));
+}
+
+}  // namespace

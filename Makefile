@@ -51,6 +51,21 @@ demo: tool $(WIN)/CMakeCache.txt
 	cmake --build $(WIN) -j $(JOBS) --target launcher peek
 	scripts/demo.sh $(BUILD)
 
+# A launcher for your own package: make launcher PACKAGE=DIR OUT=FILE. The files of DIR go in
+# in name order; launcher-pack refuses, with its reason, a package the launcher would refuse.
+CUSTOM := $(abspath $(BUILD))/custom
+launcher: tool
+	@test -d "$(PACKAGE)" && test -n "$(OUT)" || \
+	    { echo "Usage: make launcher PACKAGE=DIR OUT=FILE" >&2; exit 2; }
+	@mkdir -p $(CUSTOM)
+	find "$(PACKAGE)" -maxdepth 1 -type f -print0 | LC_ALL=C sort -z | \
+	    xargs -0 $(PACK_TOOL) create -o $(CUSTOM)/package.payload
+	cmake -S . -B $(CUSTOM)/win -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
+	    -DCMAKE_BUILD_TYPE=MinSizeRel -DLAUNCHER_PACK_TOOL=$(PACK_TOOL) \
+	    -DLAUNCHER_PAYLOAD=$(CUSTOM)/package.payload >/dev/null
+	cmake --build $(CUSTOM)/win -j $(JOBS) --target launcher
+	cp $(CUSTOM)/win/launcher.exe "$(OUT)"
+
 fuzz-brief: native
 	scripts/fuzz.sh $(NATIVE) 5
 

@@ -80,7 +80,7 @@ bool CheckMovable(const Launcher& stub, bool moving, std::string* why) {
     int k = stub.resources.section;
     if (image.directories[DIRECTORY_RESOURCE].address != ResourceSection(stub).virtualAddress)
         return Fail(why, "cannot rebuild: the resources do not begin their own section");
-    size_t index;
+    size_t index = 0;
     int section = DirectoryFrom(image, k, &index);
     if (section == k)
         return Fail(why, "cannot rebuild: the " + DirectoryName(index) +

@@ -162,13 +162,15 @@ show_installer() {
     shot 2-installer "$(field "$window" rect)"
 }
 
-finish_enabled() {
-    installer_up && [ "$(field "$(control "$installer" Finish)" enabled)" = 1 ]
+# "Finish" can be pressed; or the installer is gone already (its window closed by hand).
+finish_or_gone() {
+    ! installer_up || [ "$(field "$(control "$installer" Finish)" enabled)" = 1 ]
 }
 
 show_installed() {
     stage "5. The installer has installed the product"
-    wait_for "enabled \"Finish\" button" finish_enabled
+    wait_for "enabled \"Finish\" button" finish_or_gone
+    installer_up || { say "the installer's window was closed without \"Finish\""; return 0; }
     local progress folder
     progress=$(grep -P '^control\tid=101\t' <<<"$installer" | head -n1)
     say "installer says: \"$(field "$progress" text)\""

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake make g++ clang-14 libclang-rt-14-dev googletest
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-          wine wine32:i386 xvfb xdotool x11-apps imagemagick)
+          wine wine32:i386 fonts-wine xvfb xdotool x11-apps imagemagick)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -10,7 +10,6 @@
 
 namespace {
 CWinApp* g_app = nullptr;
-HINSTANCE g_instance = nullptr;
 HINSTANCE g_resources = nullptr;
 
 // Adds the two bits to the process's error mode and keeps those already set.
@@ -40,7 +39,7 @@ int AfxWinMain(HINSTANCE instance) {
     // First of all, before any library is loaded on demand: search the system directory only.
     platform::os().SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     AddErrorModeBits();
-    g_instance = g_resources = instance;
+    g_resources = instance;
     CWinApp* app = AfxGetApp();
     if (!app) return 0;
     app->m_hInstance = instance;
@@ -58,5 +57,3 @@ CWinApp* AfxGetApp() { return g_app; }
 HINSTANCE AfxGetResourceHandle() { return g_resources ? g_resources : GetModuleHandleA(nullptr); }
 
 void AfxSetResourceHandle(HINSTANCE module) { g_resources = module; }
-
-HINSTANCE AfxGetInstanceHandle() { return g_instance ? g_instance : GetModuleHandleA(nullptr); }

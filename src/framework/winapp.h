@@ -26,7 +26,6 @@ CWinApp* AfxGetApp();
 // The module from which the program loads its resources.
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE module);
-HINSTANCE AfxGetInstanceHandle();
 
 // The framework's start: error mode, handles, InitInstance, no loop, ExitInstance; returns 0.
 int AfxWinMain(HINSTANCE instance);

@@ -8,7 +8,6 @@ public:
     CWnd() : m_hWnd(nullptr) {}
     virtual ~CWnd();
 
-    HWND GetSafeHwnd() const { return m_hWnd; }
     BOOL Attach(HWND window);
     HWND Detach();
 

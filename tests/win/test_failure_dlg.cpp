@@ -95,6 +95,12 @@ TEST(FailureDlg, LiveDialogCarriesTheTemplate) {
         // The modal frame's extended bits follow from DS_MODALFRAME; nothing else is set.
         EXPECT_EQ(0, GetWindowLongA(dialog, GWL_EXSTYLE) &
                          ~(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT));
+        LOGFONTA font = {};
+        GetObjectA((HFONT)SendMessageA(dialog, WM_GETFONT, 0, 0), sizeof font, &font);
+        EXPECT_STREQ("MS Sans Serif", font.lfFaceName);
+        HDC screen = GetDC(nullptr);
+        EXPECT_EQ(-MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72), font.lfHeight);
+        ReleaseDC(nullptr, screen);
         RECT client;
         GetClientRect(dialog, &client);
         EXPECT_TRUE(SameRect(DialogUnits(dialog, 0, 0, 186, 50), client));

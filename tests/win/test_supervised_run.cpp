@@ -15,15 +15,17 @@ namespace {
 const char kProbeVariable[] = "SUPERVISION_PROBE";
 const char kProbeValue[] = "a value with  spaces";
 
-// Runs the Yes sequence's steps as soon as the dialog exists, then lets the modal loop
-// deliver the ticks; `onTick` sees every timer message before the step does. The template
-// comes from this executable, the payload from `payload`.
+// Runs the Yes sequence's steps once the dialog shows, as the Yes button would, then lets the
+// modal loop deliver the ticks; `onTick` sees every supervision tick before the step does.
+// The template comes from this executable, the payload from `payload`.
 class SupervisedDialog : public CLauncherDlg {
   public:
     explicit SupervisedDialog(const PayloadModule& payload) : m_payload(payload.module()) {}
 
     bool launched = false;
+    bool visibleAfterFailure = false;
     bool timerArmedAfterFailure = false;
+    bool shownDuringSupervision = false;
     void (*onTick)(SupervisedDialog&) = nullptr;
 
     INT_PTR DoModal() override {
@@ -35,24 +37,36 @@ class SupervisedDialog : public CLauncherDlg {
 
     BOOL OnInitDialog() override {
         CLauncherDlg::OnInitDialog();
-        AfxSetResourceHandle(m_payload);
-        bool extracted = GetTempDirectory() && ExtractPayload() == 1;
-        AfxSetResourceHandle(GetModuleHandleA(nullptr));
-        launched = extracted && LaunchInstaller();
-        if (!launched) {
-            timerArmedAfterFailure = ::KillTimer(m_hWnd, SUPERVISION_TIMER_ID) != FALSE;
-            EndDialog(IDABORT);
-        }
+        ::SetTimer(m_hWnd, YES_TIMER_ID, 10, nullptr);
         return TRUE;
     }
 
   protected:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+        if (message == WM_TIMER && wParam == YES_TIMER_ID) {
+            if (::IsWindowVisible(m_hWnd)) PressYes();
+            return TRUE;
+        }
+        if (message == WM_TIMER && ::IsWindowVisible(m_hWnd)) shownDuringSupervision = true;
         if (message == WM_TIMER && onTick) onTick(*this);
         return CLauncherDlg::OnWndMsg(message, wParam, lParam, pResult);
     }
 
   private:
+    enum { YES_TIMER_ID = 0x5E5 };
+
+    void PressYes() {
+        ::KillTimer(m_hWnd, YES_TIMER_ID);
+        AfxSetResourceHandle(m_payload);
+        bool extracted = GetTempDirectory() && ExtractPayload() == 1;
+        AfxSetResourceHandle(GetModuleHandleA(nullptr));
+        launched = extracted && LaunchInstaller();
+        if (launched) return;
+        visibleAfterFailure = ::IsWindowVisible(m_hWnd) != FALSE;
+        timerArmedAfterFailure = ::KillTimer(m_hWnd, SUPERVISION_TIMER_ID) != FALSE;
+        EndDialog(IDABORT);
+    }
+
     HMODULE m_payload;
 };
 
@@ -119,6 +133,7 @@ TEST(SupervisedRun, FollowsProcessAndLingeringWindowsThenDeletesEveryFile) {
     SetEnvironmentVariableA(kProbeVariable, nullptr);
 
     ASSERT_TRUE(dlg.launched);
+    EXPECT_FALSE(dlg.shownDuringSupervision);
     std::string setup = folders.temp + "setup.exe";
     std::string report = folders.Report();
     EXPECT_EQ(setup, ReportValue(report, "command_line"));
@@ -195,6 +210,7 @@ TEST(SupervisedRun, StartThatFailsLeavesEveryExtractedFileInPlace) {
     EXPECT_EQ(IDABORT, dlg.DoModal());
 
     EXPECT_FALSE(dlg.launched);
+    EXPECT_TRUE(dlg.visibleAfterFailure);
     EXPECT_FALSE(dlg.timerArmedAfterFailure);
     EXPECT_EQ(PHASE_WAIT_PROCESS, dlg.m_nPhase);
     EXPECT_EQ((std::vector<std::string>{"SETUP.EXE", "readme.txt"}), ListDirectory(folders.temp));

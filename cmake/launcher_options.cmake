@@ -7,7 +7,7 @@ endif()
 # Launcher code: small, no exceptions or RTTI, sections that the linker can drop.
 function(launcher_code target)
     target_compile_options(${target} PRIVATE -Os -fno-exceptions -fno-rtti
-        -ffunction-sections -fdata-sections)
+        -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables)
 endfunction()
 
 # A GoogleTest program; under Wine it runs through the cross-compiling emulator.
@@ -22,11 +22,14 @@ endfunction()
 
 # A launcher executable's layout: compact 512-byte file alignment for a small stub, and the
 # resource section moved to a page boundary of the file after the link, so that Wine maps the
-# payload from the file instead of copying it into private memory at start.
+# payload from the file instead of copying it into private memory at start. The C runtime's
+# start-up (a third of the stub, for pseudo-relocations, TLS and arguments the launcher has
+# none of) gives way to a small entry point of our own.
 function(launcher_executable_layout target)
     find_program(PYTHON3_PROGRAM python3 REQUIRED)
-    target_link_options(${target} PRIVATE -Wl,--file-alignment,512 -Wl,--gc-sections
-        -Wl,--dynamicbase -Wl,--nxcompat)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:launcher_start>)
+    target_link_options(${target} PRIVATE -nostartfiles -Wl,-e,_LauncherProcessStart@0
+        -Wl,--file-alignment,512 -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${PYTHON3_PROGRAM} ${PROJECT_SOURCE_DIR}/cmake/page_align_resources.py
             $<TARGET_FILE:${target}>

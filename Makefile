@@ -72,5 +72,9 @@ fuzz-brief: native
 fuzz: native
 	scripts/fuzz.sh $(NATIVE) $(FUZZ_SECONDS)
 
+# Measures and reports (docs/benchmarks.md); a few minutes, and not part of make test.
+bench: win
+	scripts/with_wine.sh $(BUILD) python3 bench/bench.py $(BUILD)
+
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,335 @@
+#!/usr/bin/env python3
+"""Measures the launcher under Wine and writes the table to docs/benchmarks.md.
+
+Usage (inside scripts/with_wine.sh, which make bench does): bench.py BUILD_DIR [RUNS]
+RUNS, for a quick look, replaces the number of runs of each program at every size.
+Extraction throughput and memory, the supervisor's CPU time, and the stub's size.
+"""
+import os
+import platform
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import threading
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+MIB = 1 << 20
+SIZES_MIB = (1, 64, 512)
+RUNS = {1: 15, 64: 9, 512: 5}  # of each program, alternating; small sizes vary the most
+ENTRIES = 4  # setup.exe and three data files share each payload
+SIZE_GOAL = 20480
+SUPERVISION_GOAL_MS = 10.0
+THROUGHPUT_GOAL = 0.95
+FLAT_GOAL = MIB
+
+
+def run(command, **options):
+    return subprocess.run(command, check=True, **options)
+
+
+def build(win, *targets):
+    run(["cmake", "--build", win, "-j", "2", "--target", *targets], stdout=subprocess.DEVNULL)
+
+
+# --- the Wine processes ------------------------------------------------------------------
+
+
+def own_wine_processes(needle):
+    """Pids of this prefix's processes whose command line holds `needle`."""
+    prefix = ("WINEPREFIX=" + os.environ["WINEPREFIX"]).encode()
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                command = f.read()
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                environment = f.read().split(b"\0")
+        except OSError:
+            continue
+        if needle.encode() in command.lower() and prefix in environment:
+            found.append(int(entry))
+    return found
+
+
+def anonymous_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("RssAnon:"):
+                return int(line.split()[1])
+    return 0
+
+
+def cpu_ns(pid):
+    """CPU time of all the process's threads, from the scheduler's nanosecond counters."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total
+
+
+class PeakSampler(threading.Thread):
+    """Samples a process's private (anonymous) memory every millisecond until it ends."""
+
+    def __init__(self, pid):
+        super().__init__(daemon=True)
+        self.pid, self.peak_kib = pid, 0
+
+    def run(self):
+        while True:
+            try:
+                self.peak_kib = max(self.peak_kib, anonymous_kib(self.pid))
+            except (OSError, ValueError):
+                return
+            time.sleep(0.001)
+
+
+# --- extraction ------------------------------------------------------------------------
+
+
+def make_payload(win, data_dir, size_mib):
+    """A payload of `size_mib` MiB in ENTRIES entries, made with launcher-pack."""
+    entries = os.path.join(data_dir, "entries")
+    os.makedirs(entries, exist_ok=True)
+    names = ["setup.exe"] + [f"data{i}.bin" for i in range(1, ENTRIES)]
+    share = size_mib * MIB // ENTRIES
+    paths = []
+    for name in names:
+        path = os.path.join(entries, name)
+        with open(path, "wb") as f:
+            for _ in range(share // MIB):
+                f.write(os.urandom(MIB))
+            f.write(os.urandom(share % MIB))
+        paths.append(path)
+    payload = os.path.join(win, "bench", f"payload_{size_mib}m.payload")
+    pack = os.path.join(os.path.dirname(win), "tool", "src", "pack", "launcher-pack")
+    run([pack, "create", "-o", payload, *paths], stdout=subprocess.DEVNULL)
+    shutil.rmtree(entries)
+    return payload, share * ENTRIES
+
+
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def empty_directory(path):
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+
+
+def timed_run(exe, mode, out_dir):
+    """One run of the driver: its reported seconds and the peak private memory in KiB."""
+    environment = dict(os.environ, BENCH_MODE=mode, BENCH_OUTPUT=windows_path(out_dir))
+    process = subprocess.Popen(["wine", exe], env=environment, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL)
+    sampler = PeakSampler(process.pid)
+    sampler.start()
+    output, _ = process.communicate()
+    sampler.join()
+    result, seconds = output.split()
+    if result != b"1":
+        raise RuntimeError(f"{exe} {mode} failed")
+    return float(seconds), sampler.peak_kib
+
+
+def measure_extraction(win, data_dir, runs):
+    rows = []
+    out_dir = os.path.join(data_dir, "temp")
+    for size_mib in SIZES_MIB:
+        payload, entry_bytes = make_payload(win, data_dir, size_mib)
+        target = f"bench_extract_{size_mib}m"
+        build(win, target)
+        exe = os.path.join(win, "bench", target + ".exe")
+        samples = {"launcher": [], "reference": []}
+        for _ in range(runs or RUNS[size_mib]):
+            for mode in samples:  # alternating, into the same emptied directory
+                empty_directory(out_dir)
+                samples[mode].append(timed_run(exe, mode, out_dir))
+        rows.append(extraction_row(size_mib, entry_bytes, os.path.getsize(payload), samples))
+        for path in (payload, exe):
+            os.remove(path)
+    shutil.rmtree(out_dir, ignore_errors=True)
+    return rows
+
+
+def extraction_row(size_mib, entry_bytes, payload_bytes, samples):
+    launcher = statistics.median(s for s, _ in samples["launcher"])
+    reference = statistics.median(s for s, _ in samples["reference"])
+    ours, theirs = entry_bytes / launcher / MIB, payload_bytes / reference / MIB
+    return {"size": size_mib, "launcher_mibs": ours, "reference_mibs": theirs,
+            "ratio": ours / theirs, "runs": len(samples["launcher"]),
+            "launcher_peak_kib": max(m for _, m in samples["launcher"]),
+            "reference_peak_kib": max(m for _, m in samples["reference"])}
+
+
+# --- supervision ---------------------------------------------------------------------------
+
+
+def wait_for(condition, seconds, step=0.05):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(step)
+    raise RuntimeError("timed out waiting")
+
+
+def measure_supervision(win):
+    """The launcher's CPU time from its installer's start to its end, beside the reference's
+    over the same interval: a hidden window that only ticks, the least Wine needs for it."""
+    build(win, "bench_supervised", "bench_press_yes", "bench_idle_reference")
+    bench = os.path.join(win, "bench")
+    reference = subprocess.Popen(["wine", os.path.join(bench, "bench_idle_reference.exe")],
+                                 env=dict(os.environ, BENCH_TICKS="100"),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(3)  # past its start, so that only its ticks fall into the interval
+    launcher = subprocess.Popen(["wine", os.path.join(bench, "bench_supervised.exe")],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    run(["wine", os.path.join(bench, "bench_press_yes.exe")])
+    setup = wait_for(lambda: own_wine_processes("setup.exe"), 30)[0]
+    start = {p: cpu_ns(p.pid) for p in (launcher, reference)}
+    began, last = time.monotonic(), dict(start)
+    while os.path.exists(f"/proc/{setup}"):
+        last = {p: cpu_ns(p.pid) for p in (launcher, reference)}  # the end of supervision's CPU
+        time.sleep(0.2)
+    seconds = time.monotonic() - began
+    launcher.wait(timeout=60)
+    reference.kill()
+    reference.wait()
+    return {"cpu_ms": (last[launcher] - start[launcher]) / 1e6, "seconds": seconds,
+            "reference_ms": (last[reference] - start[reference]) / 1e6}
+
+
+# --- size ---------------------------------------------------------------------------------
+
+MAP_LINE = re.compile(r"^ (\.[\w.$]+)?\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+(\S+)$")
+MAP_NAME_ALONE = re.compile(r"^ (\.[\w.$]+)$")
+
+
+def largest_contributors(map_path, count=8):
+    """The objects that put the most bytes into the image, from the linker's map."""
+    sizes, section = {}, None
+    with open(map_path, errors="replace") as f:
+        for line in f:
+            alone = MAP_NAME_ALONE.match(line.rstrip("\n"))
+            if alone:  # a long input-section name: its address and size follow on the next line
+                section = alone.group(1)
+                continue
+            match = MAP_LINE.match(line.rstrip("\n"))
+            name, section = (match.group(1) or section) if match else None, None
+            if not match or not name or name.startswith(".debug"):
+                continue
+            source = os.path.basename(match.group(3))
+            sizes[source] = sizes.get(source, 0) + int(match.group(2), 16)
+    return sorted(sizes.items(), key=lambda item: -item[1])[:count]
+
+
+def resource_offset(exe):
+    dump = subprocess.run(["i686-w64-mingw32-objdump", "-h", exe], check=True,
+                          capture_output=True, text=True).stdout
+    for line in dump.splitlines():
+        fields = line.split()
+        if len(fields) > 5 and fields[1] == ".rsrc":
+            return int(fields[5], 16)
+    return None
+
+
+def measure_size(win):
+    stub = os.path.join(win, "launcher-stub.exe")
+    return {"bytes": os.path.getsize(stub), "rsrc_offset": resource_offset(stub),
+            "contributors": largest_contributors(os.path.join(win, "src", "ui",
+                                                              "launcher-stub.map"))}
+
+
+# --- the report ---------------------------------------------------------------------------
+
+
+def first_line(path, key):
+    with open(path) as f:
+        for line in f:
+            if line.startswith(key):
+                return line.split(":", 1)[1].strip()
+    return "?"
+
+
+def machine(data_dir):
+    filesystem = subprocess.run(["df", "-T", "-h", data_dir], capture_output=True,
+                                text=True).stdout.splitlines()[-1].split()
+    wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout
+    memory_gib = int(first_line("/proc/meminfo", "MemTotal").split()[0]) / (1 << 20)
+    return [f"CPU: {first_line('/proc/cpuinfo', 'model name')}, {os.cpu_count()} cores",
+            f"Memory: {memory_gib:.1f} GiB",
+            f"Temporary directory: {filesystem[1]} on {filesystem[0]} ({filesystem[2]})",
+            f"Wine: {wine.strip()}; kernel {platform.release()}"]
+
+
+def verdict(met):
+    return "met" if met else "MISSED"
+
+
+def report(machine_lines, extraction, supervision, size):
+    smallest = extraction[0]["launcher_peak_kib"]
+    lines = ["# Benchmarks", "", "Measured by `make bench` under Wine on this machine:", ""]
+    lines += [f"- {line}" for line in machine_lines]
+    lines += ["", "## Extraction throughput and memory", "",
+              "Medians of alternating runs into the same temporary directory; the reference "
+              "writes the same payload resource of the same executable with one WriteFile. "
+              "Peak private memory is the Wine process's anonymous resident memory, "
+              "sampled every millisecond.", "",
+              "| Payload | Runs | Launcher MiB/s | Reference MiB/s | Ratio (goal >= 0.95) "
+              "| Launcher peak private | Reference peak private | Above smallest (goal <= 1 MiB) |",
+              "|---|---|---|---|---|---|---|---|"]
+    for row in extraction:
+        growth = row["launcher_peak_kib"] - smallest
+        lines.append(
+            f"| {row['size']} MiB | {row['runs']} | {row['launcher_mibs']:.0f} "
+            f"| {row['reference_mibs']:.0f} | {row['ratio']:.3f} "
+            f"({verdict(row['ratio'] >= THROUGHPUT_GOAL)}) "
+            f"| {row['launcher_peak_kib'] / 1024:.1f} MiB | {row['reference_peak_kib'] / 1024:.1f} MiB "
+            f"| {growth / 1024:.2f} MiB ({verdict(growth * 1024 <= FLAT_GOAL)}) |")
+    cpu = supervision["cpu_ms"]
+    lines += ["", "## The idle supervisor", "",
+              "CPU time (all threads, the scheduler's counters) from the installer's start to "
+              f"its end, {supervision['seconds']:.1f} s; the reference is a hidden window with "
+              "a 1000 ms timer that does nothing else, over the same interval.", "",
+              "| Program | CPU time | Goal < 10 ms |", "|---|---|---|",
+              f"| Launcher | {cpu:.2f} ms | {verdict(cpu < SUPERVISION_GOAL_MS)} |",
+              f"| Reference | {supervision['reference_ms']:.2f} ms | |",
+              "", "## Size", "",
+              f"launcher-stub.exe (end-marker-only payload): {size['bytes']} bytes "
+              f"(goal <= {SIZE_GOAL}: {verdict(size['bytes'] <= SIZE_GOAL)}); "
+              f"resource section at file offset {size['rsrc_offset']:#x}"
+              f" (page-aligned: {size['rsrc_offset'] % 4096 == 0}).", "",
+              "Largest contributors (link map, bytes before file alignment):", "",
+              "| Object | Bytes |", "|---|---|"]
+    lines += [f"| {name} | {count} |" for name, count in size["contributors"]]
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    build_dir = os.path.abspath(sys.argv[1])
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 0  # 0: the full counts of RUNS
+    win = os.path.join(build_dir, "win")
+    data_dir = os.path.join(build_dir, "bench-data")
+    os.makedirs(data_dir, exist_ok=True)
+    size = measure_size(win)
+    extraction = measure_extraction(win, data_dir, runs)
+    supervision = measure_supervision(win)
+    text = report(machine(data_dir), extraction, supervision, size)
+    shutil.rmtree(data_dir, ignore_errors=True)
+    with open(os.path.join(ROOT, "docs", "benchmarks.md"), "w") as f:
+        f.write(text)
+    print(text)
+
+
+if __name__ == "__main__":
+    main()

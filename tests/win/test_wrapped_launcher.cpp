@@ -1,0 +1,198 @@
+// Launchers that wrap wrote, under the real system: their resources read back through the
+// resource calls, their checksum, the test stubs run as programs, and the real launcher run
+// end to end from the question to the clean-up.
+#include <gtest/gtest.h>
+// clang-format off
+#include <windows.h>
+#include <imagehlp.h>
+// clang-format on
+
+#include <sstream>
+#include <tuple>
+
+#include "launcher_driver.h"
+#include "pack/cli.h"
+#include "test_installer.h"
+#include "test_support.h"
+
+namespace {
+
+using test_support::Bytes;
+using test_support::BytesOf;
+using test_support::PackEntry;
+
+// One resource: its type, name and language as the enumeration hands them.
+using ResourceId = std::tuple<std::string, std::string, WORD>;
+
+std::string IdText(LPCSTR id) {
+    return IS_INTRESOURCE(id) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(id)) : id;
+}
+
+BOOL CALLBACK OnLanguage(HMODULE, LPCSTR type, LPCSTR name, WORD language, LONG_PTR found) {
+    reinterpret_cast<std::vector<ResourceId>*>(found)->push_back(
+        {IdText(type), IdText(name), language});
+    return TRUE;
+}
+
+BOOL CALLBACK OnName(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR found) {
+    return EnumResourceLanguagesA(module, type, name, OnLanguage, found);
+}
+
+BOOL CALLBACK OnType(HMODULE module, LPSTR type, LONG_PTR found) {
+    return EnumResourceNamesA(module, type, OnName, found);
+}
+
+std::vector<ResourceId> ResourcesOf(HMODULE module) {
+    std::vector<ResourceId> found;
+    EnumResourceTypesA(module, OnType, reinterpret_cast<LONG_PTR>(&found));
+    return found;
+}
+
+// The bytes of one resource, through FindResourceExA, SizeofResource and LockResource.
+Bytes ResourceBytes(HMODULE module, const ResourceId& id) {
+    HRSRC found =
+        FindResourceExA(module, std::get<0>(id).c_str(), std::get<1>(id).c_str(), std::get<2>(id));
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const unsigned char* at =
+        static_cast<const unsigned char*>(loaded ? LockResource(loaded) : nullptr);
+    return at ? Bytes(at, at + SizeofResource(module, found)) : Bytes();
+}
+
+// A module mapped as an image for its resources only, freed at the end of its life.
+struct ResourceModule {
+    explicit ResourceModule(const std::string& path)
+        : module(LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
+    ~ResourceModule() {
+        if (module) FreeLibrary(module);
+    }
+    HMODULE module;
+};
+
+int Wrap(const std::string& stub, const std::string& out, const std::vector<std::string>& files) {
+    std::vector<std::string> args = {"launcher-pack", "wrap", "-o", out, "--stub", stub};
+    args.insert(args.end(), files.begin(), files.end());
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    std::ostringstream output, errors;
+    int status = pack::RunCli(int(argv.size()), argv.data(), output, errors);
+    EXPECT_EQ(0, status) << errors.str();
+    return status;
+}
+
+class WrappedLauncher : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(m_work.ok()); }
+
+    // Writes the package's files into their own folder; returns their paths in order.
+    std::vector<std::string> Package(const std::vector<PackEntry>& entries) {
+        CreateDirectoryA(m_work.PathOf("package").c_str(), nullptr);
+        std::vector<std::string> paths;
+        for (const PackEntry& e : entries) {
+            paths.push_back(m_work.PathOf("package\\" + e.name));
+            EXPECT_TRUE(test_support::WriteFileBytes(paths.back(), e.data));
+        }
+        return paths;
+    }
+
+    test_support::ScopedTempDir m_work;
+};
+
+// The resources of the launcher stub itself and of the test stubs that the linker laid out
+// with sections after the resources.
+const char* const kStubs[] = {LAUNCHER_STUB_EXE, PE_STUB_DIR "/stub_stripped.exe",
+                              PE_STUB_DIR "/stub_symbols.exe"};
+
+}  // namespace
+
+TEST_F(WrappedLauncher, ResourcesReadBackAsTheStubsWithTheNewPayload) {
+    Bytes data(200003);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = BYTE(i % 251);
+    std::vector<PackEntry> entries = {{"data.cab", data}, {"SETUP.EXE", BytesOf("MZ")}};
+    std::vector<std::string> files = Package(entries);
+    for (const char* unixStub : kStubs) {
+        std::string stub = driver::WindowsPath(unixStub);
+        std::string out = m_work.PathOf("wrapped.exe");
+        ASSERT_EQ(0, Wrap(stub, out, files));
+        ResourceModule before(stub), after(out);
+        ASSERT_NE(nullptr, before.module) << stub;
+        ASSERT_NE(nullptr, after.module) << stub;
+        std::vector<ResourceId> resources = ResourcesOf(before.module);
+        EXPECT_EQ(resources, ResourcesOf(after.module)) << stub;
+        for (const ResourceId& id : resources) {
+            if (std::get<0>(id) == "FILE") continue;
+            Bytes original = ResourceBytes(before.module, id);
+            EXPECT_FALSE(original.empty());
+            EXPECT_EQ(original, ResourceBytes(after.module, id)) << stub << " " << std::get<0>(id);
+        }
+        HRSRC payload = FindResourceA(after.module, "#1", "FILE");
+        ASSERT_NE(nullptr, payload);
+        const BYTE* at =
+            static_cast<const BYTE*>(LockResource(LoadResource(after.module, payload)));
+        EXPECT_EQ(test_support::BuildPayload(entries),
+                  Bytes(at, at + SizeofResource(after.module, payload)));
+        DWORD header = 0, computed = 1;
+        EXPECT_EQ(DWORD(CHECKSUM_SUCCESS), MapFileAndCheckSumA(out.c_str(), &header, &computed));
+        EXPECT_EQ(computed, header) << stub;
+    }
+}
+
+TEST_F(WrappedLauncher, TheTestStubsRunAndFindTheirResources) {
+    std::vector<std::string> files =
+        Package({{"setup.exe", BytesOf("MZ")}, {"big.bin", Bytes(90000, 7)}});
+    for (const char* name : {"stub_stripped", "stub_symbols", "stub_resources_last"}) {
+        std::string out = m_work.PathOf(std::string(name) + ".exe");
+        ASSERT_EQ(
+            0, Wrap(driver::WindowsPath(PE_STUB_DIR "/" + std::string(name) + ".exe"), out, files));
+        driver::LauncherProcess run(out);
+        ASSERT_TRUE(run.started()) << name;
+        DWORD code = 0;
+        ASSERT_TRUE(run.WaitForExit(&code)) << name;
+        // The program's own answer: every resource found, and the payload's size mod 199.
+        uint32_t size = 4 + (4 + 10 + 2) + (4 + 8 + 90000);
+        EXPECT_EQ(size % 199, code) << name;
+    }
+}
+
+TEST_F(WrappedLauncher, RunsEndToEndLikeALinkedLauncher) {
+    test_support::ScopedTempDir temp;  // made last, so it is the TMP that the launcher inherits
+    ASSERT_TRUE(temp.ok());
+    std::string product = m_work.PathOf("product");
+    std::string report = m_work.PathOf("report.txt");
+    Bytes readme = BytesOf("line\r\nend\x1a");
+    std::vector<PackEntry> entries = {
+        {"readme.txt", readme},
+        {"SETUP.EXE", test_support::TestInstallerBytes()},
+        {"setup.cfg", test_support::SettingsFile({{"mode", "wizard"},
+                                                  {"install_dir", product},
+                                                  {"install_files", "readme.txt"},
+                                                  {"report", report}})}};
+    std::string exe = m_work.PathOf("launcher.exe");
+    ASSERT_EQ(0, Wrap(driver::WindowsPath(LAUNCHER_STUB_EXE), exe, Package(entries)));
+    driver::LauncherProcess run(exe);
+    HWND dialog = run.WaitForLauncherDialog();
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ("Do you wish to install Brelvane now ?", driver::TextOf(GetDlgItem(dialog, 1001)));
+    driver::Activate(dialog);
+    driver::ClickCentre(GetDlgItem(dialog, IDOK));
+    HWND wizard = nullptr;
+    ASSERT_TRUE(driver::WaitUntil(
+        [&] { return (wizard = FindWindowA("Tamberlochvin_Win", nullptr)) != nullptr; }));
+    // While the installer is up, every entry lies in TMP byte for byte, under its stored name.
+    for (const PackEntry& e : entries)
+        EXPECT_EQ(e.data, test_support::ReadFileBytes(temp.PathOf(e.name))) << e.name;
+    // The wizard makes its button after its window: look for both until it is enabled.
+    HWND finish = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] {
+        finish = FindWindowExA(wizard, nullptr, "Button", "Finish");
+        return finish && IsWindowEnabled(finish);
+    }));
+    driver::Activate(wizard);
+    driver::ClickCentre(finish);
+    DWORD code = 1;
+    ASSERT_TRUE(run.WaitForExit(&code));
+    EXPECT_EQ(0u, code);
+    EXPECT_EQ(0, run.failureDialogsSeen());
+    EXPECT_EQ(std::vector<std::string>(), test_support::ListDirectory(temp.path()));
+    EXPECT_EQ(readme, test_support::ReadFileBytes(product + "\\readme.txt"));
+    EXPECT_EQ(temp.PathOf("setup.exe"), test_support::ReportValue(report, "command_line"));
+}

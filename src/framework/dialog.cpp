@@ -1,6 +1,7 @@
 // CDialog: the modal run of a template dialog, from owner choice to the end code.
 #include "framework/dialog.h"
 
+#include "framework/placement.h"
 #include "framework/winapp.h"
 
 INT_PTR CALLBACK DialogProcedureEntry(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -47,8 +48,12 @@ HWND CDialog::ChooseOwner() const {
 }
 
 void CDialog::RunModalLoop() {
-    // A template without WS_VISIBLE is shown once the queue first runs empty.
-    bool showWhenIdle = !(::GetWindowLongA(m_hWnd, GWL_STYLE) & WS_VISIBLE);
+    // A template without WS_VISIBLE is shown once the queue first runs empty, unless its
+    // initialisation showed it; one with WS_VISIBLE is never shown again by the loop.
+    placement::TemplateHeader header;
+    bool templateVisible = placement::ReadTemplateHeader(m_lpTemplate, m_nTemplateSize, &header) &&
+                           (header.style & WS_VISIBLE);
+    bool showWhenIdle = !templateVisible && !::IsWindowVisible(m_hWnd);
     MSG msg;
     while (m_bContinueModal) {
         if (showWhenIdle && !::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {

@@ -13,7 +13,8 @@ public:
     virtual BOOL InitInstance();
     virtual int ExitInstance();
 
-    // Three-dimensional control drawing: TRUE and nothing else on Windows 4.0 and later.
+    // Three-dimensional control drawing: TRUE and nothing else on Windows 4.0 and later;
+    // before that the 3-D controls library's answer, FALSE when it cannot be had.
     BOOL Enable3dControlsStatic();
 
     CWnd* m_pMainWnd;
@@ -27,5 +28,6 @@ CWinApp* AfxGetApp();
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE module);
 
-// The framework's start: error mode, handles, InitInstance, no loop, ExitInstance; returns 0.
+// The framework's start: DLL search, error mode, handles, InitInstance, no message loop
+// whatever it returns, ExitInstance; returns what ExitInstance returns (0 from the base).
 int AfxWinMain(HINSTANCE instance);

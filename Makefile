@@ -9,7 +9,7 @@ TOOL := $(BUILD)/tool
 PACK_TOOL := $(abspath $(TOOL))/src/pack/launcher-pack
 SAN := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
-.PHONY: all deps tool win native test test-native test-win fuzz fuzz-brief demo launcher install bench clean
+.PHONY: all deps tool win native test test-native test-win fuzz fuzz-brief demo stub launcher install bench clean
 
 all: win native
 
@@ -53,18 +53,21 @@ demo: tool $(WIN)/CMakeCache.txt
 
 # A launcher for your own package: make launcher PACKAGE=DIR OUT=FILE. The files of DIR go in
 # in name order; launcher-pack refuses, with its reason, a package the launcher would refuse.
-CUSTOM := $(abspath $(BUILD))/custom
-launcher: tool
+# No relink: launcher-pack wrap puts the package into the prebuilt stub.
+STUB := $(WIN)/launcher-stub.exe
+stub: tool $(WIN)/CMakeCache.txt
+	cmake --build $(WIN) -j $(JOBS) --target launcher-stub
+
+launcher: stub
 	@test -d "$(PACKAGE)" && test -n "$(OUT)" || \
 	    { echo "Usage: make launcher PACKAGE=DIR OUT=FILE" >&2; exit 2; }
-	@mkdir -p $(CUSTOM)
-	find "$(PACKAGE)" -maxdepth 1 -type f -print0 | LC_ALL=C sort -z | \
-	    xargs -0 $(PACK_TOOL) create -o $(CUSTOM)/package.payload
-	cmake -S . -B $(CUSTOM)/win -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
-	    -DCMAKE_BUILD_TYPE=MinSizeRel -DLAUNCHER_PACK_TOOL=$(PACK_TOOL) \
-	    -DLAUNCHER_PAYLOAD=$(CUSTOM)/package.payload >/dev/null
-	cmake --build $(CUSTOM)/win -j $(JOBS) --target launcher
-	cp $(CUSTOM)/win/launcher.exe "$(OUT)"
+	$(PACK_TOOL) wrap -o "$(OUT)" --stub $(STUB) "$(PACKAGE)"
+
+# launcher-pack and the stub, where wrap finds the stub without --stub.
+PREFIX ?= /usr/local
+install: stub
+	install -D -m 755 $(PACK_TOOL) "$(DESTDIR)$(PREFIX)/bin/launcher-pack"
+	install -D -m 644 $(STUB) "$(DESTDIR)$(PREFIX)/share/launcher-pack/launcher-stub.exe"
 
 fuzz-brief: native
 	scripts/fuzz.sh $(NATIVE) 5

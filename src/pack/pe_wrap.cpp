@@ -39,6 +39,19 @@ const Section& ResourceSection(const Launcher& stub) {
     return stub.image.sections[stub.resources.section];
 }
 
+// Where the bytes after the resource section begin: its data padded to the file alignment
+// (a linker may leave the last piece short), but never past the file or into a signature.
+uint64_t ResourceFileEnd(const Launcher& stub) {
+    const Section& rs = ResourceSection(stub);
+    uint64_t end = uint64_t(rs.rawOffset) + rs.rawSize;
+    uint64_t padded = AlignUp(end, stub.image.fileAlignment);
+    if (padded > stub.image.size) padded = stub.image.size;
+    const Directory& signature = stub.image.directories[DIRECTORY_SECURITY];
+    if (signature.size != 0 && signature.address >= end && signature.address < padded)
+        padded = signature.address;
+    return padded;
+}
+
 // A directory of the image (not the resources themselves, not the signature) that lies in
 // a section from `first` on, which the rebuild rewrites or moves; -1 when none does.
 int DirectoryFrom(const Image& image, int first, size_t* index) {
@@ -154,8 +167,7 @@ void PatchDirectories(const Launcher& stub, const Moves& m, std::vector<unsigned
     if (relocations.size != 0 && SectionAt(image, relocations.address) > stub.resources.section)
         Write32(d + DIRECTORY_BASERELOC * DATA_DIRECTORY_BYTES,
                 uint32_t(relocations.address + m.memory));
-    const Section& rs = ResourceSection(stub);
-    if (image.symbolTableOffset >= uint64_t(rs.rawOffset) + rs.rawSize)
+    if (image.symbolTableOffset >= ResourceFileEnd(stub))
         Write32(head->data() + image.coffOffset + COFF_SYMBOL_TABLE,
                 uint32_t(image.symbolTableOffset + m.file));
 }
@@ -221,7 +233,7 @@ bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::s
     m.newRawSize = uint32_t(AlignUp(layout.size, image.fileAlignment));
     m.memory = int64_t(AlignUp(layout.size, image.sectionAlignment)) -
                int64_t(AlignUp(rs.virtualSize, image.sectionAlignment));
-    m.file = int64_t(m.newRawSize) - rs.rawSize;
+    m.file = int64_t(rs.rawOffset) + m.newRawSize - int64_t(ResourceFileEnd(stub));
     uint64_t signatureFrom, signatureTo;
     if (!CheckMovable(stub, m.memory != 0 || m.file != 0, why) ||
         !CheckSignature(stub, &signatureFrom, &signatureTo, why) ||
@@ -234,7 +246,7 @@ bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::s
     plan->resources = std::move(layout.head);
     plan->payloadSize = payloadSize;
     plan->resourcePadding = uint32_t(m.newRawSize - layout.size);
-    plan->tail.assign(image.bytes + rs.rawOffset + rs.rawSize, image.bytes + signatureFrom);
+    plan->tail.assign(image.bytes + ResourceFileEnd(stub), image.bytes + signatureFrom);
     plan->tail.insert(plan->tail.end(), image.bytes + signatureTo, image.bytes + image.size);
     plan->checksumOffset = image.optionalOffset + OPTIONAL_CHECKSUM;
     plan->signatureDropped = signatureTo != signatureFrom;

@@ -17,7 +17,21 @@ namespace {
 
 const std::string kStubs = PE_STUB_DIR;
 
-Bytes Stub(const std::string& name) { return ReadAll(kStubs + "/" + name + ".exe"); }
+const char kUnaligned[] = "stub_resources_unaligned";
+
+// A built stub; kUnaligned is the stripped one with its resource section's file size left
+// short of the file alignment, as the launcher's own link leaves it.
+Bytes Stub(const std::string& name) {
+    if (name != kUnaligned) return ReadAll(kStubs + "/" + name + ".exe");
+    Bytes bytes = Stub("stub_stripped");
+    pe::Launcher l;
+    std::string why;
+    EXPECT_TRUE(pe::ReadLauncher(bytes.data(), bytes.size(), &l, &why)) << why;
+    const pe::Section& rsrc = l.image.sections[l.resources.section];
+    EXPECT_NE(0u, rsrc.virtualSize % l.image.fileAlignment);
+    pe::Write32(bytes.data() + rsrc.headerOffset + pe::SECTION_RAW_SIZE, rsrc.virtualSize);
+    return bytes;
+}
 
 // A payload of `size` data bytes in two entries, the installer second (odd sizes on purpose).
 Bytes PayloadOf(size_t size) {
@@ -81,6 +95,7 @@ TEST_P(WrapStub, RebuildsAValidImageAroundThePayload) {
     Parsed stub(Stub(GetParam()));
     Bytes payload = PayloadOf(300001);
     Parsed out(Wrap(stub.bytes, payload));
+    ASSERT_FALSE(HasFailure());
     const pe::Image& before = stub.image();
     const pe::Image& after = out.image();
     EXPECT_EQ(payload, out.Data(*out.launcher.payload));
@@ -119,11 +134,14 @@ TEST_P(WrapStub, RebuildsAValidImageAroundThePayload) {
     }
 }
 
-TEST_P(WrapStub, TheLinkersChecksumIsReproduced) {
-    Parsed stub(Stub(GetParam()));
-    uint32_t at = stub.image().optionalOffset + pe::OPTIONAL_CHECKSUM;
-    EXPECT_EQ(stub.Optional(pe::OPTIONAL_CHECKSUM),
-              pe::ImageChecksum(stub.bytes.data(), stub.bytes.size(), at));
+TEST(PeChecksum, ReproducesTheLinkersChecksum) {
+    for (const char* name : {"stub_stripped", "stub_symbols", "stub_resources_last"}) {
+        Parsed stub(Stub(name));
+        uint32_t at = stub.image().optionalOffset + pe::OPTIONAL_CHECKSUM;
+        EXPECT_EQ(stub.Optional(pe::OPTIONAL_CHECKSUM),
+                  pe::ImageChecksum(stub.bytes.data(), stub.bytes.size(), at))
+            << name;
+    }
 }
 
 TEST_P(WrapStub, IsDeterministicAndAWrappedLauncherServesAsStub) {
@@ -136,7 +154,8 @@ TEST_P(WrapStub, IsDeterministicAndAWrappedLauncherServesAsStub) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stubs, WrapStub,
-                         ::testing::Values("stub_stripped", "stub_symbols", "stub_resources_last"));
+                         ::testing::Values("stub_stripped", "stub_symbols", "stub_resources_last",
+                                           kUnaligned));
 
 namespace {
 

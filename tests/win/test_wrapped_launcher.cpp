@@ -130,6 +130,9 @@ TEST_F(WrappedLauncher, ResourcesReadBackAsTheStubsWithTheNewPayload) {
             static_cast<const BYTE*>(LockResource(LoadResource(after.module, payload)));
         EXPECT_EQ(test_support::BuildPayload(entries),
                   Bytes(at, at + SizeofResource(after.module, payload)));
+        const char* verify[] = {"launcher-pack", "verify", out.c_str()};
+        std::ostringstream output, errors;
+        EXPECT_EQ(0, pack::RunCli(3, verify, output, errors)) << stub << ": " << errors.str();
         DWORD header = 0, computed = 1;
         EXPECT_EQ(DWORD(CHECKSUM_SUCCESS), MapFileAndCheckSumA(out.c_str(), &header, &computed));
         EXPECT_EQ(computed, header) << stub;

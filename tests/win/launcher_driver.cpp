@@ -8,7 +8,7 @@ namespace driver {
 namespace {
 
 // Only a guard against a hang: every wait ends as soon as its state is reached.
-const DWORD HANG_GUARD_MS = 90000;
+const DWORD HANG_GUARD_MS = 60000;
 const DWORD POLL_MS = 20;
 
 struct Search {

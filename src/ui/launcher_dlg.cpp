@@ -12,11 +12,13 @@ CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent
     m_nExtracted = 0;
 }
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CLauncherDlg, CDialog)
-ON_WM_PAINT()
-ON_WM_QUERYDRAGICON()
-ON_WM_TIMER()
+    ON_WM_PAINT()
+    ON_WM_QUERYDRAGICON()
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
+// clang-format on
 
 void CLauncherDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_MESSAGE, m_message);

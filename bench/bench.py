@@ -18,7 +18,10 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MIB = 1 << 20
 SIZES_MIB = (1, 64, 512)
-RUNS = {1: 15, 64: 9, 512: 5}  # of each program, alternating; small sizes vary the most
+RUNS = {1: 15, 64: 9, 512: 5}
+# The launcher's extraction; one write of the whole payload; one write per entry.
+MODES = ("launcher", "reference", "entries")
+UNALIGNED_SIZE_MIB = 64  # also measured with the resource section where the linker puts it  # of each program, alternating; small sizes vary the most
 ENTRIES = 4  # setup.exe and three data files share each payload
 SIZE_GOAL = 20480
 SUPERVISION_GOAL_MS = 10.0
@@ -148,26 +151,52 @@ def measure_extraction(win, data_dir, runs):
         target = f"bench_extract_{size_mib}m"
         build(win, target)
         exe = os.path.join(win, "bench", target + ".exe")
-        samples = {"launcher": [], "reference": []}
-        for _ in range(runs or RUNS[size_mib]):
-            for mode in samples:  # alternating, into the same emptied directory
+        samples = {mode: [] for mode in MODES}
+        for turn in range(runs or RUNS[size_mib]):
+            # Alternating, the order turned each round, each into the same emptied directory
+            # with nothing left to write back from the run before.
+            for mode in MODES[turn % len(MODES):] + MODES[:turn % len(MODES)]:
                 empty_directory(out_dir)
+                os.sync()
                 samples[mode].append(timed_run(exe, mode, out_dir))
         rows.append(extraction_row(size_mib, entry_bytes, os.path.getsize(payload), samples))
+        if size_mib == UNALIGNED_SIZE_MIB:
+            rows[-1]["unaligned_peak_kib"] = unaligned_peak(win, out_dir)
         for path in (payload, exe):
             os.remove(path)
     shutil.rmtree(out_dir, ignore_errors=True)
     return rows
 
 
+def unaligned_peak(win, out_dir, runs=3):
+    """The peak private memory of the same extraction with the resource section unaligned."""
+    build(win, "bench_extract_unaligned")
+    exe = os.path.join(win, "bench", "bench_extract_unaligned.exe")
+    peaks = []
+    for _ in range(runs):
+        empty_directory(out_dir)
+        peaks.append(timed_run(exe, "launcher", out_dir)[1])
+    os.remove(exe)
+    return max(peaks)
+
+
 def extraction_row(size_mib, entry_bytes, payload_bytes, samples):
-    launcher = statistics.median(s for s, _ in samples["launcher"])
-    reference = statistics.median(s for s, _ in samples["reference"])
-    ours, theirs = entry_bytes / launcher / MIB, payload_bytes / reference / MIB
-    return {"size": size_mib, "launcher_mibs": ours, "reference_mibs": theirs,
-            "ratio": ours / theirs, "runs": len(samples["launcher"]),
-            "launcher_peak_kib": max(m for _, m in samples["launcher"]),
-            "reference_peak_kib": max(m for _, m in samples["reference"])}
+    def median_seconds(mode):
+        return statistics.median(seconds for seconds, _ in samples[mode])
+
+    def best_seconds(mode):
+        return min(seconds for seconds, _ in samples[mode])
+
+    row = {"size": size_mib, "runs": len(samples["launcher"]),
+           "launcher_mibs": entry_bytes / median_seconds("launcher") / MIB,
+           "reference_mibs": payload_bytes / median_seconds("reference") / MIB,
+           "entries_mibs": entry_bytes / median_seconds("entries") / MIB,
+           "best_ratio": (entry_bytes / best_seconds("launcher")) /
+                         (payload_bytes / best_seconds("reference"))}
+    row["ratio"] = row["launcher_mibs"] / row["reference_mibs"]
+    for mode in MODES:
+        row[mode + "_peak_kib"] = max(peak for _, peak in samples[mode])
+    return row
 
 
 # --- supervision ---------------------------------------------------------------------------
@@ -280,22 +309,43 @@ def report(machine_lines, extraction, supervision, size):
     smallest = extraction[0]["launcher_peak_kib"]
     lines = ["# Benchmarks", "", "Measured by `make bench` under Wine on this machine:", ""]
     lines += [f"- {line}" for line in machine_lines]
-    lines += ["", "## Extraction throughput and memory", "",
-              "Medians of alternating runs into the same temporary directory; the reference "
-              "writes the same payload resource of the same executable with one WriteFile. "
-              "Peak private memory is the Wine process's anonymous resident memory, "
-              "sampled every millisecond.", "",
-              "| Payload | Runs | Launcher MiB/s | Reference MiB/s | Ratio (goal >= 0.95) "
-              "| Launcher peak private | Reference peak private | Above smallest (goal <= 1 MiB) |",
-              "|---|---|---|---|---|---|---|---|"]
+    lines += ["", "## Extraction throughput", "",
+              f"Payloads of {ENTRIES} entries of random bytes (setup.exe and three data files). "
+              "One program of the launcher's layout carries each payload and, run after run "
+              "in turned order, does one of three things into the same emptied temporary "
+              "directory, after a sync: the launcher's ExtractPayload; the reference, one "
+              "WriteFile of the whole payload resource into one file; and one WriteFile per "
+              "entry into its own file, with nothing checked or kept. Each is timed from the "
+              "resource lookup to the last close; medians.", "",
+              "| Payload | Runs of each | Launcher MiB/s | Reference MiB/s "
+              "| Ratio (goal >= 0.95) | Ratio of the best runs | One write per entry MiB/s |",
+              "|---|---|---|---|---|---|---|"]
     for row in extraction:
-        growth = row["launcher_peak_kib"] - smallest
         lines.append(
             f"| {row['size']} MiB | {row['runs']} | {row['launcher_mibs']:.0f} "
             f"| {row['reference_mibs']:.0f} | {row['ratio']:.3f} "
-            f"({verdict(row['ratio'] >= THROUGHPUT_GOAL)}) "
-            f"| {row['launcher_peak_kib'] / 1024:.1f} MiB | {row['reference_peak_kib'] / 1024:.1f} MiB "
+            f"({verdict(row['ratio'] >= THROUGHPUT_GOAL)}) | {row['best_ratio']:.3f} "
+            f"| {row['entries_mibs']:.0f} |")
+    lines += ["", "## Memory during extraction", "",
+              "Peak private memory: the Wine process's anonymous resident memory "
+              "(RssAnon), sampled every millisecond from the process's start to its end; "
+              "the highest of all runs.", "",
+              "| Payload | Launcher | Reference | Launcher above the smallest (goal <= 1 MiB) |",
+              "|---|---|---|---|"]
+    for row in extraction:
+        growth = row["launcher_peak_kib"] - smallest
+        lines.append(
+            f"| {row['size']} MiB | {row['launcher_peak_kib'] / 1024:.1f} MiB "
+            f"| {row['reference_peak_kib'] / 1024:.1f} MiB "
             f"| {growth / 1024:.2f} MiB ({verdict(growth * 1024 <= FLAT_GOAL)}) |")
+    unaligned = [row for row in extraction if "unaligned_peak_kib" in row]
+    for row in unaligned:
+        lines += ["", f"The same {row['size']} MiB extraction from a program whose resource "
+                  "section is not page-aligned in the file (as the linker leaves it): peak "
+                  f"private memory {row['unaligned_peak_kib'] / 1024:.1f} MiB, against "
+                  f"{row['launcher_peak_kib'] / 1024:.1f} MiB with the launcher's layout. Wine "
+                  "maps a section from the file only from a page-aligned offset; any other "
+                  "section it reads into private memory when the process starts."]
     cpu = supervision["cpu_ms"]
     lines += ["", "## The idle supervisor", "",
               "CPU time (all threads, the scheduler's counters) from the installer's start to "
@@ -312,6 +362,8 @@ def report(machine_lines, extraction, supervision, size):
               "Largest contributors (link map, bytes before file alignment):", "",
               "| Object | Bytes |", "|---|---|"]
     lines += [f"| {name} | {count} |" for name, count in size["contributors"]]
+    with open(os.path.join(ROOT, "bench", "notes.md")) as f:
+        lines += ["", f.read().rstrip()]
     return "\n".join(lines) + "\n"
 
 

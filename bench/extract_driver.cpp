@@ -1,5 +1,5 @@
-// The extraction benchmark's program: the launcher's ExtractPayload, or, as the reference,
-// one plain write of the same resource, timed alike and reported on standard output.
+// The extraction benchmark's program: the launcher's ExtractPayload, or, as references,
+// one plain write of the whole resource or of each entry, timed alike and reported.
 #include <windows.h>
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/winapp.h"
+#include "payload/payload_walk.h"
 #include "resource.h"
 #include "ui/launcher_dlg.h"
 
@@ -19,41 +20,68 @@ double Now() {
     return double(count.QuadPart) / double(frequency.QuadPart);
 }
 
-// The whole payload resource into one file with one WriteFile: what the disk allows.
-int WriteWholeResource(const std::string& path) {
+struct Resource {
+    const unsigned char* data;
+    DWORD size;
+};
+
+bool LockOwnPayload(Resource* resource) {
     HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(IDR_PAYLOAD), "FILE");
     HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
-    const void* data = loaded ? LockResource(loaded) : nullptr;
-    if (!data) return 0;
-    DWORD size = SizeofResource(nullptr, found);
+    resource->data = static_cast<const unsigned char*>(loaded ? LockResource(loaded) : nullptr);
+    resource->size = found ? SizeofResource(nullptr, found) : 0;
+    return resource->data != nullptr;
+}
+
+// One plain write of `size` bytes into a new file: what the disk allows.
+bool WritePlainFile(const std::string& path, const void* data, DWORD size) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
+    if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     BOOL whole = WriteFile(file, data, size, &written, nullptr) && written == size;
     CloseHandle(file);
-    return whole ? 1 : 0;
+    return whole != FALSE;
+}
+
+// The reference: the whole payload resource into one file.
+int WriteWholeResource(const std::string& directory) {
+    Resource payload;
+    if (!LockOwnPayload(&payload)) return 0;
+    return WritePlainFile(directory + "\\reference.bin", payload.data, payload.size);
+}
+
+// The least that writing each entry into its own file costs: no names checked, nothing kept.
+int WriteEachEntry(const std::string& directory) {
+    Resource resource;
+    if (!LockOwnPayload(&resource)) return 0;
+    payload::Walker walker(resource.data, resource.size);
+    payload::Record record;
+    while (walker.Next(&record) == payload::WALK_RECORD) {
+        if (!WritePlainFile(directory + "\\" + record.name, record.data, record.dataSize)) return 0;
+    }
+    return 1;
 }
 
 }  // namespace
 
-// BENCH_MODE (launcher or reference) and BENCH_OUTPUT (a directory) say what to do, as the
-// launcher's entry point hands no command line on. Prints the result (1 or 0) and the seconds.
+// BENCH_MODE (launcher, reference or entries) and BENCH_OUTPUT (a directory) say what to do,
+// as the launcher's entry point hands no command line on. Prints the result and the seconds.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     char mode[32], directory[MAX_PATH];
     if (!GetEnvironmentVariableA("BENCH_MODE", mode, sizeof mode) ||
         !GetEnvironmentVariableA("BENCH_OUTPUT", directory, sizeof directory))
         return 2;
-    bool reference = std::strcmp(mode, "reference") == 0;
     SetEnvironmentVariableA("TMP", directory);
     SetEnvironmentVariableA("TEMP", directory);
     AfxSetResourceHandle(GetModuleHandleA(nullptr));
     CLauncherDlg dlg;  // made, and its temporary directory found, before the clock starts
-    if (!reference && !dlg.GetTempDirectory()) return 1;
+    if (!dlg.GetTempDirectory()) return 1;
     Sleep(100);  // lets the sampler outside see the process before the work starts
     double start = Now();
-    int result = reference ? WriteWholeResource(std::string(directory) + "\\reference.bin")
-                           : dlg.ExtractPayload();
+    int result = std::strcmp(mode, "reference") == 0 ? WriteWholeResource(directory)
+                 : std::strcmp(mode, "entries") == 0 ? WriteEachEntry(directory)
+                                                     : dlg.ExtractPayload();
     double seconds = Now() - start;
     std::printf("%d %.6f\n", result, seconds);
     std::fflush(stdout);

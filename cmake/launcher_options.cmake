@@ -18,6 +18,8 @@ function(launcher_test name)
         target_link_options(${name} PRIVATE -static)
     endif()
     add_test(NAME ${name} COMMAND ${name})
+    # A hung Windows program fails its test instead of holding the run.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
 
 # A launcher executable's layout: compact 512-byte file alignment for a small stub, and the

@@ -29,5 +29,8 @@ fi
 
 wineserver -p >"$build/logs/wineserver.log" 2>&1 </dev/null
 wine cmd /c exit </dev/null >"$build/logs/wine-warmup.log" 2>&1
+# A crashing program ends at once instead of waiting in Wine's crash dialog.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    </dev/null >>"$build/logs/wine-warmup.log" 2>&1
 
 "$@"

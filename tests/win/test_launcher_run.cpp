@@ -215,8 +215,12 @@ TEST_F(LauncherRun, SuccessfulRoadRemovesEveryExtractedFile) {
     HWND wizard = nullptr;
     ASSERT_TRUE(driver::WaitUntil(
         [&] { return (wizard = FindWindowA("Tamberlochvin_Win", nullptr)) != nullptr; }));
-    HWND finish = FindWindowExA(wizard, nullptr, "Button", "Finish");
-    ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowEnabled(finish) != FALSE; }));
+    // The wizard makes its button after its window: look for both until it is enabled.
+    HWND finish = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] {
+        finish = FindWindowExA(wizard, nullptr, "Button", "Finish");
+        return finish && IsWindowEnabled(finish);
+    }));
     // The installer is up: the launcher hides and keeps its files until the installer goes.
     EXPECT_FALSE(IsWindowVisible(dialog));
     EXPECT_EQ((Names{"readme.txt", "setup.cfg", "setup.exe"}), ListDirectory(m_temp.path()));

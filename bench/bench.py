@@ -18,7 +18,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MIB = 1 << 20
 SIZES_MIB = (1, 64, 512)
-RUNS = {1: 15, 64: 9, 512: 5}
+RUNS = {1: 21, 64: 15, 512: 9}
 # The launcher's extraction; one write of the whole payload; one write per entry.
 MODES = ("launcher", "reference", "entries")
 UNALIGNED_SIZE_MIB = 64  # also measured with the resource section where the linker puts it  # of each program, alternating; small sizes vary the most

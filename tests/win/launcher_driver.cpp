@@ -62,8 +62,16 @@ LauncherProcess::LauncherProcess(const std::string& exe) {
     startup.cb = sizeof startup;
     std::string commandLine = "\"" + exe + "\"";
     if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &m_info))
+                        &startup, &m_info)) {
         m_info = PROCESS_INFORMATION();
+        return;
+    }
+    // The installer it starts joins the job too, so that nothing outlives a failed test.
+    m_job = CreateJobObjectA(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(m_job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    AssignProcessToJobObject(m_job, m_info.hProcess);
 }
 
 LauncherProcess::~LauncherProcess() {
@@ -73,6 +81,7 @@ LauncherProcess::~LauncherProcess() {
         TerminateProcess(m_info.hProcess, 99);
     CloseHandle(m_info.hProcess);
     CloseHandle(m_info.hThread);
+    if (m_job) CloseHandle(m_job);
 }
 
 std::vector<HWND> LauncherProcess::Windows() const {

@@ -43,6 +43,7 @@ class LauncherProcess {
     void NoteFailureDialogs();
 
     PROCESS_INFORMATION m_info = {};
+    HANDLE m_job = nullptr;  // kills what is left of the run when closed
     std::vector<HWND> m_failures;
 };
 

@@ -13,6 +13,7 @@ PAGE = 4096
 SECTION_HEADER = 40
 RAW_POINTER = 20  # PointerToRawData within a section header
 SECURITY_DIRECTORY = 4  # its offset is a file offset, which would move
+CHECKSUM = 64  # CheckSum within the optional header
 
 
 def section_headers(image):
@@ -27,6 +28,23 @@ def section_headers(image):
         raise ValueError("a signature or symbol table would be left pointing at old offsets")
     first = optional + optional_size
     return [first + SECTION_HEADER * i for i in range(count)]
+
+
+def checksum_offset(image):
+    return struct.unpack_from("<I", image, 0x3C)[0] + 24 + CHECKSUM
+
+
+def image_checksum(image, field):
+    """The PE checksum: 16-bit words summed with end-around carry, the field as zero, plus the
+    file's length."""
+    words = bytearray(image)
+    words[field:field + 4] = bytes(4)
+    if len(words) % 2:
+        words.append(0)
+    total = sum(memoryview(words).cast("H"))
+    while total >> 16:
+        total = (total & 0xFFFF) + (total >> 16)
+    return total + len(image)
 
 
 def raw_pointer(image, header):
@@ -48,6 +66,9 @@ def align(path):
         if pointer >= start:
             struct.pack_into("<I", image, header + RAW_POINTER, pointer + padding)
     image[start:start] = bytes(padding)
+    field = checksum_offset(image)
+    if struct.unpack_from("<I", image, field)[0]:  # the linker's checksum is kept true
+        struct.pack_into("<I", image, field, image_checksum(image, field))
     open(path, "wb").write(image)
 
 

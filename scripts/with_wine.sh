@@ -29,6 +29,12 @@ fi
 
 wineserver -p >"$build/logs/wineserver.log" 2>&1 </dev/null
 wine cmd /c exit </dev/null >"$build/logs/wine-warmup.log" 2>&1
+# Wine's own fonts (MS Sans Serif, Marlett for the caption buttons), which this Wine build
+# does not find in its data folder by itself.
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+if [ -d /usr/share/wine/fonts ] && [ ! -e "$fonts/marlett.ttf" ]; then
+    ln -sf /usr/share/wine/fonts/* "$fonts/"
+fi
 # A crashing program ends at once instead of waiting in Wine's crash dialog.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
     </dev/null >>"$build/logs/wine-warmup.log" 2>&1

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Takes the README's pictures under Xvfb: the launcher's dialog (from the demo) and the failure
+# dialog over it (a launcher whose setup.exe is not a program).
+# Usage: docs_screenshots.sh BUILD_DIR (after make demo and make stub in that build).
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+
+if [ "${1:-}" != --inside ]; then
+    LAUNCHER_FORCE_XVFB=1 scripts/demo.sh "$1"
+    cp "$1/demo/1-dialog-window.png" "$repo/docs/launcher-dialog.png"
+    LAUNCHER_FORCE_XVFB=1 exec scripts/with_wine.sh "$1" "$0" --inside "$1"
+fi
+
+build=$(cd "$2" && pwd)
+work=$build/docs-shots
+peek_exe=$build/win/tools/peek/peek.exe
+desktop=brelvane-docs
+rm -rf "$work" && mkdir -p "$work/package"
+echo "not a program" >"$work/package/setup.exe"
+"$build/tool/src/pack/launcher-pack" wrap -o "$work/failing.exe" --stub "$build/win/launcher-stub.exe" \
+    "$work/package" >/dev/null
+
+peek() { wine "$peek_exe" --desktop "$desktop" "$@" 2>/dev/null | tr -d '\r'; }
+field() { tr '\t' '\n' <<<"$1" | sed -n "s/^$2=//p" | head -n1; }
+dialogs() { peek --title "Brelvane 2.0 Setup" | grep -P '^window\t.*class=#32770.*visible=1' || true; }
+wait_dialogs() {
+    for _ in $(seq 100); do
+        [ "$(dialogs | wc -l)" -ge "$1" ] && return 0
+        sleep 0.2
+    done
+    echo "docs_screenshots: expected $1 dialogs" >&2 && exit 1
+}
+
+wine explorer /desktop="$desktop",1024x768 "$work/failing.exe" >/dev/null 2>&1 &
+wait_dialogs 1
+yes=$(peek --title "Brelvane 2.0 Setup" | grep -P '^control\tid=1\t' | head -n1)
+IFS=, read -r l t r b <<<"$(field "$yes" rect)"
+xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1
+wait_dialogs 2
+sleep 0.5
+# The launcher's dialog with the failure dialog over it, and a margin around both.
+IFS=, read -r l t r b <<<"$(dialogs | while read -r line; do field "$line" rect; done |
+    awk -F, 'NR == 1 { l = $1; t = $2; r = $3; b = $4 }
+             { if ($1 < l) l = $1; if ($2 < t) t = $2; if ($3 > r) r = $3; if ($4 > b) b = $4 }
+             END { print l - 12 "," t - 12 "," r + 12 "," b + 12 }')"
+import -window root -crop "$((r - l))x$((b - t))+$l+$t" +repage "$repo/docs/failure-dialog.png"
+xdotool key Escape

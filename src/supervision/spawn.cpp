@@ -24,7 +24,9 @@ class CommandLine {
     LPSTR m_text;
 };
 
-HANDLE CreateInstallerProcess(LPCSTR path) {
+// Null on failure, with the system's reason in *error, read before anything else can change it.
+HANDLE CreateInstallerProcess(LPCSTR path, DWORD* error) {
+    *error = 0;
     CommandLine commandLine(path);
     if (!commandLine.Get()) return nullptr;
     STARTUPINFOA startup;
@@ -33,8 +35,10 @@ HANDLE CreateInstallerProcess(LPCSTR path) {
     PROCESS_INFORMATION info;
     memset(&info, 0, sizeof info);
     if (!platform::os().CreateProcessA(path, commandLine.Get(), nullptr, nullptr, TRUE, 0, nullptr,
-                                       nullptr, &startup, &info))
+                                       nullptr, &startup, &info)) {
+        *error = platform::os().GetLastError();
         return nullptr;
+    }
     platform::os().CloseHandle(info.hThread);
     return info.hProcess;
 }
@@ -56,8 +60,9 @@ HANDLE StartElevated(LPCSTR path) {
 
 HANDLE StartProgram(LPCSTR path) {
     if (platform::os().GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return nullptr;
-    HANDLE process = CreateInstallerProcess(path);
+    DWORD error;
+    HANDLE process = CreateInstallerProcess(path, &error);
     if (process) return process;
-    if (platform::os().GetLastError() != ELEVATION_REQUIRED) return nullptr;
+    if (error != ELEVATION_REQUIRED) return nullptr;
     return StartElevated(path);
 }

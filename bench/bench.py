@@ -151,6 +151,9 @@ def measure_extraction(win, data_dir, runs):
         target = f"bench_extract_{size_mib}m"
         build(win, target)
         exe = os.path.join(win, "bench", target + ".exe")
+        for mode in MODES:  # the first runs after the build are slower: not counted
+            empty_directory(out_dir)
+            timed_run(exe, mode, out_dir)
         samples = {mode: [] for mode in MODES}
         for turn in range(runs or RUNS[size_mib]):
             # Alternating, the order turned each round, each into the same emptied directory
@@ -225,17 +228,24 @@ def measure_supervision(win):
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     run(["wine", os.path.join(bench, "bench_press_yes.exe")])
     setup = wait_for(lambda: own_wine_processes("setup.exe"), 30)[0]
-    start = {p: cpu_ns(p.pid) for p in (launcher, reference)}
-    began, last = time.monotonic(), dict(start)
+    samples = []  # every 200 ms: the two processes' CPU nanoseconds
+    began = time.monotonic()
     while os.path.exists(f"/proc/{setup}"):
-        last = {p: cpu_ns(p.pid) for p in (launcher, reference)}  # the end of supervision's CPU
+        samples.append((cpu_ns(launcher.pid), cpu_ns(reference.pid)))
         time.sleep(0.2)
     seconds = time.monotonic() - began
     launcher.wait(timeout=60)
     reference.kill()
     reference.wait()
-    return {"cpu_ms": (last[launcher] - start[launcher]) / 1e6, "seconds": seconds,
-            "reference_ms": (last[reference] - start[reference]) / 1e6}
+    first, last = samples[0], samples[-1]  # the last while the installer still ran
+
+    def steady_ms(which):  # the median CPU time of one second, that is of one tick
+        seconds_apart = [b[which] - a[which] for a, b in zip(samples, samples[5:])]
+        return statistics.median(seconds_apart) / 1e6
+
+    return {"cpu_ms": (last[0] - first[0]) / 1e6, "seconds": seconds,
+            "reference_ms": (last[1] - first[1]) / 1e6,
+            "tick_ms": steady_ms(0), "reference_tick_ms": steady_ms(1)}
 
 
 # --- size ---------------------------------------------------------------------------------
@@ -313,7 +323,8 @@ def report(machine_lines, extraction, supervision, size):
               f"Payloads of {ENTRIES} entries of random bytes (setup.exe and three data files). "
               "One program of the launcher's layout carries each payload and, run after run "
               "in turned order, does one of three things into the same emptied temporary "
-              "directory, after a sync: the launcher's ExtractPayload; the reference, one "
+              "directory, after a sync and after one uncounted run of each: the launcher's "
+              "ExtractPayload; the reference, one "
               "WriteFile of the whole payload resource into one file; and one WriteFile per "
               "entry into its own file, with nothing checked or kept. Each is timed from the "
               "resource lookup to the last close; medians.", "",
@@ -351,9 +362,12 @@ def report(machine_lines, extraction, supervision, size):
               "CPU time (all threads, the scheduler's counters) from the installer's start to "
               f"its end, {supervision['seconds']:.1f} s; the reference is a hidden window with "
               "a 1000 ms timer that does nothing else, over the same interval.", "",
-              "| Program | CPU time | Goal < 10 ms |", "|---|---|---|",
-              f"| Launcher | {cpu:.2f} ms | {verdict(cpu < SUPERVISION_GOAL_MS)} |",
-              f"| Reference | {supervision['reference_ms']:.2f} ms | |",
+              "| Program | CPU time | Goal < 10 ms | Median CPU time of one second |",
+              "|---|---|---|---|",
+              f"| Launcher | {cpu:.2f} ms | {verdict(cpu < SUPERVISION_GOAL_MS)} "
+              f"| {supervision['tick_ms']:.3f} ms |",
+              f"| Reference | {supervision['reference_ms']:.2f} ms | "
+              f"| {supervision['reference_tick_ms']:.3f} ms |",
               "", "## Size", "",
               f"launcher-stub.exe (end-marker-only payload): {size['bytes']} bytes "
               f"(goal <= {SIZE_GOAL}: {verdict(size['bytes'] <= SIZE_GOAL)}); "

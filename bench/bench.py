@@ -165,10 +165,20 @@ def measure_extraction(win, data_dir, runs):
         rows.append(extraction_row(size_mib, entry_bytes, os.path.getsize(payload), samples))
         if size_mib == UNALIGNED_SIZE_MIB:
             rows[-1]["unaligned_peak_kib"] = unaligned_peak(win, out_dir)
-        for path in (payload, exe):
-            os.remove(path)
+            remove_large_products(win, "bench_extract_unaligned")
+        os.remove(payload)
+        remove_large_products(win, target)
     shutil.rmtree(out_dir, ignore_errors=True)
     return rows
+
+
+def remove_large_products(win, target):
+    """The program and its compiled payload, as large as the payload; the build remakes them."""
+    objects = os.path.join(win, "bench", "CMakeFiles", target + ".dir")
+    for name in os.listdir(objects):
+        if name.endswith(".res") or name == "objects.a":
+            os.remove(os.path.join(objects, name))
+    os.remove(os.path.join(win, "bench", target + ".exe"))
 
 
 def unaligned_peak(win, out_dir, runs=3):
@@ -179,7 +189,6 @@ def unaligned_peak(win, out_dir, runs=3):
     for _ in range(runs):
         empty_directory(out_dir)
         peaks.append(timed_run(exe, "launcher", out_dir)[1])
-    os.remove(exe)
     return max(peaks)
 
 

@@ -2,7 +2,7 @@
 # Installs the Debian packages that the build and the tests need, or says how to.
 set -euo pipefail
 
-packages=(cmake make g++ clang-14 libclang-rt-14-dev googletest
+packages=(cmake make python3 g++ clang-14 libclang-rt-14-dev googletest
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
           wine wine32:i386 fonts-wine xvfb xdotool x11-apps imagemagick)
 

@@ -24,14 +24,19 @@ endfunction()
 
 # A launcher executable's layout: compact 512-byte file alignment for a small stub, and the
 # resource section moved to a page boundary of the file after the link, so that Wine maps the
-# payload from the file instead of copying it into private memory at start. The C runtime's
-# start-up (a third of the stub, for pseudo-relocations, TLS and arguments the launcher has
-# none of) gives way to a small entry point of our own.
+# payload from the file instead of copying it into private memory at start. UNALIGNED_RESOURCES
+# leaves the resources where the linker put them, for the stub: it carries no payload to map,
+# and launcher-pack wrap places the resources of what it writes at a page boundary itself. The
+# C runtime's start-up (a third of the stub, for pseudo-relocations, TLS and arguments the
+# launcher has none of) gives way to a small entry point of our own.
 function(launcher_executable_layout target)
     find_program(PYTHON3_PROGRAM python3 REQUIRED)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:launcher_start>)
     target_link_options(${target} PRIVATE -nostartfiles -Wl,-e,_LauncherProcessStart@0
         -Wl,--file-alignment,512 -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat)
+    if("UNALIGNED_RESOURCES" IN_LIST ARGN)
+        return()
+    endif()
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${PYTHON3_PROGRAM} ${PROJECT_SOURCE_DIR}/cmake/page_align_resources.py
             $<TARGET_FILE:${target}>

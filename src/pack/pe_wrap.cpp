@@ -1,6 +1,8 @@
-// Rebuilding a launcher: the stub's bytes before the resources, a new resource section with
-// the payload streamed into it, and every later section and byte moved after it.
+// Rebuilding a launcher: the stub's bytes before the resources, a new resource section from a
+// page boundary of the file with the payload streamed into it, and everything after moved on.
 #include "pack/pe_wrap.h"
+
+#include <algorithm>
 
 #include "pack/pe_checksum.h"
 #include "pack/pe_layout.h"
@@ -8,6 +10,8 @@
 namespace pe {
 
 namespace {
+
+enum : uint32_t { PAGE_BYTES = 4096 };
 
 const char* const kDirectoryNames[] = {"export",
                                        "import",
@@ -50,6 +54,19 @@ uint64_t ResourceFileEnd(const Launcher& stub) {
     if (signature.size != 0 && signature.address >= end && signature.address < padded)
         padded = signature.address;
     return padded;
+}
+
+// Where the rebuilt resources begin in the file: the first page boundary after the headers and
+// the sections before them, as Wine maps a section from the file only from a page boundary.
+uint64_t NewResourceOffset(const Launcher& stub) {
+    const Image& image = stub.image;
+    uint64_t end = image.sizeOfHeaders;
+    for (int i = 0; i < stub.resources.section; ++i) {
+        const Section& s = image.sections[i];
+        if (s.rawSize != 0 && uint64_t(s.rawOffset) + s.rawSize > end)
+            end = uint64_t(s.rawOffset) + s.rawSize;
+    }
+    return AlignUp(end, image.fileAlignment > PAGE_BYTES ? image.fileAlignment : PAGE_BYTES);
 }
 
 // A directory of the image (not the resources themselves, not the signature) that lies in
@@ -131,6 +148,7 @@ bool CheckSignature(const Launcher& stub, uint64_t* from, uint64_t* to, std::str
 struct Moves {
     int64_t memory;
     int64_t file;
+    uint64_t resourceOffset;  // the rebuilt resource section's first byte in the file
     uint32_t newVirtualSize;
     uint32_t newRawSize;
 };
@@ -141,6 +159,7 @@ void PatchSections(const Launcher& stub, const Moves& m, std::vector<unsigned ch
     unsigned char* h = head->data();
     Write32(h + image.sections[k].headerOffset + SECTION_VIRTUAL_SIZE, m.newVirtualSize);
     Write32(h + image.sections[k].headerOffset + SECTION_RAW_SIZE, m.newRawSize);
+    Write32(h + image.sections[k].headerOffset + SECTION_RAW_OFFSET, uint32_t(m.resourceOffset));
     uint64_t lastEnd = image.sections[k].virtualAddress + uint64_t(m.newVirtualSize);
     for (size_t i = k + 1; i < image.sections.size(); ++i) {
         const Section& s = image.sections[i];
@@ -233,14 +252,18 @@ bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::s
     m.newRawSize = uint32_t(AlignUp(layout.size, image.fileAlignment));
     m.memory = int64_t(AlignUp(layout.size, image.sectionAlignment)) -
                int64_t(AlignUp(rs.virtualSize, image.sectionAlignment));
-    m.file = int64_t(rs.rawOffset) + m.newRawSize - int64_t(ResourceFileEnd(stub));
+    m.resourceOffset = NewResourceOffset(stub);
+    m.file = int64_t(m.resourceOffset) + m.newRawSize - int64_t(ResourceFileEnd(stub));
     uint64_t signatureFrom, signatureTo;
     if (!CheckMovable(stub, m.memory != 0 || m.file != 0, why) ||
         !CheckSignature(stub, &signatureFrom, &signatureTo, why) ||
         !CheckSizes(stub, m, signatureTo - signatureFrom, why))
         return false;
     *plan = WrapPlan();
-    plan->head.assign(image.bytes, image.bytes + rs.rawOffset);
+    // The stub's bytes up to its resources, then zeros up to the new section's page boundary.
+    plan->head.assign(image.bytes,
+                      image.bytes + std::min<uint64_t>(rs.rawOffset, m.resourceOffset));
+    plan->head.resize(m.resourceOffset, 0);
     PatchSections(stub, m, &plan->head);
     PatchDirectories(stub, m, &plan->head);
     plan->resources = std::move(layout.head);

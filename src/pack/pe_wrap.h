@@ -41,7 +41,8 @@ class PayloadSource {
 };
 
 // Everything of the output but the payload: the stub's bytes before the resources with
-// patched headers, the new resource section around the payload, and what followed it.
+// patched headers and zeros up to a page boundary, the new resource section around the
+// payload, and what followed it.
 struct WrapPlan {
     std::vector<unsigned char> head;
     std::vector<unsigned char> resources;  // up to the payload's first byte

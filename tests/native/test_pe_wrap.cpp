@@ -1,5 +1,6 @@
-// wrap on real stubs built by the mingw linker: the rebuilt image field by field, every other
-// resource byte-identical, determinism, and each refusal of a bad stub or a bad package.
+// wrap on real stubs built by the mingw linker: the rebuilt image field by field, the resources
+// moved to a page boundary, every other resource byte-identical, determinism, and each refusal
+// of a bad stub or a bad package.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -102,7 +103,18 @@ TEST_P(WrapStub, RebuildsAValidImageAroundThePayload) {
     EXPECT_EQ(OtherResources(stub), OtherResources(out));
     ASSERT_EQ(before.sections.size(), after.sections.size());
     int k = stub.launcher.resources.section;
-    EXPECT_EQ(stub.rsrc().rawOffset, out.rsrc().rawOffset);
+    // The linker's stubs leave the resources off a page boundary; the output has them on the
+    // next one, with the stub's bytes before them unchanged and zeros between.
+    const uint32_t page = 4096;
+    ASSERT_NE(0u, stub.rsrc().rawOffset % page) << "the stub shows no move";
+    EXPECT_EQ(pe::AlignUp(stub.rsrc().rawOffset, page), out.rsrc().rawOffset);
+    auto bytesBetween = [](const Bytes& b, uint32_t from, uint32_t to) {
+        return Bytes(b.begin() + from, b.begin() + to);
+    };
+    EXPECT_EQ(bytesBetween(stub.bytes, before.sizeOfHeaders, stub.rsrc().rawOffset),
+              bytesBetween(out.bytes, after.sizeOfHeaders, stub.rsrc().rawOffset));
+    EXPECT_EQ(Bytes(out.rsrc().rawOffset - stub.rsrc().rawOffset, 0),
+              bytesBetween(out.bytes, stub.rsrc().rawOffset, out.rsrc().rawOffset));
     EXPECT_EQ(stub.rsrc().virtualAddress, out.rsrc().virtualAddress);
     EXPECT_EQ(pe::AlignUp(out.rsrc().virtualSize, after.fileAlignment), out.rsrc().rawSize);
     uint32_t moved = uint32_t(pe::AlignUp(out.rsrc().virtualSize, after.sectionAlignment) -

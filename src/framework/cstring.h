@@ -17,7 +17,6 @@ public:
 
     int GetLength() const { return m_nLength; }
     bool IsEmpty() const { return m_nLength == 0; }
-    char operator[](int index) const { return m_pchData[index]; }
     operator LPCSTR() const { return m_pchData; }
 
     // Replaces the text with string `id` of the module's resources; empty when it is missing.

@@ -2,7 +2,7 @@
 #include "pack/launcher_file.h"
 
 #include "pack/file_io.h"
-#include "pack/pe_wrap.h"
+#include "pe/pe_wrap.h"
 
 namespace pack {
 

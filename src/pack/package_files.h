@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/pe_wrap.h"
+#include "pe/pe_wrap.h"
 
 namespace pack {
 

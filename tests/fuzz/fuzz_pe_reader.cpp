@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "memory_wrap.h"
-#include "pack/pe_wrap.h"
+#include "pe/pe_wrap.h"
 
 namespace {
 

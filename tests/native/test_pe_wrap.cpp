@@ -8,8 +8,8 @@
 
 #include "memory_wrap.h"
 #include "pack/payload_builder.h"
-#include "pack/pe_checksum.h"
-#include "pack/pe_wrap.h"
+#include "pe/pe_checksum.h"
+#include "pe/pe_wrap.h"
 #include "pack_files.h"
 
 using namespace pack_test;

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "pack/pe_wrap.h"
+#include "pe/pe_wrap.h"
 
 namespace pack_test {
 

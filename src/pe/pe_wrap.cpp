@@ -1,11 +1,11 @@
 // Rebuilding a launcher: the stub's bytes before the resources, a new resource section from a
 // page boundary of the file with the payload streamed into it, and everything after moved on.
-#include "pack/pe_wrap.h"
+#include "pe/pe_wrap.h"
 
 #include <algorithm>
 
-#include "pack/pe_checksum.h"
-#include "pack/pe_layout.h"
+#include "pe/pe_checksum.h"
+#include "pe/pe_layout.h"
 
 namespace pe {
 

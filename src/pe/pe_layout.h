@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pack/pe_resources.h"
+#include "pe/pe_resources.h"
 
 namespace pe {
 

@@ -1,5 +1,5 @@
 // Reading and checking PE32 headers: every field the rebuild relies on is tested here once.
-#include "pack/pe_image.h"
+#include "pe/pe_image.h"
 
 namespace pe {
 

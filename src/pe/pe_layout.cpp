@@ -1,5 +1,5 @@
 // The resource section's layout: tables breadth first, data entries, names, data (8-aligned).
-#include "pack/pe_layout.h"
+#include "pe/pe_layout.h"
 
 namespace pe {
 

@@ -1,5 +1,5 @@
 // Reading the resource directory: three levels of tables, names, and data entries.
-#include "pack/pe_resources.h"
+#include "pe/pe_resources.h"
 
 namespace pe {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/pe_image.h"
+#include "pe/pe_image.h"
 
 namespace pe {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pack/pe_image.h"
-#include "pack/pe_resources.h"
+#include "pe/pe_image.h"
+#include "pe/pe_resources.h"
 
 namespace pe {
 

@@ -1,5 +1,5 @@
 // The PE checksum: a ones'-complement-style sum of 16-bit words plus the file length.
-#include "pack/pe_checksum.h"
+#include "pe/pe_checksum.h"
 
 namespace pe {
 

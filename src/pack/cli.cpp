@@ -1,50 +1,122 @@
-// launcher-pack's dispatch: --help, the subcommand's name, bad usage.
+// launcher-pack's dispatch: --help, --version, help COMMAND, the subcommand's options.
 #include "pack/cli.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pack {
 
 namespace {
 
+const OptionSpec HELP_OPTION = {"help", 'h', nullptr, false, "print this help and exit"};
+
+std::vector<OptionSpec> OptionsOf(const Command& command) {
+    std::vector<OptionSpec> specs = command.options;
+    specs.push_back(HELP_OPTION);
+    return specs;
+}
+
 void PrintHelp(std::ostream& out) {
-    out << "Usage: launcher-pack COMMAND ARGS...\n"
+    out << "Usage: launcher-pack COMMAND [OPTION]... ARGS...\n"
            "Builds and checks the payload that the setup launcher carries.\n\nCommands:\n";
     for (const Command& command : Commands()) {
         out << "  launcher-pack " << command.name << ' ' << command.usage << "\n      "
             << command.summary << '\n';
     }
-    out << "\nExit status: 0 on success, 1 for bad input, 2 for bad usage.\n";
+    out << "\n'launcher-pack help COMMAND' describes a command and its options.\n"
+           "'launcher-pack --version' prints the version.\n"
+           "Exit status: 0 on success, 1 for bad input, 2 for bad usage.\n";
 }
 
-bool IsHelp(const char* arg) {
-    return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+// "-o, --output=OUT" as the help shows an option.
+std::string Synopsis(const OptionSpec& spec) {
+    std::string text = spec.letter ? std::string("-") + spec.letter + ", " : "    ";
+    text += "--" + std::string(spec.name);
+    if (spec.valueName) text += "=" + std::string(spec.valueName);
+    return text;
+}
+
+void PrintCommandHelp(const Command& command, std::ostream& out) {
+    out << "Usage: launcher-pack " << command.name << ' ' << command.usage << '\n'
+        << command.summary << "\n\nOptions:\n";
+    size_t width = 0;
+    for (const OptionSpec& spec : OptionsOf(command))
+        width = std::max(width, Synopsis(spec).size());
+    for (const OptionSpec& spec : OptionsOf(command)) {
+        std::string synopsis = Synopsis(spec);
+        out << "  " << synopsis << std::string(width + 2 - synopsis.size(), ' ') << spec.help
+            << '\n';
+    }
+}
+
+const Command* FindCommand(const std::string& name) {
+    for (const Command& command : Commands()) {
+        if (name == command.name) return &command;
+    }
+    return nullptr;
+}
+
+int UnknownCommand(std::ostream& err, const std::string& name) {
+    err << "launcher-pack: '" << name << "' is not a command (see launcher-pack --help)\n";
+    return EXIT_BAD_USAGE;
+}
+
+// launcher-pack help [COMMAND]
+int RunHelp(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        PrintHelp(out);
+        return EXIT_OK;
+    }
+    if (args.size() > 1) return BadUsage(err, "help", "give one command at most");
+    const Command* command = FindCommand(args[0]);
+    if (!command) return UnknownCommand(err, args[0]);
+    PrintCommandHelp(*command, out);
+    return EXIT_OK;
+}
+
+int RunCommand(const Command& command, const std::vector<std::string>& args, std::ostream& out,
+               std::ostream& err) {
+    Options options;
+    std::string why = ParseOptions(OptionsOf(command), args, &options);
+    if (!why.empty()) return BadUsage(err, command.name, why);
+    if (options.Has("help")) {
+        PrintCommandHelp(command, out);
+        return EXIT_OK;
+    }
+    size_t count = options.operands.size();
+    if (count < command.minOperands) return BadUsage(err, command.name, "too few arguments");
+    if (count > command.maxOperands) return BadUsage(err, command.name, "too many arguments");
+    return command.run(options, out, err);
 }
 
 }  // namespace
 
+int Fail(std::ostream& err, const std::string& subject, const std::string& message) {
+    err << "launcher-pack: " << (subject.empty() ? "" : subject + ": ") << message << '\n';
+    return EXIT_BAD_INPUT;
+}
+
+int BadUsage(std::ostream& err, const std::string& command, const std::string& why) {
+    err << "launcher-pack: " << command << ": " << why << "\nTry 'launcher-pack help " << command
+        << "' for more information.\n";
+    return EXIT_BAD_USAGE;
+}
+
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    if (argc >= 2 && IsHelp(argv[1])) {
-        PrintHelp(out);
-        return EXIT_OK;
-    }
     if (argc < 2) {
         PrintHelp(err);
         return EXIT_BAD_USAGE;
     }
-    for (const Command& command : Commands()) {
-        if (std::strcmp(argv[1], command.name) != 0) continue;
-        std::vector<std::string> args(argv + 2, argv + argc);
-        for (const std::string& arg : args) {
-            if (!IsHelp(arg.c_str())) continue;
-            out << "Usage: launcher-pack " << command.name << ' ' << command.usage << '\n'
-                << command.summary << '\n';
-            return EXIT_OK;
-        }
-        return command.run(args, out, err);
+    std::vector<std::string> args(argv + 2, argv + argc);
+    std::string first = argv[1];
+    if (first == "--help" || first == "-h") return RunHelp({}, out, err);
+    if (first == "--version") {
+        out << "launcher-pack " << LAUNCHER_PACK_VERSION << '\n';
+        return EXIT_OK;
     }
-    err << "launcher-pack: unknown command '" << argv[1] << "' (see launcher-pack --help)\n";
-    return EXIT_BAD_USAGE;
+    if (first == "help") return RunHelp(args, out, err);
+    const Command* command = FindCommand(first);
+    return command ? RunCommand(*command, args, out, err) : UnknownCommand(err, first);
 }
 
 }  // namespace pack

@@ -1,21 +1,28 @@
 // launcher-pack's command line: subcommands looked up by name in one table.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "pack/options.h"
 
 namespace pack {
 
 // Exit statuses of every subcommand.
 enum { EXIT_OK = 0, EXIT_BAD_INPUT = 1, EXIT_BAD_USAGE = 2 };
 
-// One subcommand: its arguments after the subcommand's name, its outputs.
+// One subcommand: its options, how many operands it takes, and what runs it. --help is
+// added to every subcommand's options.
 struct Command {
     const char* name;
     const char* usage;    // the arguments, as shown by --help
     const char* summary;  // one line
-    int (*run)(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+    std::vector<OptionSpec> options;
+    size_t minOperands;
+    size_t maxOperands;
+    int (*run)(const Options& options, std::ostream& out, std::ostream& err);
 };
 
 // Runs launcher-pack with the program's arguments; returns the exit status.
@@ -24,10 +31,16 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 // The subcommands (pack/commands.cpp lists them).
 const std::vector<Command>& Commands();
 
-int RunCreate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int RunWrap(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int RunVerify(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Tells `err` "launcher-pack: SUBJECT: MESSAGE" (no subject when it is empty); returns 1.
+int Fail(std::ostream& err, const std::string& subject, const std::string& message);
+
+// Tells `err` what is wrong with the command line of `command` and where help is; returns 2.
+int BadUsage(std::ostream& err, const std::string& command, const std::string& why);
+
+int RunCreate(const Options& options, std::ostream& out, std::ostream& err);
+int RunList(const Options& options, std::ostream& out, std::ostream& err);
+int RunWrap(const Options& options, std::ostream& out, std::ostream& err);
+int RunVerify(const Options& options, std::ostream& out, std::ostream& err);
 
 // Walks a payload as the launcher does, listing its entries to `listing`; returns "" when
 // the launcher accepts it, else the first rule it breaks.

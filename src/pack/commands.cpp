@@ -3,21 +3,49 @@
 
 namespace pack {
 
+namespace {
+
+const size_t ANY = size_t(-1);
+
+OptionSpec Output(const char* valueName) {
+    return {"output", 'o', valueName, false, "write to this file (required)"};
+}
+
+}  // namespace
+
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {"create", "-o OUT FILE...",
+        {"create",
+         "-o OUT FILE...",
          "write a payload of the FILEs, in the order given, each under its own file name",
+         {Output("OUT")},
+         1,
+         ANY,
          RunCreate},
-        {"list", "FILE",
+        {"list",
+         "FILE",
          "print the entries of a payload or of a launcher's payload, or where and why it is "
          "malformed",
+         {},
+         1,
+         1,
          RunList},
-        {"wrap", "-o OUT.exe [--stub STUB.exe] FILE...|DIR",
+        {"wrap",
+         "-o OUT.exe [--stub STUB.exe] FILE...|DIR",
          "write a launcher: the stub (default: the one installed beside the tool) with the "
          "package as its payload",
+         {Output("OUT.exe"),
+          {"stub", 's', "STUB.exe", false,
+           "the launcher stub to wrap (default: the installed one)"}},
+         1,
+         ANY,
          RunWrap},
-        {"verify", "FILE",
+        {"verify",
+         "FILE",
          "check a launcher or a payload against every rule the launcher applies; exit 0 or 1",
+         {},
+         1,
+         1,
          RunVerify},
     };
     return commands;

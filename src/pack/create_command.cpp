@@ -9,29 +9,6 @@ namespace pack {
 
 namespace {
 
-struct CreateArgs {
-    std::string out;
-    std::vector<std::string> files;
-};
-
-bool ParseCreateArgs(const std::vector<std::string>& args, CreateArgs* parsed, std::ostream& err) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size()) {
-            parsed->out = args[++i];
-        } else if (!args[i].empty() && args[i][0] == '-') {
-            err << "launcher-pack create: unknown or incomplete option '" << args[i] << "'\n";
-            return false;
-        } else {
-            parsed->files.push_back(args[i]);
-        }
-    }
-    if (parsed->out.empty() || parsed->files.empty()) {
-        err << "Usage: launcher-pack create -o OUT FILE...\n";
-        return false;
-    }
-    return true;
-}
-
 // Reads one file into an entry named by its own file name; "" or why it is refused.
 std::string LoadEntry(const std::string& file, PackEntry* entry) {
     std::string why;
@@ -45,30 +22,22 @@ std::string LoadEntry(const std::string& file, PackEntry* entry) {
 
 }  // namespace
 
-int RunCreate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    CreateArgs parsed;
-    if (!ParseCreateArgs(args, &parsed, err)) return EXIT_BAD_USAGE;
-    std::vector<PackEntry> entries(parsed.files.size());
+int RunCreate(const Options& options, std::ostream& out, std::ostream& err) {
+    if (!options.Has("output")) return BadUsage(err, "create", "no output given (-o OUT)");
+    const std::vector<std::string>& files = options.operands;
+    std::vector<PackEntry> entries(files.size());
     std::vector<std::string> names;
-    for (size_t i = 0; i < parsed.files.size(); ++i) {
-        std::string why = LoadEntry(parsed.files[i], &entries[i]);
-        if (!why.empty()) {
-            err << "launcher-pack create: " << parsed.files[i] << ": " << why << '\n';
-            return EXIT_BAD_INPUT;
-        }
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string why = LoadEntry(files[i], &entries[i]);
+        if (!why.empty()) return Fail(err, files[i], why);
         names.push_back(entries[i].name);
     }
     std::string why = CheckEntryList(names);
-    if (!why.empty()) {
-        err << "launcher-pack create: refused: " << why << '\n';
-        return EXIT_BAD_INPUT;
-    }
+    if (!why.empty()) return Fail(err, "", "the package is refused: " + why);
     std::vector<unsigned char> bytes = BuildPayload(entries);
-    if (!WriteWholeFile(parsed.out, bytes, &why)) {
-        err << "launcher-pack create: " << parsed.out << ": " << why << '\n';
-        return EXIT_BAD_INPUT;
-    }
-    out << "wrote " << parsed.out << ": " << entries.size() << " entries, " << bytes.size()
+    std::string output = options.Value("output");
+    if (!WriteWholeFile(output, bytes, &why)) return Fail(err, output, why);
+    out << "wrote " << output << ": " << entries.size() << " entries, " << bytes.size()
         << " bytes\n";
     return EXIT_OK;
 }

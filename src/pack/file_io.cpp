@@ -24,7 +24,7 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes, s
     }
     bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) {
-        *error = "it cannot be read";
+        *error = std::strerror(errno);
         return false;
     }
     return true;
@@ -38,7 +38,7 @@ bool WriteWholeFile(const std::string& path, const std::vector<unsigned char>& b
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         out.close();
         if (!out) {
-            *error = "it cannot be written";
+            *error = std::strerror(errno);
             std::error_code ignored;
             fs::remove(temporary, ignored);
             return false;

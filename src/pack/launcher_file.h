@@ -11,12 +11,12 @@ namespace pack {
 bool LooksLikeLauncher(const std::vector<unsigned char>& bytes);
 
 // Keeps in `bytes` only the payload: the "FILE" 1 resource of a launcher, or a raw payload
-// as it is. A broken launcher is refused with the reason in `why`.
+// as it is. A broken launcher, or a file that is neither, is refused with the reason in `why`.
 bool KeepPayload(std::vector<unsigned char>* bytes, std::string* why);
 
-// Reads `path` and keeps its payload; on failure tells `err` why, as `command` says it.
+// Reads `path` and keeps its payload; on failure tells `err` why.
 // `launcher` (when given) is set to whether the file was a launcher.
-bool ReadPayloadFile(const std::string& path, const char* command,
-                     std::vector<unsigned char>* bytes, bool* launcher, std::ostream& err);
+bool ReadPayloadFile(const std::string& path, std::vector<unsigned char>* bytes, bool* launcher,
+                     std::ostream& err);
 
 }  // namespace pack

@@ -42,19 +42,12 @@ std::string CheckPayload(const std::vector<unsigned char>& bytes, std::ostream& 
     return why.empty() ? CheckEntryList(names) : why;
 }
 
-int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 1) {
-        err << "Usage: launcher-pack list FILE\n";
-        return EXIT_BAD_USAGE;
-    }
+int RunList(const Options& options, std::ostream& out, std::ostream& err) {
+    const std::string& file = options.operands[0];
     std::vector<unsigned char> bytes;
-    if (!ReadPayloadFile(args[0], "list", &bytes, nullptr, err)) return EXIT_BAD_INPUT;
+    if (!ReadPayloadFile(file, &bytes, nullptr, err)) return EXIT_BAD_INPUT;
     std::string why = CheckPayload(bytes, out);
-    if (!why.empty()) {
-        err << "launcher-pack list: " << args[0] << ": malformed: " << why << '\n';
-        return EXIT_BAD_INPUT;
-    }
-    return EXIT_OK;
+    return why.empty() ? EXIT_OK : Fail(err, file, "malformed: " + why);
 }
 
 }  // namespace pack

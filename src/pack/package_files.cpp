@@ -67,7 +67,7 @@ bool FindPackage(const std::vector<std::string>& args, std::vector<PackageFile>*
         names.push_back(file.name);
     }
     *why = CheckEntryList(names);
-    if (!why->empty()) *why = "refused: " + *why;
+    if (!why->empty()) *why = "the package is refused: " + *why;
     return why->empty();
 }
 

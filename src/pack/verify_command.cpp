@@ -4,21 +4,15 @@
 
 namespace pack {
 
-int RunVerify(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 1) {
-        err << "Usage: launcher-pack verify FILE\n";
-        return EXIT_BAD_USAGE;
-    }
+int RunVerify(const Options& options, std::ostream& out, std::ostream& err) {
+    const std::string& file = options.operands[0];
     std::vector<unsigned char> bytes;
     bool launcher;
-    if (!ReadPayloadFile(args[0], "verify", &bytes, &launcher, err)) return EXIT_BAD_INPUT;
+    if (!ReadPayloadFile(file, &bytes, &launcher, err)) return EXIT_BAD_INPUT;
     std::ostream discard(nullptr);
     std::string why = CheckPayload(bytes, discard);
-    if (!why.empty()) {
-        err << "launcher-pack verify: " << args[0] << ": refused: " << why << '\n';
-        return EXIT_BAD_INPUT;
-    }
-    out << args[0] << ": ok (" << (launcher ? "a launcher" : "a payload")
+    if (!why.empty()) return Fail(err, file, "refused: " + why);
+    out << file << ": ok (" << (launcher ? "a launcher" : "a payload")
         << " that the launcher accepts)\n";
     return EXIT_OK;
 }

@@ -10,75 +10,52 @@ namespace pack {
 
 namespace {
 
-struct WrapArgs {
-    std::string out;
-    std::string stub;
-    std::vector<std::string> package;
-};
-
-bool ParseWrapArgs(const std::vector<std::string>& args, WrapArgs* parsed, std::ostream& err) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size()) {
-            parsed->out = args[++i];
-        } else if (args[i] == "--stub" && i + 1 < args.size()) {
-            parsed->stub = args[++i];
-        } else if (!args[i].empty() && args[i][0] == '-') {
-            err << "launcher-pack wrap: unknown or incomplete option '" << args[i] << "'\n";
-            return false;
-        } else {
-            parsed->package.push_back(args[i]);
-        }
-    }
-    if (!parsed->out.empty() && !parsed->package.empty()) return true;
-    err << "Usage: launcher-pack wrap -o OUT.exe [--stub STUB.exe] FILE...|DIR\n";
-    return false;
-}
-
-// The stub given, or the first one installed where the tool looks for it.
-bool FindStub(WrapArgs* parsed, std::ostream& err) {
-    if (!parsed->stub.empty()) return true;
+// The stub given, or the first one installed where the tool looks for it; "" when none is.
+std::string FindStub(const Options& options) {
+    if (options.Has("stub")) return options.Value("stub");
     std::error_code code;
     for (const std::string& candidate : StubCandidates()) {
-        if (!std::filesystem::is_regular_file(candidate, code)) continue;
-        parsed->stub = candidate;
-        return true;
+        if (std::filesystem::is_regular_file(candidate, code)) return candidate;
     }
-    err << "launcher-pack wrap: no stub given and none installed (looked for "
-        << StubCandidates()[0] << " and " << StubCandidates()[1] << "); give --stub STUB.exe\n";
-    return false;
+    return "";
 }
 
-int Refuse(std::ostream& err, const std::string& what, const std::string& why) {
-    err << "launcher-pack wrap: " << what << why << '\n';
-    return EXIT_BAD_INPUT;
+int NoStub(std::ostream& err) {
+    return Fail(err, "",
+                "no stub given and none installed (looked for " + StubCandidates()[0] + " and " +
+                    StubCandidates()[1] + "); give --stub STUB.exe");
+}
+
+// How messages name the package: its folder, or the files given.
+std::string PackageName(const std::vector<std::string>& operands) {
+    return operands.size() == 1 ? operands[0] : "the package";
 }
 
 }  // namespace
 
-int RunWrap(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    WrapArgs parsed;
-    if (!ParseWrapArgs(args, &parsed, err)) return EXIT_BAD_USAGE;
-    if (!FindStub(&parsed, err)) return EXIT_BAD_INPUT;
+int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
+    if (!options.Has("output")) return BadUsage(err, "wrap", "no output given (-o OUT.exe)");
+    std::string output = options.Value("output");
+    std::string stubPath = FindStub(options);
+    if (stubPath.empty()) return NoStub(err);
     std::vector<unsigned char> stubBytes;
     std::string why;
-    if (!ReadWholeFile(parsed.stub, &stubBytes, &why))
-        return Refuse(err, parsed.stub + ": cannot be read: ", why);
+    if (!ReadWholeFile(stubPath, &stubBytes, &why))
+        return Fail(err, stubPath, "cannot be read: " + why);
     pe::Launcher stub;
     if (!pe::ReadLauncher(stubBytes.data(), stubBytes.size(), &stub, &why))
-        return Refuse(err, parsed.stub + ": not a launcher stub: ", why);
+        return Fail(err, stubPath, "not a launcher stub: " + why);
     std::vector<PackageFile> files;
-    if (!FindPackage(parsed.package, &files, &why)) return Refuse(err, "", why);
+    if (!FindPackage(options.operands, &files, &why)) return Fail(err, "", why);
     PackagePayload payload(files);
     pe::WrapPlan plan;
     if (!pe::PlanWrap(stub, payload.Size(), &plan, &why))
-        return Refuse(err, parsed.stub + ": ", why);
+        return Fail(err, plan.packageTooLarge ? PackageName(options.operands) : stubPath, why);
     if (plan.signatureDropped)
-        err << "launcher-pack wrap: warning: " << parsed.stub << " is signed; a signature "
-            << "cannot stay valid in the output and is dropped: sign " << parsed.out
-            << " afterwards\n";
-    if (!WriteLauncherFile(parsed.out, plan, payload, &why))
-        return Refuse(err, parsed.out + ": ", why);
-    out << "wrote " << parsed.out << ": " << files.size() << " entries, " << payload.Size()
+        err << "launcher-pack: warning: " << stubPath << " is signed; a signature "
+            << "cannot stay valid in the output and is dropped: sign " << output << " afterwards\n";
+    if (!WriteLauncherFile(output, plan, payload, &why)) return Fail(err, output, why);
+    out << "wrote " << output << ": " << files.size() << " entries, " << payload.Size()
         << " payload bytes\n";
     return EXIT_OK;
 }

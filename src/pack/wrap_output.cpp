@@ -1,7 +1,9 @@
 // The output file of wrap, written through a large buffer, and the stub's installed places.
 #include "pack/wrap_output.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -61,10 +63,10 @@ bool WriteLauncherFile(const std::string& path, const pe::WrapPlan& plan,
     std::string partial = path + ".partial";
     FileSink sink(partial);
     bool written = sink.ok() && pe::WriteWrapped(plan, payload, sink, why);
-    if (!sink.ok()) *why = "cannot be created";
+    if (!sink.ok()) *why = std::string("cannot be created: ") + std::strerror(errno);
     if (!sink.Close() && written) {
         written = false;
-        *why = "cannot be written";
+        *why = std::string("cannot be written: ") + std::strerror(errno);
     }
     std::error_code code;
     if (written) fs::rename(partial, path, code);

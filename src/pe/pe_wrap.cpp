@@ -242,7 +242,8 @@ bool ReadLauncher(const unsigned char* bytes, size_t size, Launcher* launcher, s
 bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::string* why) {
     const Image& image = stub.image;
     const Section& rs = ResourceSection(stub);
-    if (payloadSize > 0x7FFFFFFF)
+    plan->packageTooLarge = payloadSize > 0x7FFFFFFF;
+    if (plan->packageTooLarge)
         return Fail(why, "the package is too large: a launcher must stay below 2 GiB");
     ResourceLayout layout =
         LayOutResources(image, stub.resources, *FindResource(stub.resources, "FILE", 1),
@@ -256,9 +257,10 @@ bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::s
     m.file = int64_t(m.resourceOffset) + m.newRawSize - int64_t(ResourceFileEnd(stub));
     uint64_t signatureFrom, signatureTo;
     if (!CheckMovable(stub, m.memory != 0 || m.file != 0, why) ||
-        !CheckSignature(stub, &signatureFrom, &signatureTo, why) ||
-        !CheckSizes(stub, m, signatureTo - signatureFrom, why))
+        !CheckSignature(stub, &signatureFrom, &signatureTo, why))
         return false;
+    plan->packageTooLarge = !CheckSizes(stub, m, signatureTo - signatureFrom, why);
+    if (plan->packageTooLarge) return false;
     *plan = WrapPlan();
     // The stub's bytes up to its resources, then zeros up to the new section's page boundary.
     plan->head.assign(image.bytes,

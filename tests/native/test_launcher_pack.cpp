@@ -126,6 +126,10 @@ TEST_F(LauncherPack, ListSaysWhereAndWhyAPayloadIsMalformed) {
         {"dot-dot name", pack::BuildPayload({{"..", Text("x")}}), "not a plain file name"},
         {"no installer", pack::BuildPayload({{"a.txt", Text("x")}}), "no entry is named"},
         {"empty", Bytes{}, "record 1 at offset 0"},
+        {"text", Text("hello, world\n"),
+         "neither a launcher nor a payload (as a payload, record 1 at offset 0: the payload "
+         "ends inside a name"},
+        {"short", Text("MZ"), "neither a launcher nor a payload"},
     };
     for (const Case& c : cases) {
         WriteAll(Out(), c.bytes);
@@ -136,9 +140,11 @@ TEST_F(LauncherPack, ListSaysWhereAndWhyAPayloadIsMalformed) {
 }
 
 TEST_F(LauncherPack, BadUsageIsStatusTwoAndHelpIsZero) {
+    std::string setup = File("setup.exe", Text("MZ"));
     struct Case {
         std::vector<std::string> args;
         int status;
+        std::string message = "";
     } cases[] = {
         {{}, 2},
         {{"frobnicate"}, 2},
@@ -149,15 +155,46 @@ TEST_F(LauncherPack, BadUsageIsStatusTwoAndHelpIsZero) {
         {{"list", "a", "b"}, 2},
         {{"--help"}, 0},
         {{"create", "--help"}, 0},
+        {{"help"}, 0},
+        {{"help", "wrap"}, 0},
+        {{"--version"}, 0},
+        {{"help", "frobnicate"}, 2, "'frobnicate' is not a command"},
+        {{"create", "-o", Out(), "-o", Out(), setup}, 2, "option '--output' given twice"},
+        {{"create", "--output=" + Out(), "-o" + Out(), setup}, 2, "given twice"},
+        {{"create", setup, "--output"}, 2, "option '--output' needs a value"},
+        {{"create", setup, "-o"}, 2, "option '-o' needs a value"},
+        {{"create", "--out=" + Out(), setup}, 2, "unrecognized option '--out'"},
+        {{"create", "--help=yes", setup}, 2, "option '--help' takes no value"},
+        {{"list", "-hx", setup}, 2, "unrecognized option '-x'"},
+        {{"create", setup}, 2, "create: no output given"},
     };
     for (const Case& c : cases) {
         PackRun run = Pack(c.args);
         EXPECT_EQ(c.status, run.status) << testing::PrintToString(c.args);
+        EXPECT_NE(std::string::npos, run.err.find(c.message)) << run.err;
         EXPECT_FALSE(fs::exists(Out()));
     }
     PackRun help = Pack({"--help"});
     EXPECT_NE(std::string::npos, help.out.find("launcher-pack create -o OUT FILE..."));
     EXPECT_NE(std::string::npos, help.out.find("launcher-pack list FILE"));
+    PackRun wrapHelp = Pack({"help", "wrap"});
+    EXPECT_EQ(Pack({"wrap", "--help"}).out, wrapHelp.out);
+    EXPECT_NE(std::string::npos, wrapHelp.out.find("-o, --output=OUT.exe")) << wrapHelp.out;
+    EXPECT_NE(std::string::npos, wrapHelp.out.find("-s, --stub=STUB.exe")) << wrapHelp.out;
+    EXPECT_EQ(0u, Pack({"--version"}).out.rfind("launcher-pack ", 0));
+}
+
+// Options may follow operands; after "--" everything is an operand, even "-o".
+TEST_F(LauncherPack, OptionsMayFollowOperandsAndDoubleDashEndsThem) {
+    std::string setup = File("setup.exe", Text("MZ"));
+    File("-o", Text("dash"));
+    fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    PackRun run = Pack({"create", setup, "--output", Out(), "--", "-o"});
+    fs::current_path(before);
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(pack::BuildPayload({{"setup.exe", Text("MZ")}, {"-o", Text("dash")}}),
+              ReadAll(Out()));
 }
 
 // The real executable: its exit status reaches the shell.

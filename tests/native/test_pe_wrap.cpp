@@ -365,3 +365,41 @@ TEST_F(WrapFiles, WithoutStubTheInstalledOneIsUsed) {
     ASSERT_EQ(0, withStub.status) << withStub.err;
     EXPECT_EQ(ReadAll(PathOf("b.exe")), ReadAll(Out()));
 }
+
+// Every GNU spelling of -o and --stub writes the same launcher.
+TEST_F(WrapFiles, EveryFormOfTheOptionsGivesTheSameLauncher) {
+    std::string package = Package();
+    std::string stub = kStubs + "/stub_stripped.exe";
+    ASSERT_EQ(0, Pack({"wrap", "-o", PathOf("ref.exe"), "--stub", stub, package}).status);
+    const std::vector<std::vector<std::string>> forms = {
+        {"-o" + Out(), "-s", stub, package},
+        {"--output", Out(), "-s" + stub, package},
+        {"--output=" + Out(), "--stub=" + stub, package},
+        {package, "--stub", stub, "-o", Out()},
+    };
+    for (const std::vector<std::string>& form : forms) {
+        fs::remove(Out());
+        std::vector<std::string> args = {"wrap"};
+        args.insert(args.end(), form.begin(), form.end());
+        PackRun run = Pack(args);
+        ASSERT_EQ(0, run.status) << testing::PrintToString(form) << run.err;
+        EXPECT_EQ(ReadAll(PathOf("ref.exe")), ReadAll(Out())) << testing::PrintToString(form);
+    }
+    PackRun twice = Pack({"wrap", "-o", Out(), "--stub", stub, "-s", stub, package});
+    EXPECT_EQ(2, twice.status);
+    EXPECT_NE(std::string::npos, twice.err.find("option '--stub' given twice")) << twice.err;
+}
+
+// A package that would take the launcher past 2 GiB is named as the fault, not the stub.
+TEST_F(WrapFiles, ThePackageTooLargeIsBlamedOnThePackage) {
+    File("big/setup.exe", Text("MZ"));
+    File("big/data.cab", Text("x"));
+    fs::resize_file(PathOf("big/data.cab"), uint64_t(0x7FFFF000));  // sparse: costs no disk
+    std::string stub = kStubs + "/stub_stripped.exe";
+    PackRun run = Pack({"wrap", "-o", Out(), "--stub", stub, PathOf("big")});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("launcher-pack: " + PathOf("big") +
+                  ": the package is too large: a launcher must stay below 2 GiB\n",
+              run.err);
+    ExpectNoOutput();
+}

@@ -33,3 +33,9 @@ protected:                                                                      
         OnTimer((UINT_PTR)wParam);     \
         return TRUE;                   \
     }
+
+#define ON_WM_WINDOWPOSCHANGING()                   \
+    if (message == WM_WINDOWPOSCHANGING) {          \
+        OnWindowPosChanging((WINDOWPOS*)lParam);    \
+        return TRUE;                                \
+    }

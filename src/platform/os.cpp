@@ -54,6 +54,12 @@ DWORD Os::WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     return ::WaitForSingleObject(handle, milliseconds);
 }
 
+BOOL Os::GetExitCodeProcess(HANDLE process, LPDWORD code) {
+    return ::GetExitCodeProcess(process, code);
+}
+
+LPSTR Os::GetCommandLineA() { return ::GetCommandLineA(); }
+
 DWORD Os::GetLastError() { return ::GetLastError(); }
 
 UINT_PTR Os::SetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC callback) {

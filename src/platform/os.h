@@ -40,6 +40,8 @@ public:
                                 LPSTARTUPINFOA startup, LPPROCESS_INFORMATION info);
     virtual BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info);
     virtual DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+    virtual BOOL GetExitCodeProcess(HANDLE process, LPDWORD code);
+    virtual LPSTR GetCommandLineA();
     virtual DWORD GetLastError();
 
     // Windows.

@@ -20,7 +20,7 @@ bool CLauncherDlg::LaunchInstaller() {
     // Always the lower-case name: the file system finds the entry whatever its stored case.
     CString path = m_strTempDir + INSTALLER_NAME;
     if (!IsWholePath(path, m_strTempDir)) return false;
-    HANDLE process = StartProgram(path);
+    HANDLE process = StartProgram(path, m_pszSetupArgs);
     if (!process) return false;
     m_hSetupProcess = process;
     platform::os().ShowWindow(m_hWnd, SW_HIDE);

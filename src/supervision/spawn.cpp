@@ -1,33 +1,20 @@
 // StartProgram: existence test, CreateProcessA, and the elevated start when that is required.
 #include "supervision/spawn.h"
 
-#include <stdlib.h>
 #include <string.h>
 
 #include "platform/os.h"
+#include "supervision/installer_command.h"
 
 namespace {
 
 // The system's answer for a program marked to run elevated; this toolchain's headers lack it.
 const DWORD ELEVATION_REQUIRED = 740;
 
-// CreateProcessA may write into its command line, so it gets a copy of its own.
-class CommandLine {
-  public:
-    explicit CommandLine(LPCSTR text) : m_text(_strdup(text)) {}
-    ~CommandLine() { free(m_text); }
-    CommandLine(const CommandLine&) = delete;
-    CommandLine& operator=(const CommandLine&) = delete;
-    LPSTR Get() const { return m_text; }
-
-  private:
-    LPSTR m_text;
-};
-
 // Null on failure, with the system's reason in *error, read before anything else can change it.
-HANDLE CreateInstallerProcess(LPCSTR path, DWORD* error) {
+HANDLE CreateInstallerProcess(LPCSTR path, LPCSTR arguments, DWORD* error) {
     *error = 0;
-    CommandLine commandLine(path);
+    InstallerCommandLine commandLine(path, arguments);
     if (!commandLine.Get()) return nullptr;
     STARTUPINFOA startup;
     memset(&startup, 0, sizeof startup);
@@ -44,12 +31,14 @@ HANDLE CreateInstallerProcess(LPCSTR path, DWORD* error) {
 }
 
 // An installer marked to run elevated: the shell asks for consent and starts it.
-HANDLE StartElevated(LPCSTR path) {
+HANDLE StartElevated(LPCSTR path, LPCSTR arguments) {
     SHELLEXECUTEINFOA info;
     memset(&info, 0, sizeof info);
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS;
     info.lpFile = path;
+    // The shell quotes the path itself; it is handed the same arguments as the normal road.
+    info.lpParameters = *arguments ? arguments : nullptr;
     info.nShow = SW_SHOWNORMAL;
     if (!platform::os().ShellExecuteExA(&info)) return nullptr;
     // Null when the shell started it without a process: then nothing could follow it.
@@ -58,11 +47,11 @@ HANDLE StartElevated(LPCSTR path) {
 
 }  // namespace
 
-HANDLE StartProgram(LPCSTR path) {
+HANDLE StartProgram(LPCSTR path, LPCSTR arguments) {
     if (platform::os().GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return nullptr;
     DWORD error;
-    HANDLE process = CreateInstallerProcess(path, &error);
+    HANDLE process = CreateInstallerProcess(path, arguments, &error);
     if (process) return process;
     if (error != ELEVATION_REQUIRED) return nullptr;
-    return StartElevated(path);
+    return StartElevated(path, arguments);
 }

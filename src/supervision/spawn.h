@@ -3,6 +3,6 @@
 
 #include <windows.h>
 
-// Starts the program at `path`, with the bare path as its whole command line; returns its
-// process handle, or null when it could not be started (nothing is created then).
-HANDLE StartProgram(LPCSTR path);
+// Starts the program at `path` with `arguments` ("" for none; see InstallerCommandLine);
+// returns its process handle, or null when it could not be started (nothing is created then).
+HANDLE StartProgram(LPCSTR path, LPCSTR arguments);

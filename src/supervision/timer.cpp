@@ -27,6 +27,10 @@ class DialogSupervision : public SupervisionSystem {
 
     void CleanUp() override {
         platform::os().KillTimer(m_dlg.m_hWnd, SUPERVISION_TIMER_ID);
+        // The handle is never closed, so the ended process still answers; if not, 1 stays.
+        DWORD code;
+        if (platform::os().GetExitCodeProcess(m_dlg.m_hSetupProcess, &code))
+            m_dlg.m_dwSetupExitCode = code;
         int count = PathsToDelete(m_dlg.m_nExtracted, CLauncherDlg::MAX_EXTRACTED);
         // A file that cannot be deleted stays; the others are still deleted.
         for (int i = 0; i < count; ++i) platform::os().DeleteFileA(m_dlg.m_extracted[i]);

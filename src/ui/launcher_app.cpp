@@ -1,17 +1,49 @@
 // CLauncherApp::InitInstance and theApp, the one application object.
 #include "ui/launcher_app.h"
 
+#include "options/launcher_options.h"
+#include "platform/os.h"
+#include "resource.h"
 #include "ui/launcher_dlg.h"
 
 CLauncherApp theApp;
 
+namespace {
+
+// The system's code for an operation that the user cancelled.
+const int EXIT_DECLINED = 1223;
+// Setup failed before the installer started.
+const int EXIT_FAILED = 1;
+
+void ShowUsage() {
+    CString caption, usage;
+    caption.LoadString(IDS_USAGE_CAPTION);
+    usage.LoadString(IDS_USAGE);
+    ::MessageBoxA(nullptr, usage, caption, MB_OK | MB_ICONINFORMATION);
+}
+
+}  // namespace
+
 BOOL CLauncherApp::InitInstance() {
+    options::LauncherOptions options =
+        options::ReadLauncherOptions(platform::os().GetCommandLineA());
+    if (options.help) {
+        ShowUsage();
+        return FALSE;
+    }
     Enable3dControlsStatic();
     CLauncherDlg dlg;
+    dlg.m_bSilent = options.silent;
+    dlg.m_pszSetupArgs = options.setupArguments;
     // The main window owns the failure dialog, which is opened without a parent.
     m_pMainWnd = &dlg;
-    dlg.DoModal();
+    INT_PTR result = dlg.DoModal();
     // A dialog that never got a window is not cleared by its destruction; dlg goes next.
     m_pMainWnd = nullptr;
+    // Supervision ends the dialog with 0, "No" with IDCANCEL, a failure with IDOK; -1: no dialog.
+    if (result == 0)
+        m_nExitCode = (int)dlg.m_dwSetupExitCode;
+    else
+        m_nExitCode = result == IDCANCEL ? EXIT_DECLINED : EXIT_FAILED;
     return FALSE;
 }

@@ -5,8 +5,14 @@
 
 class CLauncherApp : public CWinApp {
   public:
-    CLauncherApp() : CWinApp(nullptr) {}
+    CLauncherApp() : CWinApp(nullptr), m_nExitCode(0) {}
 
-    // Runs the whole launch inside one modal dialog; FALSE, so no message loop follows.
+    // Reads the launcher's options and runs the whole launch inside one modal dialog; FALSE,
+    // so no message loop follows.
     BOOL InitInstance() override;
+    // The process's exit status: the installer's own exit code when it ran, else ours.
+    int ExitInstance() override { return m_nExitCode; }
+
+  private:
+    int m_nExitCode;
 };

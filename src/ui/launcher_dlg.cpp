@@ -10,6 +10,9 @@ CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent
     m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
     m_nPhase = PHASE_IDLE;
     m_nExtracted = 0;
+    m_bSilent = false;
+    m_pszSetupArgs = "";
+    m_dwSetupExitCode = 1;
 }
 
 // clang-format off
@@ -17,6 +20,7 @@ BEGIN_MESSAGE_MAP(CLauncherDlg, CDialog)
     ON_WM_PAINT()
     ON_WM_QUERYDRAGICON()
     ON_WM_TIMER()
+    ON_WM_WINDOWPOSCHANGING()
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -28,7 +32,10 @@ void CLauncherDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CLauncherDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    return TRUE;
+    if (!m_bSilent) return TRUE;
+    StartSetup();
+    // No focus either: setting it would activate the hidden window.
+    return FALSE;
 }
 
 void CLauncherDlg::OnOK() { StartSetup(); }
@@ -51,3 +58,9 @@ void CLauncherDlg::OnPaint() {
 }
 
 HCURSOR CLauncherDlg::OnQueryDragIcon() { return (HCURSOR)m_hIcon; }
+
+// The template makes the dialog visible after its initialisation; unattended, it never is.
+void CLauncherDlg::OnWindowPosChanging(WINDOWPOS* pos) {
+    if (m_bSilent) pos->flags = (pos->flags & ~SWP_SHOWWINDOW) | SWP_NOACTIVATE;
+    Default();
+}

@@ -31,6 +31,12 @@ public:
     HANDLE m_hSetupProcess;
     CString m_extracted[MAX_EXTRACTED];
     int m_nExtracted;
+    // Unattended: the "Yes" sequence at once, no window shown and no failure dialog.
+    bool m_bSilent;
+    // What the installer is handed after its path, as typed; never null.
+    LPCSTR m_pszSetupArgs;
+    // The installer's exit code, read when supervision ends; 1 until then.
+    DWORD m_dwSetupExitCode;
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -38,6 +44,7 @@ public:
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnTimer(UINT_PTR nIDEvent);
+    void OnWindowPosChanging(WINDOWPOS* pos);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -12,7 +12,7 @@ void CLauncherDlg::StartSetup() {
     m_btnYes.EnableWindow(FALSE);
     m_btnNo.EnableWindow(FALSE);
     if (GetTempDirectory() && ExtractPayload() && LaunchInstaller()) return;
-    // One report for every failure; the files written so far stay.
-    failure.DoModal();
+    // One report for every failure, none when unattended; the files written so far stay.
+    if (!m_bSilent) failure.DoModal();
     CDialog::OnOK();
 }

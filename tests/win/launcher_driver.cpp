@@ -57,10 +57,10 @@ bool MakeLauncher(const std::string& stub, const std::string& target,
            test_support::AddPayloadResource(target, payload);
 }
 
-LauncherProcess::LauncherProcess(const std::string& exe) {
+LauncherProcess::LauncherProcess(const std::string& exe, const std::string& arguments) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    std::string commandLine = "\"" + exe + "\"";
+    std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
     if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &m_info)) {
         m_info = PROCESS_INFORMATION();
@@ -91,17 +91,24 @@ std::vector<HWND> LauncherProcess::Windows() const {
     return found;
 }
 
-void LauncherProcess::NoteFailureDialogs() {
+namespace {
+
+void NoteOnce(std::vector<HWND>* seen, HWND window) {
+    if (std::find(seen->begin(), seen->end(), window) == seen->end()) seen->push_back(window);
+}
+
+}  // namespace
+
+void LauncherProcess::NoteVisibleWindows() {
     for (HWND window : Windows()) {
-        if (!IsWindowVisible(window) || IsLauncherDialog(window)) continue;
-        bool known = false;
-        for (HWND seen : m_failures) known = known || seen == window;
-        if (!known) m_failures.push_back(window);
+        if (!IsWindowVisible(window)) continue;
+        NoteOnce(&m_visible, window);
+        if (!IsLauncherDialog(window)) NoteOnce(&m_failures, window);
     }
 }
 
 HWND LauncherProcess::FindVisible(bool launcherDialog) {
-    NoteFailureDialogs();
+    NoteVisibleWindows();
     for (HWND window : Windows())
         if (IsWindowVisible(window) && IsLauncherDialog(window) == launcherDialog) return window;
     return nullptr;
@@ -126,7 +133,7 @@ HWND LauncherProcess::WaitForFailureDialog() {
 bool LauncherProcess::WaitForExit(DWORD* code) {
     // Dialogs that come and go on the way out are counted too.
     for (DWORD waited = 0; started() && waited < HANG_GUARD_MS; waited += POLL_MS) {
-        NoteFailureDialogs();
+        NoteVisibleWindows();
         if (WaitForSingleObject(m_info.hProcess, POLL_MS) != WAIT_TIMEOUT)
             return GetExitCodeProcess(m_info.hProcess, code) != FALSE;
     }

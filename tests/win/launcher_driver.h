@@ -22,7 +22,8 @@ bool MakeLauncher(const std::string& stub, const std::string& target,
 // One started launcher process. It inherits this process's environment, TMP included.
 class LauncherProcess {
   public:
-    explicit LauncherProcess(const std::string& exe);
+    // Its command line is `exe` in quotes, then a space and `arguments` when there are any.
+    explicit LauncherProcess(const std::string& exe, const std::string& arguments = "");
     ~LauncherProcess();
     LauncherProcess(const LauncherProcess&) = delete;
     LauncherProcess& operator=(const LauncherProcess&) = delete;
@@ -37,14 +38,17 @@ class LauncherProcess {
     // The process's top-level windows, visible or not.
     std::vector<HWND> Windows() const;
     int failureDialogsSeen() const { return (int)m_failures.size(); }
+    // Every window of the process seen visible while a wait above looked, the question too.
+    int visibleWindowsSeen() const { return (int)m_visible.size(); }
 
   private:
     HWND FindVisible(bool launcherDialog);
-    void NoteFailureDialogs();
+    void NoteVisibleWindows();
 
     PROCESS_INFORMATION m_info = {};
     HANDLE m_job = nullptr;  // kills what is left of the run when closed
     std::vector<HWND> m_failures;
+    std::vector<HWND> m_visible;
 };
 
 // Polls until `reached` holds; false only when a hang guard of many seconds ran out.

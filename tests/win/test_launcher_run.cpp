@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 #include "launcher_driver.h"
@@ -18,6 +19,10 @@ using test_support::PackEntry;
 using Names = std::vector<std::string>;
 
 const char WORKING[] = "Working, please wait...";
+// The exit status after "No", Escape or the close box: the system's "cancelled by the user".
+const DWORD DECLINED = 1223;
+// The exit status after a failure before the installer started.
+const DWORD FAILED = 1;
 
 // A launcher copy in its own folder, and a private TMP for what it writes.
 class LauncherRun : public ::testing::Test {
@@ -46,11 +51,12 @@ class LauncherRun : public ::testing::Test {
         return exe;
     }
 
-    // Checks what every run must leave: an end, no window, `failures` failure dialogs.
-    void ExpectEnded(driver::LauncherProcess& run, int failures) {
-        DWORD code = 1;
+    // Checks what every run must leave: an end with `status`, no window, `failures` failure
+    // dialogs.
+    void ExpectEnded(driver::LauncherProcess& run, DWORD status, int failures) {
+        DWORD code = 0xDEAD;
         ASSERT_TRUE(run.WaitForExit(&code));
-        EXPECT_EQ(0u, code);
+        EXPECT_EQ(status, code);
         EXPECT_TRUE(run.Windows().empty());
         EXPECT_EQ(failures, run.failureDialogsSeen());
     }
@@ -125,7 +131,7 @@ TEST_F(LauncherRun, DecliningEndsWithNothingWrittenAndNoSettings) {
         EXPECT_TRUE(driver::CentredOn(dialog, driver::WorkArea()));
         EXPECT_EQ(GetDlgItem(dialog, IDOK), driver::FocusOf(dialog));
         Perform(c.gesture, dialog);
-        ExpectEnded(run, 0);
+        ExpectEnded(run, DECLINED, 0);
         EXPECT_EQ(Names(), ListDirectory(m_temp.path()));
         EXPECT_EQ(WorkFolder(), ListDirectory(m_work.path()));
         ExpectSameNames(registry, UserSoftwareNames());
@@ -190,7 +196,7 @@ TEST_F(LauncherRun, EachFailurePointShowsOneFailureDialogAndKeepsTheFiles) {
         driver::ClickCentre(GetDlgItem(dialog, IDOK));
         driver::ClickCentre(GetDlgItem(dialog, IDCANCEL));
         Perform(c.dismiss, failure);
-        ExpectEnded(run, 1);
+        ExpectEnded(run, FAILED, 1);
         EXPECT_EQ(c.left, ListDirectory(m_temp.path()));  // the blocking directory among them
         if (c.blockingDirectory) RemoveDirectoryA(m_temp.PathOf(c.blockingDirectory).c_str());
         EXPECT_FALSE(test_support::FileExists(missing));
@@ -226,10 +232,110 @@ TEST_F(LauncherRun, SuccessfulRoadRemovesEveryExtractedFile) {
     EXPECT_EQ((Names{"readme.txt", "setup.cfg", "setup.exe"}), ListDirectory(m_temp.path()));
     driver::Activate(wizard);
     driver::ClickCentre(finish);
-    ExpectEnded(run, 0);
+    ExpectEnded(run, 0, 0);
     EXPECT_EQ(Names(), ListDirectory(m_temp.path()));
     EXPECT_TRUE(test_support::FileExists(product + "\\readme.txt"));
     EXPECT_EQ(m_temp.PathOf("setup.exe"), test_support::ReportValue(report, "command_line"));
+}
+
+// The installer's arguments as it reported them: argv0, argv1, ...
+Names ReportedArguments(const std::string& report) {
+    Names argv;
+    int count = std::atoi(test_support::ReportValue(report, "argc").c_str());
+    for (int i = 0; i < count; ++i)
+        argv.push_back(test_support::ReportValue(report, "argv" + std::to_string(i)));
+    return argv;
+}
+
+// One unattended run of an installer that reports what it was handed.
+struct UnattendedCase {
+    const char* name;
+    const char* arguments;   // the launcher's, after its own path
+    const char* tempFolder;  // made in TMP and used as TMP instead, or null
+    const char* installerExit;
+    const char* commandTail;  // the installer's command line after its path ("" for none)
+    Names argvTail;           // its argv after argv[0]
+};
+
+TEST_F(LauncherRun, UnattendedRunShowsNoWindowAndHandsOnTheArgumentsAndExitCode) {
+    const UnattendedCase cases[] = {
+        {"/S alone", "/S", nullptr, "0", "", {}},
+        {"arguments with quotes, spaces and what looks like options",
+         "/s -- /quiet \"INSTALLDIR=C:\\Program Files\\Brelvane\" /S \"\" --",
+         nullptr,
+         "3010",
+         " /quiet \"INSTALLDIR=C:\\Program Files\\Brelvane\" /S \"\" --",
+         {"/quiet", "INSTALLDIR=C:\\Program Files\\Brelvane", "/S", "", "--"}},
+        {"unknown option first",
+         "/S /norestart  /S\t\"a b\"",
+         nullptr,
+         "0",
+         " /norestart  /S\t\"a b\"",
+         {"/norestart", "/S", "a b"}},
+        {"temporary path with a space", "/S", "Local Settings", "7", "", {}},
+    };
+    std::string report = m_work.PathOf("report.txt");
+    std::vector<PackEntry> package = InstallablePackage();
+    package.push_back({"setup.cfg", Bytes()});
+    for (const UnattendedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        package.back().data = test_support::SettingsFile(
+            {{"run_ms", "300"}, {"exit_code", c.installerExit}, {"report", report}});
+        std::string exe = Launcher(package);
+        std::string temp = m_temp.path();
+        if (c.tempFolder) {
+            temp = m_temp.PathOf(c.tempFolder) + "\\";
+            ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
+        }
+        test_support::ScopedTempEnvironment tmp(temp);
+        DeleteFileA(report.c_str());
+        driver::LauncherProcess run(exe, c.arguments);
+        ExpectEnded(run, std::strtoul(c.installerExit, nullptr, 10), 0);
+        EXPECT_EQ(0, run.visibleWindowsSeen());
+        EXPECT_EQ(Names(), ListDirectory(temp));
+        std::string setup = temp + "setup.exe";
+        bool quoted = *c.commandTail || setup.find(' ') != std::string::npos;
+        std::string shown = quoted ? "\"" + setup + "\"" : setup;
+        EXPECT_EQ(shown + c.commandTail, test_support::ReportValue(report, "command_line"));
+        Names argv = {setup};
+        argv.insert(argv.end(), c.argvTail.begin(), c.argvTail.end());
+        EXPECT_EQ(argv, ReportedArguments(report));
+    }
+}
+
+TEST_F(LauncherRun, UnattendedFailureShowsNoWindowEndsWithOneAndKeepsTheFiles) {
+    const struct {
+        const char* name;
+        std::vector<PackEntry> entries;
+        Names left;
+    } cases[] = {
+        {"no installer entry", {{"readme.txt", BytesOf("r")}}, {"readme.txt"}},
+        {"installer that is not a program",
+         {{"setup.exe", BytesOf("not a program")}, {"readme.txt", BytesOf("r")}},
+         {"readme.txt", "setup.exe"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver::LauncherProcess run(Launcher(c.entries), "/S /quiet");
+        ExpectEnded(run, FAILED, 0);
+        EXPECT_EQ(0, run.visibleWindowsSeen());
+        EXPECT_EQ(c.left, ListDirectory(m_temp.path()));
+        for (const std::string& name : c.left) DeleteFileA(m_temp.PathOf(name).c_str());
+    }
+}
+
+TEST_F(LauncherRun, HelpShowsTheOptionsAndExitCodesThenEnds) {
+    driver::LauncherProcess run(Launcher(InstallablePackage()), "/S /?");
+    HWND box = run.WaitForFailureDialog();
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ("Brelvane 2.0 Setup", driver::TextOf(box));
+    // The message box's text is a static control with the classic identifier -1.
+    std::string text = driver::TextOf(GetDlgItem(box, 0xFFFF));
+    for (const char* part : {"/S", "/?", "--", "setup.exe", "1223"})
+        EXPECT_NE(std::string::npos, text.find(part)) << part << " in " << text;
+    Perform(PRESS_ENTER, box);
+    ExpectEnded(run, 0, 1);
+    EXPECT_EQ(Names(), ListDirectory(m_temp.path()));
 }
 
 }  // namespace

@@ -136,7 +136,11 @@ TEST(SupervisedRun, FollowsProcessAndLingeringWindowsThenDeletesEveryFile) {
     EXPECT_FALSE(dlg.shownDuringSupervision);
     std::string setup = folders.temp + "setup.exe";
     std::string report = folders.Report();
-    EXPECT_EQ(setup, ReportValue(report, "command_line"));
+    // A path with spaces goes in quotes, so the installer's own argv[0] is the whole of it.
+    EXPECT_EQ("\"" + setup + "\"", ReportValue(report, "command_line"));
+    EXPECT_EQ("1", ReportValue(report, "argc"));
+    EXPECT_EQ(setup, ReportValue(report, "argv0"));
+    EXPECT_EQ(7u, dlg.m_dwSetupExitCode);
     EXPECT_EQ(Lower(setup), Lower(ReportValue(report, "module_path")));
     EXPECT_EQ(Lower(WithoutBackslash(folders.work)),
               Lower(ReportValue(report, "current_directory")));

@@ -36,6 +36,8 @@ class RecordingOs : public platform::Os {
     BOOL shellResult = TRUE;
     HANDLE shellProcess = kShellProcess;  // what a start that succeeds hands back
     DWORD waitResult = WAIT_TIMEOUT;
+    BOOL exitCodeResult = TRUE;
+    DWORD exitCode = 3010;
     bool installerWindow = false, setupWindow = false;
     std::string failingDeletion;
     std::string log;
@@ -64,7 +66,8 @@ class RecordingOs : public platform::Os {
     DWORD GetLastError() override { return lastError; }
     BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) override {
         log += std::string("shell ") + info->lpFile +
-               (info->lpVerb || info->lpParameters || info->lpDirectory ? " with extras" : "") +
+               (info->lpParameters ? std::string(" params ") + info->lpParameters : "") +
+               (info->lpVerb || info->lpDirectory ? " with extras" : "") +
                (info->fMask == SEE_MASK_NOCLOSEPROCESS ? ", keep process" : ", other mask") +
                (info->cbSize == sizeof *info ? "" : ", bad size") + "; ";
         if (shellResult) info->hProcess = shellProcess;
@@ -73,6 +76,11 @@ class RecordingOs : public platform::Os {
     DWORD WaitForSingleObject(HANDLE handle, DWORD ms) override {
         log += "wait " + Hex(handle) + " " + std::to_string(ms) + "; ";
         return waitResult;
+    }
+    BOOL GetExitCodeProcess(HANDLE process, LPDWORD code) override {
+        log += "exit code " + Hex(process) + "; ";
+        if (exitCodeResult) *code = exitCode;
+        return exitCodeResult;
     }
     UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC callback) override {
         log += "set " + Window(window) + " " + std::to_string(id) + " " + std::to_string(period) +
@@ -123,8 +131,9 @@ class SeamDialog : public CLauncherDlg {
 
 const char kDir[] = "C:\\Temp dir\\";
 const std::string kSetup = std::string(kDir) + "setup.exe";
-const std::string kStart =
-    "attributes " + kSetup + "; create " + kSetup + " | " + kSetup + " | no security, inherit; ";
+// The directory has a space, so the installer's command line is its path in quotes.
+const std::string kStart = "attributes " + kSetup + "; create " + kSetup + " | \"" + kSetup +
+                           "\" | no security, inherit; ";
 
 struct LaunchCase {
     const char* name;
@@ -211,7 +220,7 @@ const TickCase kTicks[] = {
      PHASE_WAIT_WINDOWS, false},
     {"no window: clean up", PHASE_WAIT_WINDOWS, 1, WAIT_OBJECT_0, false, false,
      "kill dlg 1; set dlg 1 500; find Tamberlochvin_Win; find TamberlochvinSetup30; "
-     "kill dlg 1; delete A; delete B; delete C; ",
+     "kill dlg 1; exit code 600; delete A; delete B; delete C; ",
      PHASE_WAIT_WINDOWS, true},
     {"idle phase checks windows", PHASE_IDLE, 9, WAIT_OBJECT_0, true, false,
      "kill dlg 1; set dlg 1 500; find Tamberlochvin_Win; ", PHASE_IDLE, false},
@@ -239,6 +248,64 @@ TEST(SupervisionTick, CallsPhaseAndEndForEachKindOfTick) {
     }
 }
 
+// What each road of the start hands the installer: its path, bare or quoted, and the arguments.
+TEST(InstallerStart, ArgumentsGoOnAfterThePathOnBothRoads) {
+    const struct {
+        const char* dir;
+        const char* arguments;
+        DWORD lastError;  // 740: the elevated road
+        std::string calls;
+    } cases[] = {
+        {"C:\\Temp\\", "", 0,
+         "create C:\\Temp\\setup.exe | C:\\Temp\\setup.exe | no security, inherit; "},
+        {"C:\\Temp\\", "/quiet \"A B\"", 0,
+         "create C:\\Temp\\setup.exe | \"C:\\Temp\\setup.exe\" /quiet \"A B\" | no security, "
+         "inherit; "},
+        {"C:\\Temp\tTab\\", "", 0,
+         "create C:\\Temp\tTab\\setup.exe | \"C:\\Temp\tTab\\setup.exe\" | no security, "
+         "inherit; "},
+        {"C:\\Temp\\", "", 740,
+         "create C:\\Temp\\setup.exe | C:\\Temp\\setup.exe | no security, inherit; "
+         "shell C:\\Temp\\setup.exe, keep process; "},
+        {"C:\\Temp dir\\", "/S \"\"", 740,
+         "create C:\\Temp dir\\setup.exe | \"C:\\Temp dir\\setup.exe\" /S \"\" | no security, "
+         "inherit; shell C:\\Temp dir\\setup.exe params /S \"\", keep process; "},
+    };
+    for (const auto& c : cases) {
+        RecordingOs fake;
+        fake.createResult = c.lastError == 0;
+        fake.lastError = c.lastError;
+        SeamDialog dlg(fake);
+        dlg.m_strTempDir = c.dir;
+        dlg.m_pszSetupArgs = c.arguments;
+        EXPECT_TRUE(dlg.LaunchInstaller()) << c.calls;
+        std::string start = std::string("attributes ") + c.dir + "setup.exe; ";
+        std::string close = c.lastError ? "" : "close 604; ";
+        EXPECT_EQ(start + c.calls + close + "show dlg hide; set dlg 1 1000; ", fake.log);
+    }
+}
+
+// The clean-up keeps the installer's exit code for the launcher's own; 1 if it cannot be read.
+TEST(SupervisionTick, CleanUpKeepsTheInstallersExitCode) {
+    const struct {
+        BOOL readable;
+        DWORD code;
+        DWORD kept;
+    } cases[] = {{TRUE, 0, 0}, {TRUE, 3010, 3010}, {TRUE, 0xC0000005, 0xC0000005}, {FALSE, 7, 1}};
+    for (const auto& c : cases) {
+        RecordingOs fake;
+        fake.exitCodeResult = c.readable;
+        fake.exitCode = c.code;
+        SeamDialog dlg(fake);
+        dlg.m_nPhase = PHASE_WAIT_WINDOWS;
+        dlg.m_hSetupProcess = kProcess;
+        EXPECT_EQ(1u, dlg.m_dwSetupExitCode);
+        dlg.OnTimer(SUPERVISION_TIMER_ID);
+        EXPECT_EQ(0, dlg.ModalResult());
+        EXPECT_EQ(c.kept, dlg.m_dwSetupExitCode) << c.code;
+    }
+}
+
 std::string Deletions(int first, int last) {
     std::string calls;
     for (int i = first; i <= last; ++i) calls += "delete F" + std::to_string(i) + "; ";
@@ -262,7 +329,7 @@ TEST(SupervisionTick, CleanUpDeletesRecordedPathsInOrderPastFailures) {
         dlg.OnTimer(SUPERVISION_TIMER_ID);
         std::string head =
             "kill dlg 1; set dlg 1 500; find Tamberlochvin_Win; "
-            "find TamberlochvinSetup30; kill dlg 1; ";
+            "find TamberlochvinSetup30; kill dlg 1; exit code 0; ";
         EXPECT_EQ(head + c.deletions, fake.log) << c.count;
         EXPECT_EQ(0, dlg.ModalResult()) << c.count;
     }

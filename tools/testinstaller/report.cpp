@@ -34,6 +34,13 @@ std::string SignalHandle(const std::string& value) {
     return SetEvent(handle) ? "signalled" : "invalid";
 }
 
+// The arguments as a program that splits its command line the usual way sees them.
+void WriteArguments(const std::string& report) {
+    AppendReportLine(report, "argc=" + std::to_string(__argc));
+    for (int i = 0; i < __argc; ++i)
+        AppendReportLine(report, "argv" + std::to_string(i) + "=" + __argv[i]);
+}
+
 }  // namespace
 
 void AppendReportLine(const std::string& path, const std::string& line) {
@@ -49,6 +56,7 @@ void AppendReportLine(const std::string& path, const std::string& line) {
 
 void WriteStartReport(const Settings& s) {
     AppendReportLine(s.report, "command_line=" + std::string(GetCommandLineA()));
+    WriteArguments(s.report);
     AppendReportLine(s.report, "current_directory=" + CurrentDirectory());
     AppendReportLine(s.report, "module_path=" + OwnPath());
     AppendReportLine(s.report, "error_mode=" + std::to_string(ErrorMode()));

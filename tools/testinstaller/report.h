@@ -8,6 +8,6 @@
 // Appends `line` and a line end to the report at `path` (nothing when `path` is empty).
 void AppendReportLine(const std::string& path, const std::string& line);
 
-// Writes what this process inherited: command line, current directory, own path, error
-// mode, the variable named in the settings and whether the parent's handle reached it.
+// Writes what this process inherited: command line and its arguments, current directory, own path,
+// error mode, the variable named in the settings and whether the parent's handle reached it.
 void WriteStartReport(const Settings& settings);

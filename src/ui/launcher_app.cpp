@@ -10,11 +10,12 @@ CLauncherApp theApp;
 
 namespace {
 
-// The system's code for an operation that the user cancelled.
-const int EXIT_DECLINED = 1223;
+// The system's code for an operation that the user cancelled, 1223.
+const int EXIT_DECLINED = ERROR_CANCELLED;
 // Setup failed before the installer started.
 const int EXIT_FAILED = 1;
 
+// Both texts stay under CString::LoadString's 256 characters.
 void ShowUsage() {
     CString caption, usage;
     caption.LoadString(IDS_USAGE_CAPTION);

@@ -207,9 +207,11 @@ TEST_F(LauncherRun, EachFailurePointShowsOneFailureDialogAndKeepsTheFiles) {
 TEST_F(LauncherRun, SuccessfulRoadRemovesEveryExtractedFile) {
     std::string product = m_work.PathOf("product");
     std::string report = m_work.PathOf("report.txt");
+    // The installer asks for a restart: its exit code is the launcher's too.
     Bytes settings = test_support::SettingsFile({{"mode", "wizard"},
                                                  {"install_dir", product},
                                                  {"install_files", "readme.txt"},
+                                                 {"exit_code", "3010"},
                                                  {"report", report}});
     std::vector<PackEntry> package = InstallablePackage();
     package.push_back({"setup.cfg", settings});
@@ -232,7 +234,7 @@ TEST_F(LauncherRun, SuccessfulRoadRemovesEveryExtractedFile) {
     EXPECT_EQ((Names{"readme.txt", "setup.cfg", "setup.exe"}), ListDirectory(m_temp.path()));
     driver::Activate(wizard);
     driver::ClickCentre(finish);
-    ExpectEnded(run, 0, 0);
+    ExpectEnded(run, 3010, 0);
     EXPECT_EQ(Names(), ListDirectory(m_temp.path()));
     EXPECT_TRUE(test_support::FileExists(product + "\\readme.txt"));
     EXPECT_EQ(m_temp.PathOf("setup.exe"), test_support::ReportValue(report, "command_line"));

@@ -100,6 +100,9 @@ void NoteOnce(std::vector<HWND>* seen, HWND window) {
 }  // namespace
 
 void LauncherProcess::NoteVisibleWindows() {
+    DWORD foreground = 0;
+    if (HWND window = GetForegroundWindow()) GetWindowThreadProcessId(window, &foreground);
+    m_tookForeground = m_tookForeground || foreground == m_info.dwProcessId;
     for (HWND window : Windows()) {
         if (!IsWindowVisible(window)) continue;
         NoteOnce(&m_visible, window);

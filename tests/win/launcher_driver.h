@@ -40,6 +40,8 @@ class LauncherProcess {
     int failureDialogsSeen() const { return (int)m_failures.size(); }
     // Every window of the process seen visible while a wait above looked, the question too.
     int visibleWindowsSeen() const { return (int)m_visible.size(); }
+    // Whether a window of the process, visible or not, was seen to be the foreground window.
+    bool tookForeground() const { return m_tookForeground; }
 
   private:
     HWND FindVisible(bool launcherDialog);
@@ -49,6 +51,7 @@ class LauncherProcess {
     HANDLE m_job = nullptr;  // kills what is left of the run when closed
     std::vector<HWND> m_failures;
     std::vector<HWND> m_visible;
+    bool m_tookForeground = false;
 };
 
 // Polls until `reached` holds; false only when a hang guard of many seconds ran out.

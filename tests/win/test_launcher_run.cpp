@@ -294,6 +294,8 @@ TEST_F(LauncherRun, UnattendedRunShowsNoWindowAndHandsOnTheArgumentsAndExitCode)
         driver::LauncherProcess run(exe, c.arguments);
         ExpectEnded(run, std::strtoul(c.installerExit, nullptr, 10), 0);
         EXPECT_EQ(0, run.visibleWindowsSeen());
+        // Nor does the hidden dialog take the keyboard from the program that started it.
+        EXPECT_FALSE(run.tookForeground());
         EXPECT_EQ(Names(), ListDirectory(temp));
         std::string setup = temp + "setup.exe";
         bool quoted = *c.commandTail || setup.find(' ') != std::string::npos;
@@ -321,6 +323,7 @@ TEST_F(LauncherRun, UnattendedFailureShowsNoWindowEndsWithOneAndKeepsTheFiles) {
         driver::LauncherProcess run(Launcher(c.entries), "/S /quiet");
         ExpectEnded(run, FAILED, 0);
         EXPECT_EQ(0, run.visibleWindowsSeen());
+        EXPECT_FALSE(run.tookForeground());
         EXPECT_EQ(c.left, ListDirectory(m_temp.path()));
         for (const std::string& name : c.left) DeleteFileA(m_temp.PathOf(name).c_str());
     }

@@ -1,11 +1,10 @@
-// File reads and replacing writes through the standard library.
+// Whole-file reads, and how messages name a kind of file.
 #include "pack/file_io.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <system_error>
 
 namespace pack {
 
@@ -13,8 +12,9 @@ namespace fs = std::filesystem;
 
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes, std::string* error) {
     std::error_code code;
-    if (fs::is_directory(path, code)) {
-        *error = "it is a directory";
+    fs::file_type type = fs::status(path, code).type();
+    if (type != fs::file_type::regular && type != fs::file_type::not_found) {
+        *error = std::string("it is ") + DescribeFileType(type);
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -30,28 +30,18 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes, s
     return true;
 }
 
-bool WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes,
-                    std::string* error) {
-    std::string temporary = path + ".partial";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        out.close();
-        if (!out) {
-            *error = std::strerror(errno);
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return false;
-        }
+const char* DescribeFileType(fs::file_type type) {
+    switch (type) {
+        case fs::file_type::directory:
+            return "a directory";
+        case fs::file_type::character:
+        case fs::file_type::block:
+            return "a device";
+        case fs::file_type::fifo:
+            return "a FIFO";
+        default:
+            return "not a regular file";
     }
-    std::error_code code;
-    fs::rename(temporary, path, code);
-    if (code) {
-        *error = code.message();
-        fs::remove(temporary, code);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace pack

@@ -1,6 +1,7 @@
-// Whole-file reads and all-or-nothing writes for launcher-pack.
+// Whole-file reads for launcher-pack, and how its messages name a kind of file.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,7 @@ namespace pack {
 // Reads the whole file; on failure returns false and sets `error` to the reason.
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes, std::string* error);
 
-// Writes `bytes` to a temporary file beside `path`, then renames it over `path`, so a
-// failure leaves nothing half-written there.
-bool WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes,
-                    std::string* error);
+// How messages call a file of this type: "a directory", "a device", "a FIFO".
+const char* DescribeFileType(std::filesystem::file_type type);
 
 }  // namespace pack

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "pack/file_io.h"
 #include "pack/payload_builder.h"
 #include "payload/payload_walk.h"
 
@@ -27,7 +28,9 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // "" when the file may be an entry, else why not (the rules of create).
 std::string CheckFile(const std::string& path, PackageFile* file) {
     std::error_code code;
-    if (fs::is_directory(path, code)) return "cannot be read: it is a directory";
+    fs::file_type type = fs::status(path, code).type();
+    if (type != fs::file_type::regular && type != fs::file_type::not_found)
+        return std::string("cannot be read: it is ") + DescribeFileType(type);
     File in(std::fopen(path.c_str(), "rb"));
     if (!in) return std::string("cannot be read: ") + std::strerror(errno);
     file->path = path;
@@ -40,23 +43,26 @@ std::string CheckFile(const std::string& path, PackageFile* file) {
     return why.empty() ? "" : "cannot be an entry: " + why;
 }
 
-// The FILEs given, or the entries of the one directory given, sorted by name.
-std::vector<std::string> PackagePaths(const std::vector<std::string>& args) {
-    std::error_code code;
-    if (args.size() != 1 || !fs::is_directory(args[0], code)) return args;
-    std::vector<std::string> paths;
-    for (const fs::directory_entry& entry : fs::directory_iterator(args[0], code))
-        paths.push_back(entry.path().string());
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
-
 }  // namespace
 
-bool FindPackage(const std::vector<std::string>& args, std::vector<PackageFile>* files,
-                 std::string* why) {
+bool PackagePaths(const std::vector<std::string>& args, std::vector<std::string>* paths,
+                  std::string* why) {
+    std::error_code code;
+    if (args.size() != 1 || !fs::is_directory(args[0], code)) {
+        *paths = args;
+        return true;
+    }
+    for (fs::directory_iterator it(args[0], code), end; !code && it != end; it.increment(code))
+        paths->push_back(it->path().string());
+    std::sort(paths->begin(), paths->end());
+    if (code) *why = args[0] + ": cannot be read: " + code.message();
+    return !code;
+}
+
+bool CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile>* files,
+                  std::string* why) {
     std::vector<std::string> names;
-    for (const std::string& path : PackagePaths(args)) {
+    for (const std::string& path : paths) {
         PackageFile file;
         *why = CheckFile(path, &file);
         if (!why->empty()) {

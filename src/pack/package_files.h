@@ -9,17 +9,24 @@
 
 namespace pack {
 
+// The largest payload: a launcher, and so its payload, must stay below 2 GiB.
+const uint64_t MAX_PAYLOAD_BYTES = 0x7FFFFFFF;
+
 struct PackageFile {
     std::string path;
     std::string name;  // the entry's name: the file's own name
     uint64_t size;
 };
 
-// The package named by `args`: the FILEs in the order given, or the files of one directory in
-// the order of their names. Each file must be readable, not empty and a valid entry, and the
+// The files that `args` name: the FILEs in the order given, or the files of one directory in
+// the order of their names. Says why a directory cannot be read.
+bool PackagePaths(const std::vector<std::string>& args, std::vector<std::string>* paths,
+                  std::string* why);
+
+// Each file must be a readable regular file, not empty, below 4 GiB and a valid entry, and the
 // list must be one the launcher accepts; otherwise says why and returns false.
-bool FindPackage(const std::vector<std::string>& args, std::vector<PackageFile>* files,
-                 std::string* why);
+bool CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile>* files,
+                  std::string* why);
 
 // The package's records and end marker, read from the files as they are written out.
 class PackagePayload : public pe::PayloadSource {

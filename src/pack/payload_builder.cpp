@@ -37,7 +37,8 @@ std::vector<unsigned char> BuildPayload(const std::vector<PackEntry>& entries) {
     return out;
 }
 
-void AppendRecordHeader(std::vector<unsigned char>* out, const std::string& name, uint32_t dataSize) {
+void AppendRecordHeader(std::vector<unsigned char>* out, const std::string& name,
+                        uint32_t dataSize) {
     AppendLittleEndian32(out, dataSize);
     out->insert(out->end(), name.begin(), name.end());
     out->push_back(0);

@@ -17,7 +17,8 @@ struct PackEntry {
 std::vector<unsigned char> BuildPayload(const std::vector<PackEntry>& entries);
 
 // Appends one record's size field and name with its NUL: what precedes its data.
-void AppendRecordHeader(std::vector<unsigned char>* out, const std::string& name, uint32_t dataSize);
+void AppendRecordHeader(std::vector<unsigned char>* out, const std::string& name,
+                        uint32_t dataSize);
 
 // Why the launcher would refuse an entry of this name, or "" when it accepts it.
 std::string CheckEntryName(const std::string& name);

@@ -3,6 +3,7 @@
 
 #include "pack/cli.h"
 #include "pack/file_io.h"
+#include "pack/output_file.h"
 #include "pack/package_files.h"
 #include "pack/wrap_output.h"
 
@@ -45,8 +46,10 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
     pe::Launcher stub;
     if (!pe::ReadLauncher(stubBytes.data(), stubBytes.size(), &stub, &why))
         return Fail(err, stubPath, "not a launcher stub: " + why);
+    std::vector<std::string> paths;
     std::vector<PackageFile> files;
-    if (!FindPackage(options.operands, &files, &why)) return Fail(err, "", why);
+    if (!PackagePaths(options.operands, &paths, &why) || !CheckPackage(paths, &files, &why))
+        return Fail(err, "", why);
     PackagePayload payload(files);
     pe::WrapPlan plan;
     if (!pe::PlanWrap(stub, payload.Size(), &plan, &why))
@@ -54,6 +57,9 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
     if (plan.signatureDropped)
         err << "launcher-pack: warning: " << stubPath << " is signed; a signature "
             << "cannot stay valid in the output and is dropped: sign " << output << " afterwards\n";
+    paths.push_back(stubPath);
+    why = CheckOutputPath(output, paths);
+    if (!why.empty()) return Fail(err, output, why);
     if (!WriteLauncherFile(output, plan, payload, &why)) return Fail(err, output, why);
     out << "wrote " << output << ": " << files.size() << " entries, " << payload.Size()
         << " payload bytes\n";

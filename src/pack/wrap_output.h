@@ -2,12 +2,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "pe/pe_wrap.h"
 
 namespace pack {
 
-// Writes the planned launcher beside `path`, then renames it over `path`; after a failure
+// Writes the planned launcher beside `path`, then renames it onto `path`; after a failure
 // nothing of it is left.
 bool WriteLauncherFile(const std::string& path, const pe::WrapPlan& plan,
                        pe::PayloadSource& payload, std::string* why);

@@ -1,0 +1,145 @@
+// Outputs created exclusively under a unique name beside their path, then renamed onto it.
+#include "pack/output_file.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+
+#include "pack/file_io.h"
+
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace pack {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum { BUFFER_BYTES = 1 << 20, NAME_ATTEMPTS = 100 };
+
+std::string Reason() { return std::strerror(errno); }
+
+#ifdef _WIN32
+unsigned long ProcessId() { return GetCurrentProcessId(); }
+
+// A new file that is not there yet; never one that exists, whatever it is.
+int CreateExclusive(const std::string& path) {
+    return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+std::FILE* StreamOf(int descriptor) { return _fdopen(descriptor, "wb"); }
+
+bool Place(const std::string& from, const std::string& to, bool replace) {
+    if (MoveFileExA(from.c_str(), to.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) return true;
+    errno = GetLastError() == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
+    return false;
+}
+#else
+unsigned long ProcessId() { return ::getpid(); }
+
+// A new file that is not there yet; never a link planted at its name.
+int CreateExclusive(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+std::FILE* StreamOf(int descriptor) { return ::fdopen(descriptor, "wb"); }
+
+bool Place(const std::string& from, const std::string& to, bool replace) {
+    if (replace) return std::rename(from.c_str(), to.c_str()) == 0;
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+#endif
+
+// A name for the new file beside `path` that no other run picks at the same moment.
+std::string TemporaryName(const std::string& path, int attempt) {
+    auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    return path + "." + std::to_string(ProcessId()) + "-" + std::to_string(ticks % 1000000) + "-" +
+           std::to_string(attempt) + ".partial";
+}
+
+}  // namespace
+
+std::string CheckOutputPath(const std::string& path, const std::vector<std::string>& inputs) {
+    std::error_code code;
+    fs::file_type type = fs::symlink_status(path, code).type();
+    if (type == fs::file_type::not_found || type == fs::file_type::symlink) return "";
+    if (type != fs::file_type::regular)
+        return std::string("cannot be the output: it is ") + DescribeFileType(type);
+    for (const std::string& input : inputs) {
+        if (fs::equivalent(path, input, code))
+            return "cannot be the output: it is also an input (" + input + ")";
+    }
+    return "";
+}
+
+bool WriteOutput(const std::string& path,
+                 const std::function<bool(OutputFile&, std::string*)>& body, std::string* why) {
+    OutputFile file;
+    if (!file.Create(path, why)) return false;
+    if (body(file, why)) return file.Commit(true, why);
+    if (!file.WriteError().empty()) *why = "cannot be written: " + file.WriteError();
+    return false;
+}
+
+OutputFile::~OutputFile() { Discard(); }
+
+bool OutputFile::Create(const std::string& path, std::string* why) {
+    m_path = path;
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
+        std::string name = TemporaryName(path, attempt);
+        int descriptor = CreateExclusive(name);
+        if (descriptor < 0 && errno == EEXIST) continue;
+        if (descriptor < 0) return Fail("cannot be created: " + Reason(), why);
+        m_temporary = name;
+        m_file = StreamOf(descriptor);
+        if (!m_file) return Fail("cannot be created: " + Reason(), why);
+        std::setvbuf(m_file, nullptr, _IOFBF, BUFFER_BYTES);
+        return true;
+    }
+    return Fail("cannot be created: every name for its temporary file is taken", why);
+}
+
+bool OutputFile::Write(const unsigned char* bytes, size_t size) {
+    if (std::fwrite(bytes, 1, size, m_file) == size) return true;
+    if (m_writeError.empty()) m_writeError = Reason();
+    return false;
+}
+
+// Only the headers are patched, so the offset always fits a long.
+bool OutputFile::Patch(uint64_t offset, const unsigned char* bytes, size_t size) {
+    return std::fseek(m_file, long(offset), SEEK_SET) == 0 && Write(bytes, size);
+}
+
+bool OutputFile::Commit(bool replace, std::string* why) {
+    bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    if (!closed) return Fail("cannot be written: " + Reason(), why);
+    if (!Place(m_temporary, m_path, replace))
+        return Fail(errno == EEXIST ? "already exists" : "cannot be replaced: " + Reason(), why);
+    m_temporary.clear();
+    return true;
+}
+
+bool OutputFile::Fail(const std::string& what, std::string* why) {
+    *why = what;
+    Discard();
+    return false;
+}
+
+void OutputFile::Discard() {
+    if (m_file) std::fclose(m_file);
+    m_file = nullptr;
+    if (!m_temporary.empty()) std::remove(m_temporary.c_str());
+    m_temporary.clear();
+}
+
+}  // namespace pack

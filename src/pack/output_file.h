@@ -1,0 +1,50 @@
+// A new file that appears at its path only when whole: written under a unique name created
+// exclusively in the same folder, then renamed onto the path.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pe/pe_wrap.h"
+
+namespace pack {
+
+// Why `path` cannot be an output: it exists and is neither a regular file nor a symbolic link
+// (which is replaced, its target left alone), or it is one of `inputs`; "" when it can.
+std::string CheckOutputPath(const std::string& path, const std::vector<std::string>& inputs);
+
+class OutputFile : public pe::ByteSink {
+  public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile() override;  // an output not committed is removed
+
+    // Creates the unique file beside `path`; on failure says why.
+    bool Create(const std::string& path, std::string* why);
+    bool Write(const unsigned char* bytes, size_t size) override;
+    bool Patch(uint64_t offset, const unsigned char* bytes, size_t size) override;
+    // Closes the file and renames it onto the path; over a file already there only when
+    // `replace` is set. On failure says why and removes it.
+    bool Commit(bool replace, std::string* why);
+    // Why the first write failed, or "".
+    const std::string& WriteError() const { return m_writeError; }
+
+  private:
+    bool Fail(const std::string& what, std::string* why);
+    void Discard();
+
+    std::FILE* m_file = nullptr;
+    std::string m_path;
+    std::string m_temporary;
+    std::string m_writeError;
+};
+
+// Creates the output, has `body` write it, and renames it onto `path` (replacing a file there)
+// when `body` succeeds; otherwise nothing of it is left, and `why` holds the write's reason.
+bool WriteOutput(const std::string& path,
+                 const std::function<bool(OutputFile&, std::string*)>& body, std::string* why);
+
+}  // namespace pack

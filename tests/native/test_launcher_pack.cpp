@@ -207,3 +207,26 @@ TEST_F(LauncherPack, ExecutableExitsWithTheCommandsStatus) {
     EXPECT_EQ(1 << 8, std::system((tool + " list " + setup + quiet).c_str()));
     EXPECT_EQ(2 << 8, std::system((tool + quiet).c_str()));
 }
+
+// Entries of 4 GiB or more cannot be stored, and no launcher carries 2 GiB; sparse files make
+// the sizes cheap, since the refusal comes before any byte is read.
+TEST_F(LauncherPack, CreateRefusesSizesNoLauncherCanCarry) {
+    struct Case {
+        uint64_t size;
+        const char* message;
+    } cases[] = {
+        {uint64_t(1) << 32, "big.cab: is too large for one entry (4 GiB or more)"},
+        {(uint64_t(1) << 32) + 5, "big.cab: is too large for one entry (4 GiB or more)"},
+        {(uint64_t(1) << 32) - 1, "the package is too large: a launcher must stay below 2 GiB"},
+        {uint64_t(1) << 31, "the package is too large: a launcher must stay below 2 GiB"},
+    };
+    std::string setup = File("setup.exe", Text("MZ"));
+    for (const Case& c : cases) {
+        std::string big = File("big.cab", Text("x"));
+        fs::resize_file(big, c.size);
+        PackRun run = Pack({"create", "-o", Out(), setup, big});
+        EXPECT_EQ(1, run.status) << c.size;
+        EXPECT_NE(std::string::npos, run.err.find(c.message)) << c.size << ": " << run.err;
+        EXPECT_FALSE(fs::exists(Out()));
+    }
+}

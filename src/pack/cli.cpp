@@ -96,6 +96,10 @@ int Fail(std::ostream& err, const std::string& subject, const std::string& messa
     return EXIT_BAD_INPUT;
 }
 
+void Warn(std::ostream& err, const std::string& subject, const std::string& message) {
+    err << "launcher-pack: " << subject << ": warning: " << message << '\n';
+}
+
 int BadUsage(std::ostream& err, const std::string& command, const std::string& why) {
     err << "launcher-pack: " << command << ": " << why << "\nTry 'launcher-pack help " << command
         << "' for more information.\n";

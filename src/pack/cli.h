@@ -34,6 +34,9 @@ const std::vector<Command>& Commands();
 // Tells `err` "launcher-pack: SUBJECT: MESSAGE" (no subject when it is empty); returns 1.
 int Fail(std::ostream& err, const std::string& subject, const std::string& message);
 
+// Tells `err` "launcher-pack: SUBJECT: warning: MESSAGE".
+void Warn(std::ostream& err, const std::string& subject, const std::string& message);
+
 // Tells `err` what is wrong with the command line of `command` and where help is; returns 2.
 int BadUsage(std::ostream& err, const std::string& command, const std::string& why);
 
@@ -42,8 +45,9 @@ int RunList(const Options& options, std::ostream& out, std::ostream& err);
 int RunWrap(const Options& options, std::ostream& out, std::ostream& err);
 int RunVerify(const Options& options, std::ostream& out, std::ostream& err);
 
-// Walks a payload as the launcher does, listing its entries to `listing`; returns "" when
-// the launcher accepts it, else the first rule it breaks.
-std::string CheckPayload(const std::vector<unsigned char>& bytes, std::ostream& listing);
+struct PayloadListing;
+
+// Tells `err` of each name in the listing that Windows would not keep as given.
+void WarnAboutNames(const std::string& file, const PayloadListing& listing, std::ostream& err);
 
 }  // namespace pack

@@ -10,6 +10,7 @@
 
 #include "pack/file_io.h"
 #include "pack/payload_builder.h"
+#include "pack/windows_names.h"
 #include "payload/payload_walk.h"
 
 namespace pack {
@@ -40,6 +41,7 @@ std::string CheckFile(const std::string& path, PackageFile* file) {
     if (file->size == 0) return "is empty (a payload cannot carry an empty file)";
     if (file->size > UINT32_MAX) return "is too large for one entry (4 GiB or more)";
     std::string why = CheckEntryName(file->name);
+    if (why.empty()) why = WindowsNameFault(file->name);
     return why.empty() ? "" : "cannot be an entry: " + why;
 }
 
@@ -73,6 +75,7 @@ bool CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile
         names.push_back(file.name);
     }
     *why = CheckEntryList(names);
+    if (why->empty()) *why = CaseDuplicate(names);
     if (!why->empty()) *why = "the package is refused: " + *why;
     return why->empty();
 }

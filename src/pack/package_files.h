@@ -23,8 +23,9 @@ struct PackageFile {
 bool PackagePaths(const std::vector<std::string>& args, std::vector<std::string>* paths,
                   std::string* why);
 
-// Each file must be a readable regular file, not empty, below 4 GiB and a valid entry, and the
-// list must be one the launcher accepts; otherwise says why and returns false.
+// Each file must be a readable regular file, not empty, below 4 GiB and a valid entry whose name
+// Windows keeps as given, and the list must be one the launcher accepts, with no two names one
+// file on Windows; otherwise says why and returns false.
 bool CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile>* files,
                   std::string* why);
 

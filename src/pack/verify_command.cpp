@@ -1,6 +1,7 @@
 // launcher-pack verify: whether the launcher would accept a payload, its own or a launcher's.
 #include "pack/cli.h"
 #include "pack/launcher_file.h"
+#include "pack/payload_listing.h"
 
 namespace pack {
 
@@ -9,9 +10,9 @@ int RunVerify(const Options& options, std::ostream& out, std::ostream& err) {
     std::vector<unsigned char> bytes;
     bool launcher;
     if (!ReadPayloadFile(file, &bytes, &launcher, err)) return EXIT_BAD_INPUT;
-    std::ostream discard(nullptr);
-    std::string why = CheckPayload(bytes, discard);
-    if (!why.empty()) return Fail(err, file, "refused: " + why);
+    PayloadListing listing = ListPayload(bytes);
+    if (!listing.fault.empty()) return Fail(err, file, "refused: " + listing.fault);
+    WarnAboutNames(file, listing, err);
     out << file << ": ok (" << (launcher ? "a launcher" : "a payload")
         << " that the launcher accepts)\n";
     return EXIT_OK;

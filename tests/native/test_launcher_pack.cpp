@@ -230,3 +230,52 @@ TEST_F(LauncherPack, CreateRefusesSizesNoLauncherCanCarry) {
         EXPECT_FALSE(fs::exists(Out()));
     }
 }
+
+// Names Windows does not keep as given: refused by create, warned of by list and verify, which
+// still accept what the launcher accepts.
+TEST_F(LauncherPack, NamesWindowsDoesNotKeepAreRefusedAndReported) {
+    const char* dot = "ends in a dot or a space, which Windows drops";
+    const char* device = "is a device on Windows";
+    const char* twice = "are one file on Windows, which ignores letter case";
+    struct Case {
+        std::vector<std::string> names;  // beside setup.exe, in this order
+        const char* message;             // nullptr: accepted
+    } cases[] = {
+        {{"readme.txt", "README.TXT"}, twice},
+        {{"Data.Cab", "x", "dATA.cAB"}, twice},
+        {{"a.txt."}, dot},
+        {{"a.txt "}, dot},
+        {{"CON"}, device},
+        {{"con.txt"}, device},
+        {{"Nul.tar.gz"}, device},
+        {{"AUX .txt"}, device},
+        {{"prn"}, device},
+        {{"COM1"}, device},
+        {{"lpt9.log"}, device},
+        {{"COM0", "com10", "lpt", "CONSOLE.txt", "nul_", ".con", "a.b.c", "x y"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_ / "in");
+        std::vector<std::string> create = {"create", "-o", Out(), File("in/setup.exe", Text("MZ"))};
+        std::vector<pack::PackEntry> entries = {{"setup.exe", Text("MZ")}};
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            create.push_back(File("in/" + std::to_string(i) + "/" + c.names[i], Text("x")));
+            entries.push_back({c.names[i], Text("x")});
+        }
+        std::string what = testing::PrintToString(c.names);
+        PackRun run = Pack(create);
+        EXPECT_EQ(c.message ? 1 : 0, run.status) << what << run.err;
+        if (c.message) EXPECT_NE(std::string::npos, run.err.find(c.message)) << what << run.err;
+        fs::remove(Out());
+
+        std::string payload = File("payload.bin", pack::BuildPayload(entries));
+        for (const char* command : {"list", "verify"}) {
+            run = Pack({command, payload});
+            EXPECT_EQ(0, run.status) << command << what << run.err;
+            if (!c.message) EXPECT_EQ("", run.err) << command << what;
+            if (c.message)
+                EXPECT_NE(std::string::npos, run.err.find(": warning: ")) << command << what;
+            if (c.message) EXPECT_NE(std::string::npos, run.err.find(c.message)) << command << what;
+        }
+    }
+}

@@ -271,6 +271,9 @@ TEST_F(WrapFiles, RefusesEachKindOfBadPackageAndLeavesNoOutput) {
     for (int i = 0; i < 32; ++i) File("many/f" + std::to_string(i), Text("x"));
     File("nested/setup.exe", Text("MZ"));
     File("nested/sub/a.txt", Text("a"));
+    File("cased/setup.exe", Text("MZ"));
+    File("cased/README.txt", Text("1"));
+    File("cased/readme.TXT", Text("2"));
     struct BadPackage {
         std::vector<std::string> package;
         const char* message;
@@ -283,6 +286,8 @@ TEST_F(WrapFiles, RefusesEachKindOfBadPackageAndLeavesNoOutput) {
         {{PathOf("many")}, "more than 32 entries"},
         {{File("e/setup.exe", Text("MZ")), File("e/" + std::string(100, 'n'), Text("x"))},
          "longer than 99 bytes"},
+        {{File("g/setup.exe", Text("MZ")), File("g/nul.txt", Text("x"))}, "is a device on Windows"},
+        {{PathOf("cased")}, "'README.txt' and 'readme.TXT' are one file on Windows"},
     };
     for (const BadPackage& c : cases) {
         std::vector<std::string> args = {"wrap", "-o", Out(), "--stub", stub};

@@ -1,0 +1,58 @@
+// The launcher's walk and rules over a payload held in memory, and what Windows makes of names.
+#include "pack/payload_listing.h"
+
+#include "pack/payload_builder.h"
+#include "pack/windows_names.h"
+#include "payload/payload_walk.h"
+
+namespace pack {
+
+namespace {
+
+// "" when the walk reached the end marker, else where and why not.
+std::string Walk(const std::vector<unsigned char>& bytes, PayloadListing* listing) {
+    payload::Walker walker(bytes.data(), uint32_t(bytes.size()));
+    payload::Record record;
+    for (;;) {
+        payload::WalkResult result = walker.Next(&record);
+        if (result == payload::WALK_END) break;
+        std::string where = "record " + std::to_string(listing->entries.size() + 1) +
+                            " at offset " + std::to_string(walker.Offset()) + ": ";
+        if (result != payload::WALK_RECORD) return where + payload::DescribeWalkResult(result);
+        std::string why = CheckEntryName(record.name);
+        if (!why.empty()) return where + why;
+        uint32_t dataOffset = record.sizeOffset + payload::SIZE_FIELD_BYTES + record.nameLength + 1;
+        listing->entries.push_back({record.name, record.dataSize, record.sizeOffset, dataOffset});
+    }
+    listing->reachedEnd = true;
+    listing->endOffset = walker.Offset();
+    return "";
+}
+
+}  // namespace
+
+PayloadListing ListPayload(const std::vector<unsigned char>& bytes) {
+    PayloadListing listing;
+    listing.bytes = bytes.size();
+    listing.fault = Walk(bytes, &listing);
+    if (listing.fault.empty()) {
+        std::vector<std::string> names;
+        for (const ListedEntry& entry : listing.entries) names.push_back(entry.name);
+        listing.fault = CheckEntryList(names);
+    }
+    return listing;
+}
+
+std::vector<std::string> NameWarnings(const PayloadListing& listing) {
+    std::vector<std::string> warnings, names;
+    for (const ListedEntry& entry : listing.entries) {
+        std::string why = WindowsNameFault(entry.name);
+        if (!why.empty()) warnings.push_back("'" + entry.name + "': " + why);
+        names.push_back(entry.name);
+    }
+    std::string duplicate = CaseDuplicate(names);
+    if (!duplicate.empty()) warnings.push_back(duplicate);
+    return warnings;
+}
+
+}  // namespace pack

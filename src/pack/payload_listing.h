@@ -1,0 +1,32 @@
+// A payload's records as the launcher walks them, and the first of its rules they break.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pack {
+
+struct ListedEntry {
+    std::string name;
+    uint32_t size;
+    uint32_t sizeOffset;  // where its record begins
+    uint32_t dataOffset;
+};
+
+struct PayloadListing {
+    std::vector<ListedEntry> entries;  // every record read whole before a fault
+    bool reachedEnd = false;
+    uint32_t endOffset = 0;  // where the end marker stands, when reached
+    uint64_t bytes = 0;
+    std::string fault;  // "" when the launcher accepts the payload, else the first rule broken
+};
+
+// Walks the payload's bytes as the launcher does and checks them by its rules.
+PayloadListing ListPayload(const std::vector<unsigned char>& bytes);
+
+// What the launcher takes but Windows would not keep as given: each such name, and two
+// names that are one file there.
+std::vector<std::string> NameWarnings(const PayloadListing& listing);
+
+}  // namespace pack

@@ -44,6 +44,7 @@ int RunCreate(const Options& options, std::ostream& out, std::ostream& err);
 int RunList(const Options& options, std::ostream& out, std::ostream& err);
 int RunWrap(const Options& options, std::ostream& out, std::ostream& err);
 int RunVerify(const Options& options, std::ostream& out, std::ostream& err);
+int RunExtract(const Options& options, std::ostream& out, std::ostream& err);
 
 struct PayloadListing;
 

@@ -7,8 +7,8 @@ namespace {
 
 const size_t ANY = size_t(-1);
 
-OptionSpec Output(const char* valueName) {
-    return {"output", 'o', valueName, false, "write to this file (required)"};
+OptionSpec Output(const char* valueName, const char* help) {
+    return {"output", 'o', valueName, false, help};
 }
 
 }  // namespace
@@ -18,7 +18,7 @@ const std::vector<Command>& Commands() {
         {"create",
          "-o OUT FILE...",
          "write a payload of the FILEs, in the order given, each under its own file name",
-         {Output("OUT")},
+         {Output("OUT", "write the payload to this file (required)")},
          1,
          ANY,
          RunCreate},
@@ -34,12 +34,20 @@ const std::vector<Command>& Commands() {
          "-o OUT.exe [--stub STUB.exe] FILE...|DIR",
          "write a launcher: the stub (default: the one installed beside the tool) with the "
          "package as its payload",
-         {Output("OUT.exe"),
+         {Output("OUT.exe", "write the launcher to this file (required)"),
           {"stub", 's', "STUB.exe", false,
            "the launcher stub to wrap (default: the installed one)"}},
          1,
          ANY,
          RunWrap},
+        {"extract",
+         "-o DIR [--force] FILE",
+         "write the entries of a launcher's or a payload's payload into DIR, all of them or none",
+         {Output("DIR", "the folder to write into, made when missing (required)"),
+          {"force", 'f', nullptr, false, "replace files of the entries' names already in DIR"}},
+         1,
+         1,
+         RunExtract},
         {"verify",
          "FILE",
          "check a launcher or a payload against every rule the launcher applies; exit 0 or 1",

@@ -119,10 +119,15 @@ bool OutputFile::Patch(uint64_t offset, const unsigned char* bytes, size_t size)
     return std::fseek(m_file, long(offset), SEEK_SET) == 0 && Write(bytes, size);
 }
 
-bool OutputFile::Commit(bool replace, std::string* why) {
+bool OutputFile::Close(std::string* why) {
+    if (!m_file) return true;
     bool closed = std::fclose(m_file) == 0;
     m_file = nullptr;
-    if (!closed) return Fail("cannot be written: " + Reason(), why);
+    return closed || Fail("cannot be written: " + Reason(), why);
+}
+
+bool OutputFile::Commit(bool replace, std::string* why) {
+    if (!Close(why)) return false;
     if (!Place(m_temporary, m_path, replace))
         return Fail(errno == EEXIST ? "already exists" : "cannot be replaced: " + Reason(), why);
     m_temporary.clear();

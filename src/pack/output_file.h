@@ -26,6 +26,9 @@ class OutputFile : public pe::ByteSink {
     bool Create(const std::string& path, std::string* why);
     bool Write(const unsigned char* bytes, size_t size) override;
     bool Patch(uint64_t offset, const unsigned char* bytes, size_t size) override;
+    // Closes the file, which stays under its unique name until Commit; on failure says why
+    // and removes it.
+    bool Close(std::string* why);
     // Closes the file and renames it onto the path; over a file already there only when
     // `replace` is set. On failure says why and removes it.
     bool Commit(bool replace, std::string* why);

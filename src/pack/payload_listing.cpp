@@ -9,6 +9,12 @@ namespace pack {
 
 namespace {
 
+// "record N at offset O: ", for the record after those listed.
+std::string Where(const PayloadListing& listing, uint32_t offset) {
+    return "record " + std::to_string(listing.entries.size() + 1) + " at offset " +
+           std::to_string(offset) + ": ";
+}
+
 // "" when the walk reached the end marker, else where and why not.
 std::string Walk(const std::vector<unsigned char>& bytes, PayloadListing* listing) {
     payload::Walker walker(bytes.data(), uint32_t(bytes.size()));
@@ -16,11 +22,10 @@ std::string Walk(const std::vector<unsigned char>& bytes, PayloadListing* listin
     for (;;) {
         payload::WalkResult result = walker.Next(&record);
         if (result == payload::WALK_END) break;
-        std::string where = "record " + std::to_string(listing->entries.size() + 1) +
-                            " at offset " + std::to_string(walker.Offset()) + ": ";
-        if (result != payload::WALK_RECORD) return where + payload::DescribeWalkResult(result);
+        if (result != payload::WALK_RECORD)
+            return Where(*listing, walker.Offset()) + payload::DescribeWalkResult(result);
         std::string why = CheckEntryName(record.name);
-        if (!why.empty()) return where + why;
+        if (!why.empty()) return Where(*listing, record.sizeOffset) + why;
         uint32_t dataOffset = record.sizeOffset + payload::SIZE_FIELD_BYTES + record.nameLength + 1;
         listing->entries.push_back({record.name, record.dataSize, record.sizeOffset, dataOffset});
     }

@@ -1,0 +1,137 @@
+// launcher-pack extract: a payload's entries written into a folder, all of them or none.
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "pack/cli.h"
+#include "pack/launcher_file.h"
+#include "pack/output_file.h"
+#include "pack/payload_listing.h"
+
+namespace pack {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Extraction {
+    const std::vector<unsigned char>& bytes;
+    const PayloadListing& listing;
+    std::string input;  // the file extracted, never replaced
+    fs::path folder;
+    bool force;
+    std::string subject;  // what a failure is about
+    std::string why;
+
+    bool Fail(const std::string& about, const std::string& reason) {
+        subject = about;
+        why = reason;
+        return false;
+    }
+    std::string PathOf(const ListedEntry& entry) const { return (folder / entry.name).string(); }
+};
+
+// A name given twice would have its second file replace the first.
+std::string RepeatedName(const PayloadListing& listing) {
+    std::set<std::string> seen;
+    for (const ListedEntry& entry : listing.entries) {
+        if (!seen.insert(entry.name).second)
+            return "two entries are named '" + entry.name + "'; the second would replace the first";
+    }
+    return "";
+}
+
+// Every entry's place is free, or (with --force) holds a regular file that is not the input.
+bool CheckPlaces(Extraction* x) {
+    std::error_code code;
+    for (const ListedEntry& entry : x->listing.entries) {
+        std::string path = x->PathOf(entry);
+        bool exists = fs::symlink_status(path, code).type() != fs::file_type::not_found;
+        if (exists && !x->force)
+            return x->Fail(path, "already exists (give --force to replace it)");
+        std::string why = CheckOutputPath(path, {x->input});
+        if (!why.empty()) return x->Fail(path, why);
+    }
+    return true;
+}
+
+// Writes each entry under a unique name in the folder; none is at its own name yet.
+bool WriteAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
+    for (const ListedEntry& entry : x->listing.entries) {
+        files->push_back(std::make_unique<OutputFile>());
+        OutputFile& file = *files->back();
+        std::string path = x->PathOf(entry), why;
+        if (!file.Create(path, &why)) return x->Fail(path, why);
+        if (!file.Write(x->bytes.data() + entry.dataOffset, entry.size))
+            return x->Fail(path, "cannot be written: " + file.WriteError());
+        if (!file.Close(&why)) return x->Fail(path, why);
+    }
+    return true;
+}
+
+// Renames every file onto its name; after a failure removes those it had placed anew.
+bool PlaceAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
+    std::vector<std::string> placed;
+    std::error_code code;
+    for (size_t i = 0; i < files->size(); ++i) {
+        std::string path = x->PathOf(x->listing.entries[i]), why;
+        bool existed = fs::symlink_status(path, code).type() != fs::file_type::not_found;
+        if ((*files)[i]->Commit(x->force, &why)) {
+            if (!existed) placed.push_back(path);
+            continue;
+        }
+        for (const std::string& done : placed) fs::remove(done, code);
+        return x->Fail(path, why);
+    }
+    return true;
+}
+
+// Makes the folder when it is missing (its parent must exist); says whether it did.
+bool MakeFolder(const fs::path& folder, bool* made, std::string* why) {
+    std::error_code code;
+    fs::file_type type = fs::status(folder, code).type();
+    *made = false;
+    if (type == fs::file_type::directory) return true;
+    if (type != fs::file_type::not_found) {
+        *why = "cannot be the output: it is not a folder";
+        return false;
+    }
+    *made = fs::create_directory(folder, code);
+    if (!code) return true;
+    *why = "cannot be created: " + code.message();
+    return false;
+}
+
+uint64_t TotalBytes(const PayloadListing& listing) {
+    uint64_t total = 0;
+    for (const ListedEntry& entry : listing.entries) total += entry.size;
+    return total;
+}
+
+}  // namespace
+
+int RunExtract(const Options& options, std::ostream& out, std::ostream& err) {
+    if (!options.Has("output")) return BadUsage(err, "extract", "no folder given (-o DIR)");
+    const std::string& file = options.operands[0];
+    std::vector<unsigned char> bytes;
+    if (!ReadPayloadFile(file, &bytes, nullptr, err)) return EXIT_BAD_INPUT;
+    PayloadListing listing = ListPayload(bytes);
+    std::string why = listing.reachedEnd ? RepeatedName(listing) : listing.fault;
+    if (!why.empty()) return Fail(err, file, "refused: " + why);
+    if (!listing.fault.empty()) Warn(err, file, "the launcher would refuse it: " + listing.fault);
+    Extraction x{bytes, listing, file, options.Value("output"), options.Has("force"), "", ""};
+    bool made;
+    if (!MakeFolder(x.folder, &made, &why)) return Fail(err, x.folder.string(), why);
+    std::vector<std::unique_ptr<OutputFile>> files;
+    if (!CheckPlaces(&x) || !WriteAll(&x, &files) || !PlaceAll(&x, &files)) {
+        files.clear();
+        std::error_code code;
+        if (made) fs::remove(x.folder, code);
+        return Fail(err, x.subject, x.why);
+    }
+    out << "extracted " << listing.entries.size() << " entries, " << TotalBytes(listing)
+        << " bytes, into " << x.folder.string() << '\n';
+    return EXIT_OK;
+}
+
+}  // namespace pack

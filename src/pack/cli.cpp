@@ -75,8 +75,9 @@ int RunHelp(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 }
 
 int RunCommand(const Command& command, const std::vector<std::string>& args, std::ostream& out,
-               std::ostream& err) {
+               std::ostream& err, bool errIsTerminal) {
     Options options;
+    options.errIsTerminal = errIsTerminal;
     std::string why = ParseOptions(OptionsOf(command), args, &options);
     if (!why.empty()) return BadUsage(err, command.name, why);
     if (options.Has("help")) {
@@ -86,7 +87,8 @@ int RunCommand(const Command& command, const std::vector<std::string>& args, std
     size_t count = options.operands.size();
     if (count < command.minOperands) return BadUsage(err, command.name, "too few arguments");
     if (count > command.maxOperands) return BadUsage(err, command.name, "too many arguments");
-    return command.run(options, out, err);
+    std::ostream discard(nullptr);
+    return command.run(options, options.Has("quiet") ? discard : out, err);
 }
 
 }  // namespace
@@ -96,8 +98,14 @@ int Fail(std::ostream& err, const std::string& subject, const std::string& messa
     return EXIT_BAD_INPUT;
 }
 
-void Warn(std::ostream& err, const std::string& subject, const std::string& message) {
+void Warn(const Options& options, std::ostream& err, const std::string& subject,
+          const std::string& message) {
+    if (options.Has("quiet")) return;
     err << "launcher-pack: " << subject << ": warning: " << message << '\n';
+}
+
+bool ShowsProgress(const Options& options) {
+    return options.errIsTerminal && !options.Has("quiet");
 }
 
 int BadUsage(std::ostream& err, const std::string& command, const std::string& why) {
@@ -106,7 +114,8 @@ int BadUsage(std::ostream& err, const std::string& command, const std::string& w
     return EXIT_BAD_USAGE;
 }
 
-int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           bool errIsTerminal) {
     if (argc < 2) {
         PrintHelp(err);
         return EXIT_BAD_USAGE;
@@ -120,7 +129,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     }
     if (first == "help") return RunHelp(args, out, err);
     const Command* command = FindCommand(first);
-    return command ? RunCommand(*command, args, out, err) : UnknownCommand(err, first);
+    return command ? RunCommand(*command, args, out, err, errIsTerminal)
+                   : UnknownCommand(err, first);
 }
 
 }  // namespace pack

@@ -26,7 +26,9 @@ struct Command {
 };
 
 // Runs launcher-pack with the program's arguments; returns the exit status.
-int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// Progress is shown on `err` only when `errIsTerminal` is set.
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           bool errIsTerminal = false);
 
 // The subcommands (pack/commands.cpp lists them).
 const std::vector<Command>& Commands();
@@ -34,8 +36,12 @@ const std::vector<Command>& Commands();
 // Tells `err` "launcher-pack: SUBJECT: MESSAGE" (no subject when it is empty); returns 1.
 int Fail(std::ostream& err, const std::string& subject, const std::string& message);
 
-// Tells `err` "launcher-pack: SUBJECT: warning: MESSAGE".
-void Warn(std::ostream& err, const std::string& subject, const std::string& message);
+// Tells `err` "launcher-pack: SUBJECT: warning: MESSAGE", unless --quiet was given.
+void Warn(const Options& options, std::ostream& err, const std::string& subject,
+          const std::string& message);
+
+// Whether a long write shows its progress: standard error is a terminal and --quiet is not given.
+bool ShowsProgress(const Options& options);
 
 // Tells `err` what is wrong with the command line of `command` and where help is; returns 2.
 int BadUsage(std::ostream& err, const std::string& command, const std::string& why);
@@ -49,6 +55,7 @@ int RunExtract(const Options& options, std::ostream& out, std::ostream& err);
 struct PayloadListing;
 
 // Tells `err` of each name in the listing that Windows would not keep as given.
-void WarnAboutNames(const std::string& file, const PayloadListing& listing, std::ostream& err);
+void WarnAboutNames(const Options& options, const std::string& file, const PayloadListing& listing,
+                    std::ostream& err);
 
 }  // namespace pack

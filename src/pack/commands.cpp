@@ -11,6 +11,8 @@ OptionSpec Output(const char* valueName, const char* help) {
     return {"output", 'o', valueName, false, help};
 }
 
+const OptionSpec QUIET = {"quiet", 'q', nullptr, false, "print nothing but errors"};
+
 }  // namespace
 
 const std::vector<Command>& Commands() {
@@ -18,7 +20,7 @@ const std::vector<Command>& Commands() {
         {"create",
          "-o OUT FILE...",
          "write a payload of the FILEs, in the order given, each under its own file name",
-         {Output("OUT", "write the payload to this file (required)")},
+         {Output("OUT", "write the payload to this file (required)"), QUIET},
          1,
          ANY,
          RunCreate},
@@ -36,7 +38,8 @@ const std::vector<Command>& Commands() {
          "package as its payload",
          {Output("OUT.exe", "write the launcher to this file (required)"),
           {"stub", 's', "STUB.exe", false,
-           "the launcher stub to wrap (default: the installed one)"}},
+           "the launcher stub to wrap (default: the installed one)"},
+          QUIET},
          1,
          ANY,
          RunWrap},
@@ -44,14 +47,15 @@ const std::vector<Command>& Commands() {
          "-o DIR [--force] FILE",
          "write the entries of a launcher's or a payload's payload into DIR, all of them or none",
          {Output("DIR", "the folder to write into, made when missing (required)"),
-          {"force", 'f', nullptr, false, "replace files of the entries' names already in DIR"}},
+          {"force", 'f', nullptr, false, "replace files of the entries' names already in DIR"},
+          QUIET},
          1,
          1,
          RunExtract},
         {"verify",
          "FILE",
          "check a launcher or a payload against every rule the launcher applies; exit 0 or 1",
-         {},
+         {QUIET},
          1,
          1,
          RunVerify},

@@ -2,6 +2,7 @@
 #include "pack/cli.h"
 #include "pack/output_file.h"
 #include "pack/package_files.h"
+#include "pack/progress.h"
 
 namespace pack {
 
@@ -16,10 +17,14 @@ int RunCreate(const Options& options, std::ostream& out, std::ostream& err) {
         return Fail(err, "", "the package is too large: a launcher must stay below 2 GiB");
     why = CheckOutputPath(output, options.operands);
     if (!why.empty()) return Fail(err, output, why);
+    Progress progress(err, ShowsProgress(options), payload.Size());
     auto body = [&](OutputFile& file, std::string* failure) {
-        return payload.WriteTo(file, failure);
+        ProgressSink counted(file, progress);
+        return payload.WriteTo(counted, failure);
     };
-    if (!WriteOutput(output, body, &why)) return Fail(err, output, why);
+    bool written = WriteOutput(output, body, &why);
+    progress.Finish();
+    if (!written) return Fail(err, output, why);
     out << "wrote " << output << ": " << files.size() << " entries, " << payload.Size()
         << " bytes\n";
     return EXIT_OK;

@@ -1,4 +1,5 @@
 // launcher-pack extract: a payload's entries written into a folder, all of them or none.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -7,6 +8,7 @@
 #include "pack/launcher_file.h"
 #include "pack/output_file.h"
 #include "pack/payload_listing.h"
+#include "pack/progress.h"
 
 namespace pack {
 
@@ -14,14 +16,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const uint64_t PIECE_BYTES = 1 << 20;
+
 struct Extraction {
     const std::vector<unsigned char>& bytes;
     const PayloadListing& listing;
     std::string input;  // the file extracted, never replaced
     fs::path folder;
     bool force;
-    std::string subject;  // what a failure is about
-    std::string why;
+    Progress& progress;
+    std::string subject = "";  // what a failure is about
+    std::string why = "";
 
     bool Fail(const std::string& about, const std::string& reason) {
         subject = about;
@@ -55,6 +60,16 @@ bool CheckPlaces(Extraction* x) {
     return true;
 }
 
+// Writes an entry's data in pieces, so that the progress moves within a large entry.
+bool WriteData(OutputFile& file, const unsigned char* data, uint64_t size, Progress& progress) {
+    ProgressSink counted(file, progress);
+    for (uint64_t done = 0; done < size; done += PIECE_BYTES) {
+        if (!counted.Write(data + done, size_t(std::min<uint64_t>(PIECE_BYTES, size - done))))
+            return false;
+    }
+    return true;
+}
+
 // Writes each entry under a unique name in the folder; none is at its own name yet.
 bool WriteAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
     for (const ListedEntry& entry : x->listing.entries) {
@@ -62,7 +77,7 @@ bool WriteAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
         OutputFile& file = *files->back();
         std::string path = x->PathOf(entry), why;
         if (!file.Create(path, &why)) return x->Fail(path, why);
-        if (!file.Write(x->bytes.data() + entry.dataOffset, entry.size))
+        if (!WriteData(file, x->bytes.data() + entry.dataOffset, entry.size, x->progress))
             return x->Fail(path, "cannot be written: " + file.WriteError());
         if (!file.Close(&why)) return x->Fail(path, why);
     }
@@ -118,12 +133,16 @@ int RunExtract(const Options& options, std::ostream& out, std::ostream& err) {
     PayloadListing listing = ListPayload(bytes);
     std::string why = listing.reachedEnd ? RepeatedName(listing) : listing.fault;
     if (!why.empty()) return Fail(err, file, "refused: " + why);
-    if (!listing.fault.empty()) Warn(err, file, "the launcher would refuse it: " + listing.fault);
-    Extraction x{bytes, listing, file, options.Value("output"), options.Has("force"), "", ""};
+    if (!listing.fault.empty())
+        Warn(options, err, file, "the launcher would refuse it: " + listing.fault);
+    Progress progress(err, ShowsProgress(options), TotalBytes(listing));
+    Extraction x{bytes, listing, file, options.Value("output"), options.Has("force"), progress};
     bool made;
     if (!MakeFolder(x.folder, &made, &why)) return Fail(err, x.folder.string(), why);
     std::vector<std::unique_ptr<OutputFile>> files;
-    if (!CheckPlaces(&x) || !WriteAll(&x, &files) || !PlaceAll(&x, &files)) {
+    bool written = CheckPlaces(&x) && WriteAll(&x, &files) && PlaceAll(&x, &files);
+    progress.Finish();
+    if (!written) {
         files.clear();
         std::error_code code;
         if (made) fs::remove(x.folder, code);

@@ -10,6 +10,12 @@ namespace pack {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+const size_t PIECE_BYTES = 1 << 20;
+
+}  // namespace
+
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes, std::string* error) {
     std::error_code code;
     fs::file_type type = fs::status(path, code).type();
@@ -22,7 +28,11 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes, s
         *error = std::strerror(errno);
         return false;
     }
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In pieces rather than byte by byte; a file that grows meanwhile is read to its end.
+    std::vector<char> piece(PIECE_BYTES);
+    bytes->clear();
+    while (in.read(piece.data(), std::streamsize(piece.size())) || in.gcount() > 0)
+        bytes->insert(bytes->end(), piece.begin(), piece.begin() + in.gcount());
     if (in.bad()) {
         *error = std::strerror(errno);
         return false;

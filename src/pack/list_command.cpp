@@ -24,8 +24,9 @@ void PrintTable(const PayloadListing& listing, std::ostream& out) {
 
 }  // namespace
 
-void WarnAboutNames(const std::string& file, const PayloadListing& listing, std::ostream& err) {
-    for (const std::string& warning : NameWarnings(listing)) Warn(err, file, warning);
+void WarnAboutNames(const Options& options, const std::string& file, const PayloadListing& listing,
+                    std::ostream& err) {
+    for (const std::string& warning : NameWarnings(listing)) Warn(options, err, file, warning);
 }
 
 int RunList(const Options& options, std::ostream& out, std::ostream& err) {
@@ -35,7 +36,7 @@ int RunList(const Options& options, std::ostream& out, std::ostream& err) {
     PayloadListing listing = ListPayload(bytes);
     PrintTable(listing, out);
     if (!listing.fault.empty()) return Fail(err, file, "malformed: " + listing.fault);
-    WarnAboutNames(file, listing, err);
+    WarnAboutNames(options, file, listing, err);
     return EXIT_OK;
 }
 

@@ -1,6 +1,27 @@
 // launcher-pack: the command-line entry.
+#include <cstdio>
 #include <iostream>
 
 #include "pack/cli.h"
 
-int main(int argc, char** argv) { return pack::RunCli(argc, argv, std::cout, std::cerr); }
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool ErrIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return pack::RunCli(argc, argv, std::cout, std::cerr, ErrIsTerminal());
+}

@@ -27,6 +27,7 @@ struct Options {
 
     std::map<std::string, std::vector<std::string>> values;
     std::vector<std::string> operands;
+    bool errIsTerminal = false;  // not parsed: whether standard error is a terminal
 };
 
 // Reads `args` by `specs`: -x VALUE, -xVALUE, --name VALUE, --name=VALUE, flags bundled as -ab,

@@ -12,7 +12,7 @@ int RunVerify(const Options& options, std::ostream& out, std::ostream& err) {
     if (!ReadPayloadFile(file, &bytes, &launcher, err)) return EXIT_BAD_INPUT;
     PayloadListing listing = ListPayload(bytes);
     if (!listing.fault.empty()) return Fail(err, file, "refused: " + listing.fault);
-    WarnAboutNames(file, listing, err);
+    WarnAboutNames(options, file, listing, err);
     out << file << ": ok (" << (launcher ? "a launcher" : "a payload")
         << " that the launcher accepts)\n";
     return EXIT_OK;

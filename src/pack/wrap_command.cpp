@@ -5,6 +5,7 @@
 #include "pack/file_io.h"
 #include "pack/output_file.h"
 #include "pack/package_files.h"
+#include "pack/progress.h"
 #include "pack/wrap_output.h"
 
 namespace pack {
@@ -55,12 +56,17 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
     if (!pe::PlanWrap(stub, payload.Size(), &plan, &why))
         return Fail(err, plan.packageTooLarge ? PackageName(options.operands) : stubPath, why);
     if (plan.signatureDropped)
-        err << "launcher-pack: warning: " << stubPath << " is signed; a signature "
-            << "cannot stay valid in the output and is dropped: sign " << output << " afterwards\n";
+        Warn(options, err, stubPath,
+             "it is signed; a signature cannot stay valid in the output and is dropped: sign " +
+                 output + " afterwards");
     paths.push_back(stubPath);
     why = CheckOutputPath(output, paths);
     if (!why.empty()) return Fail(err, output, why);
-    if (!WriteLauncherFile(output, plan, payload, &why)) return Fail(err, output, why);
+    Progress progress(err, ShowsProgress(options), payload.Size());
+    ProgressPayload counted(payload, progress);
+    bool written = WriteLauncherFile(output, plan, counted, &why);
+    progress.Finish();
+    if (!written) return Fail(err, output, why);
     out << "wrote " << output << ": " << files.size() << " entries, " << payload.Size()
         << " payload bytes\n";
     return EXIT_OK;

@@ -22,14 +22,19 @@ $(WIN)/CMakeCache.txt:
 
 # launcher-pack for this machine, optimised: the Windows tree runs it to build payloads.
 $(TOOL)/CMakeCache.txt:
-	cmake -S . -B $(TOOL) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B $(TOOL) -DCMAKE_BUILD_TYPE=Release \
+	    -DLAUNCHER_BUILD_STUB=$(abspath $(STUB)) >/dev/null
 
 $(NATIVE)/CMakeCache.txt:
 	cmake -S . -B $(NATIVE) -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
 	    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS="$(SAN)" -DCMAKE_CXX_FLAGS="$(SAN)" \
 	    -DCMAKE_EXE_LINKER_FLAGS="$(SAN)" >/dev/null
 
+# The tool of the build tree finds the stub of the Windows tree beside it (also in a tree
+# configured before it knew of it).
 tool: deps $(TOOL)/CMakeCache.txt
+	@grep -qx 'LAUNCHER_BUILD_STUB:FILEPATH=$(abspath $(STUB))' $(TOOL)/CMakeCache.txt || \
+	    cmake -DLAUNCHER_BUILD_STUB=$(abspath $(STUB)) $(TOOL) >/dev/null
 	cmake --build $(TOOL) -j $(JOBS) --target launcher-pack
 
 win: tool $(WIN)/CMakeCache.txt

@@ -28,7 +28,8 @@ const std::vector<Command>& Commands() {
          "FILE",
          "print the entries of a payload or of a launcher's payload, or where and why it is "
          "malformed",
-         {},
+         {{"format", 0, "FORMAT", false,
+           "tsv (the default: tab-separated, with a header) or json"}},
          1,
          1,
          RunList},

@@ -1,4 +1,6 @@
 // launcher-pack list: a payload's entries, and where and why the launcher would refuse it.
+#include <cstdio>
+
 #include "pack/cli.h"
 #include "pack/launcher_file.h"
 #include "pack/payload_listing.h"
@@ -22,6 +24,41 @@ void PrintTable(const PayloadListing& listing, std::ostream& out) {
     out << '\n';
 }
 
+// A JSON string of a name's bytes: those from 0x80 as \u0080-\u00FF, one per byte, since the
+// code page they are read in is the target system's, unknown here.
+std::string JsonString(const std::string& text) {
+    std::string json = "\"";
+    for (unsigned char c : text) {
+        char escaped[8];
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += char(c);
+        } else if (c < 0x20 || c >= 0x80) {
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            json += escaped;
+        } else {
+            json += char(c);
+        }
+    }
+    return json + "\"";
+}
+
+// The listing as one JSON object: the kind of file, its entries, the end marker or the fault.
+void PrintJson(const PayloadListing& listing, bool launcher, std::ostream& out) {
+    out << "{\"kind\": \"" << (launcher ? "launcher" : "payload")
+        << "\", \"payload_bytes\": " << listing.bytes << ", \"entries\": [";
+    for (size_t i = 0; i < listing.entries.size(); ++i) {
+        const ListedEntry& e = listing.entries[i];
+        out << (i ? ",\n  " : "\n  ") << "{\"name\": " << JsonString(e.name)
+            << ", \"size\": " << e.size << ", \"size_offset\": " << e.sizeOffset
+            << ", \"data_offset\": " << e.dataOffset << "}";
+    }
+    out << (listing.entries.empty() ? "]" : "\n]");
+    if (listing.reachedEnd) out << ", \"end_marker_offset\": " << listing.endOffset;
+    if (!listing.fault.empty()) out << ", \"malformed\": " << JsonString(listing.fault);
+    out << "}\n";
+}
+
 }  // namespace
 
 void WarnAboutNames(const Options& options, const std::string& file, const PayloadListing& listing,
@@ -31,10 +68,17 @@ void WarnAboutNames(const Options& options, const std::string& file, const Paylo
 
 int RunList(const Options& options, std::ostream& out, std::ostream& err) {
     const std::string& file = options.operands[0];
+    std::string format = options.Has("format") ? options.Value("format") : "tsv";
+    if (format != "tsv" && format != "json")
+        return BadUsage(err, "list", "the format '" + format + "' is neither tsv nor json");
     std::vector<unsigned char> bytes;
-    if (!ReadPayloadFile(file, &bytes, nullptr, err)) return EXIT_BAD_INPUT;
+    bool launcher;
+    if (!ReadPayloadFile(file, &bytes, &launcher, err)) return EXIT_BAD_INPUT;
     PayloadListing listing = ListPayload(bytes);
-    PrintTable(listing, out);
+    if (format == "json")
+        PrintJson(listing, launcher, out);
+    else
+        PrintTable(listing, out);
     if (!listing.fault.empty()) return Fail(err, file, "malformed: " + listing.fault);
     WarnAboutNames(options, file, listing, err);
     return EXIT_OK;

@@ -23,9 +23,11 @@ std::string FindStub(const Options& options) {
 }
 
 int NoStub(std::ostream& err) {
+    std::string places;
+    for (const std::string& candidate : StubCandidates())
+        places += (places.empty() ? "" : ", ") + candidate;
     return Fail(err, "",
-                "no stub given and none installed (looked for " + StubCandidates()[0] + " and " +
-                    StubCandidates()[1] + "); give --stub STUB.exe");
+                "no stub given and none found (looked for " + places + "); give --stub STUB.exe");
 }
 
 // How messages name the package: its folder, or the files given.

@@ -41,8 +41,13 @@ bool WriteLauncherFile(const std::string& path, const pe::WrapPlan& plan,
 
 std::vector<std::string> StubCandidates() {
     fs::path tool = ToolDirectory();
-    return {(tool / "launcher-stub.exe").string(),
-            (tool.parent_path() / "share" / "launcher-pack" / "launcher-stub.exe").string()};
+    return {
+        (tool / "launcher-stub.exe").string(),
+        (tool.parent_path() / "share" / "launcher-pack" / "launcher-stub.exe").string(),
+#ifdef LAUNCHER_BUILD_STUB
+        LAUNCHER_BUILD_STUB,
+#endif
+    };
 }
 
 }  // namespace pack

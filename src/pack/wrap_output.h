@@ -13,8 +13,8 @@ namespace pack {
 bool WriteLauncherFile(const std::string& path, const pe::WrapPlan& plan,
                        pe::PayloadSource& payload, std::string* why);
 
-// Where wrap looks for the stub when none is given: beside the tool, then in the share
-// folder of its installation.
+// Where wrap looks for the stub when none is given: beside the tool, in the share folder of
+// its installation, then (for the tool of a build tree) the stub its Windows tree builds.
 std::vector<std::string> StubCandidates();
 
 }  // namespace pack

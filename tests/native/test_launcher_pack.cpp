@@ -279,3 +279,32 @@ TEST_F(LauncherPack, NamesWindowsDoesNotKeepAreRefusedAndReported) {
         }
     }
 }
+
+// list --format=json: the same listing as one JSON object; bytes from 0x80 one \u00XX each.
+TEST_F(LauncherPack, ListInJson) {
+    std::string payload = File(
+        "p.bin", pack::BuildPayload({{"setup.exe", Text("MZ")}, {"caf\xe9.txt", Text("abc")}}));
+    PackRun run = Pack({"list", "--format=json", payload});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(
+        "{\"kind\": \"payload\", \"payload_bytes\": 36, \"entries\": [\n"
+        "  {\"name\": \"setup.exe\", \"size\": 2, \"size_offset\": 0, \"data_offset\": 14},\n"
+        "  {\"name\": \"caf\\u00e9.txt\", \"size\": 3, \"size_offset\": 16, \"data_offset\": 29}\n"
+        "], \"end_marker_offset\": 32}\n",
+        run.out);
+    EXPECT_EQ(Pack({"list", payload}).out, Pack({"list", "--format", "tsv", payload}).out);
+
+    Bytes bytes = pack::BuildPayload({{"setup.exe", Text("MZ")}});
+    bytes.resize(16);
+    bytes.insert(bytes.end(), {9, 0, 0, 0, 'a', 0, 'x'});
+    std::string cut = File("cut.bin", bytes);
+    run = Pack({"list", "--format=json", cut});
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(
+        "{\"kind\": \"payload\", \"payload_bytes\": 23, \"entries\": [\n"
+        "  {\"name\": \"setup.exe\", \"size\": 2, \"size_offset\": 0, \"data_offset\": 14}\n"
+        "], \"malformed\": \"record 2 at offset 16: a record's data runs past the end of the "
+        "payload\"}\n",
+        run.out);
+    EXPECT_EQ(2, Pack({"list", "--format=xml", payload}).status);
+}

@@ -31,6 +31,8 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes, s
     // In pieces rather than byte by byte; a file that grows meanwhile is read to its end.
     std::vector<char> piece(PIECE_BYTES);
     bytes->clear();
+    uintmax_t size = fs::file_size(path, code);
+    if (!code) bytes->reserve(size_t(size));  // one allocation, not a doubling one
     while (in.read(piece.data(), std::streamsize(piece.size())) || in.gcount() > 0)
         bytes->insert(bytes->end(), piece.begin(), piece.begin() + in.gcount());
     if (in.bad()) {

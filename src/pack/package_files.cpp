@@ -102,7 +102,8 @@ bool PackagePayload::WriteFile(const PackageFile& file, pe::ByteSink& sink, std:
     AppendRecordHeader(&buffer, file.name, uint32_t(file.size));
     File in(std::fopen(file.path.c_str(), "rb"));
     if (!in || !sink.Write(buffer.data(), buffer.size())) {
-        *why = in ? "the output cannot be written" : file.path + ": cannot be read";
+        *why = in ? "the output cannot be written"
+                  : "cannot be written: " + file.path + " cannot be read: " + std::strerror(errno);
         return false;
     }
     buffer.resize(CHUNK_BYTES);
@@ -116,7 +117,9 @@ bool PackagePayload::WriteFile(const PackageFile& file, pe::ByteSink& sink, std:
         }
     }
     if (std::ferror(in.get()) || copied != file.size) {
-        *why = file.path + ": changed or failed while it was read";
+        *why = "cannot be written: " + file.path +
+               (std::ferror(in.get()) ? " cannot be read: " + std::string(std::strerror(errno))
+                                      : " changed while it was read");
         return false;
     }
     return true;

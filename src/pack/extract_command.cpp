@@ -46,13 +46,18 @@ std::string RepeatedName(const PayloadListing& listing) {
     return "";
 }
 
+// Whether anything, a dangling link too, stands at `path`.
+bool Exists(const std::string& path) {
+    std::error_code code;
+    fs::file_type type = fs::symlink_status(path, code).type();
+    return type != fs::file_type::not_found && type != fs::file_type::none;
+}
+
 // Every entry's place is free, or (with --force) holds a regular file that is not the input.
 bool CheckPlaces(Extraction* x) {
-    std::error_code code;
     for (const ListedEntry& entry : x->listing.entries) {
         std::string path = x->PathOf(entry);
-        bool exists = fs::symlink_status(path, code).type() != fs::file_type::not_found;
-        if (exists && !x->force)
+        if (Exists(path) && !x->force)
             return x->Fail(path, "already exists (give --force to replace it)");
         std::string why = CheckOutputPath(path, {x->input});
         if (!why.empty()) return x->Fail(path, why);
@@ -90,7 +95,7 @@ bool PlaceAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
     std::error_code code;
     for (size_t i = 0; i < files->size(); ++i) {
         std::string path = x->PathOf(x->listing.entries[i]), why;
-        bool existed = fs::symlink_status(path, code).type() != fs::file_type::not_found;
+        bool existed = Exists(path);
         if ((*files)[i]->Commit(x->force, &why)) {
             if (!existed) placed.push_back(path);
             continue;

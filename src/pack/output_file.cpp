@@ -36,11 +36,16 @@ int CreateExclusive(const std::string& path) {
     return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
-std::FILE* StreamOf(int descriptor) { return _fdopen(descriptor, "wb"); }
+std::FILE* StreamOf(int descriptor) {
+    std::FILE* stream = _fdopen(descriptor, "wb");
+    if (!stream) _close(descriptor);
+    return stream;
+}
 
 bool Place(const std::string& from, const std::string& to, bool replace) {
     if (MoveFileExA(from.c_str(), to.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) return true;
-    errno = GetLastError() == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
+    DWORD error = GetLastError();
+    errno = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST : EACCES;
     return false;
 }
 #else
@@ -51,7 +56,11 @@ int CreateExclusive(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
-std::FILE* StreamOf(int descriptor) { return ::fdopen(descriptor, "wb"); }
+std::FILE* StreamOf(int descriptor) {
+    std::FILE* stream = ::fdopen(descriptor, "wb");
+    if (!stream) ::close(descriptor);
+    return stream;
+}
 
 bool Place(const std::string& from, const std::string& to, bool replace) {
     if (replace) return std::rename(from.c_str(), to.c_str()) == 0;
@@ -71,7 +80,10 @@ std::string TemporaryName(const std::string& path, int attempt) {
 std::string CheckOutputPath(const std::string& path, const std::vector<std::string>& inputs) {
     std::error_code code;
     fs::file_type type = fs::symlink_status(path, code).type();
-    if (type == fs::file_type::not_found || type == fs::file_type::symlink) return "";
+    // A path that cannot even be looked at fails at its creation, with the system's reason.
+    if (type == fs::file_type::none || type == fs::file_type::not_found ||
+        type == fs::file_type::symlink)
+        return "";
     if (type != fs::file_type::regular)
         return std::string("cannot be the output: it is ") + DescribeFileType(type);
     for (const std::string& input : inputs) {

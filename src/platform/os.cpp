@@ -40,15 +40,33 @@ UINT Os::GetACP() { return ::GetACP(); }
 BOOL Os::GetCPInfo(UINT codePage, LPCPINFO info) { return ::GetCPInfo(codePage, info); }
 
 BOOL Os::CreateProcessA(LPCSTR application, LPSTR commandLine,
-                        LPSECURITY_ATTRIBUTES processSecurity,
-                        LPSECURITY_ATTRIBUTES threadSecurity, BOOL inheritHandles, DWORD flags,
-                        LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startup,
+                        LPSECURITY_ATTRIBUTES processSecurity, LPSECURITY_ATTRIBUTES threadSecurity,
+                        BOOL inheritHandles, DWORD flags, LPVOID environment,
+                        LPCSTR currentDirectory, LPSTARTUPINFOA startup,
                         LPPROCESS_INFORMATION info) {
     return ::CreateProcessA(application, commandLine, processSecurity, threadSecurity,
                             inheritHandles, flags, environment, currentDirectory, startup, info);
 }
 
-BOOL Os::ShellExecuteExA(SHELLEXECUTEINFOA* info) { return ::ShellExecuteExA(info); }
+BOOL Os::ShellExecuteExA(SHELLEXECUTEINFOA* info) {
+    typedef BOOL(WINAPI * Call)(SHELLEXECUTEINFOA*);
+    Call call = (Call)(void*)SystemProcedure("shell32.dll", "ShellExecuteExA");
+    return call ? call(info) : FALSE;
+}
+
+FARPROC Os::SystemProcedure(LPCSTR dll, LPCSTR name) {
+    char path[MAX_PATH];
+    UINT at = ::GetSystemDirectoryA(path, MAX_PATH);
+    if (!at || at >= MAX_PATH) return nullptr;
+    path[at++] = '\\';
+    for (; *dll; ++dll) {
+        if (at >= MAX_PATH - 1) return nullptr;
+        path[at++] = *dll;
+    }
+    path[at] = '\0';
+    HMODULE module = LoadLibraryA(path);
+    return module ? ::GetProcAddress(module, name) : nullptr;
+}
 
 DWORD Os::WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     return ::WaitForSingleObject(handle, milliseconds);
@@ -79,8 +97,8 @@ DWORD Os::GetVersion() { return ::GetVersion(); }
 BOOL Os::SetDefaultDllDirectories(DWORD flags) {
     typedef BOOL(WINAPI * Setter)(DWORD);
     HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
-    Setter setter = kernel ? (Setter)(void*)::GetProcAddress(kernel, "SetDefaultDllDirectories")
-                           : nullptr;
+    Setter setter =
+        kernel ? (Setter)(void*)::GetProcAddress(kernel, "SetDefaultDllDirectories") : nullptr;
     return setter ? setter(flags) : FALSE;
 }
 

@@ -8,7 +8,7 @@ namespace platform {
 // Each member is the system call of the same name; a test derives from Os and overrides the
 // calls whose failures it cannot stage for real. Everything not overridden stays real.
 class Os {
-public:
+  public:
     virtual ~Os() {}
 
     // Resources of a module.
@@ -38,6 +38,7 @@ public:
                                 LPSECURITY_ATTRIBUTES threadSecurity, BOOL inheritHandles,
                                 DWORD flags, LPVOID environment, LPCSTR currentDirectory,
                                 LPSTARTUPINFOA startup, LPPROCESS_INFORMATION info);
+    // Looked up in SHELL32 when first needed (below); FALSE where it cannot be loaded.
     virtual BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info);
     virtual DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
     virtual BOOL GetExitCodeProcess(HANDLE process, LPDWORD code);
@@ -55,6 +56,10 @@ public:
     // Looked up in kernel32 at run time; FALSE where the system lacks it.
     virtual BOOL SetDefaultDllDirectories(DWORD flags);
     virtual HMODULE LoadLibraryA(LPCSTR name);
+
+    // A function of `dll`, loaded from the system directory by its full path, so that no
+    // other folder is searched for it; the library stays loaded. Null if either is missing.
+    FARPROC SystemProcedure(LPCSTR dll, LPCSTR name);
 };
 
 // The Os in force: the real one unless a test has put another in its place.

@@ -30,12 +30,13 @@ HANDLE CreateInstallerProcess(LPCSTR path, LPCSTR arguments, DWORD* error) {
     return info.hProcess;
 }
 
-// An installer marked to run elevated: the shell asks for consent and starts it.
+// An installer marked to run elevated: the shell asks for consent and starts it, showing no
+// message of its own and returning only once the start is done.
 HANDLE StartElevated(LPCSTR path, LPCSTR arguments) {
     SHELLEXECUTEINFOA info;
     memset(&info, 0, sizeof info);
     info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
     info.lpFile = path;
     // The shell quotes the path itself; it is handed the same arguments as the normal road.
     info.lpParameters = *arguments ? arguments : nullptr;

@@ -19,10 +19,10 @@ const std::string& LauncherPath() {
     return path;
 }
 
-// The PE image of launcher.exe, read from disk; offsets are checked before each read.
+// A PE image read from disk; offsets are checked before each read.
 class Image {
   public:
-    Image() : m_bytes(test_support::ReadFileBytes(LauncherPath())) {
+    explicit Image(const std::string& path) : m_bytes(test_support::ReadFileBytes(path)) {
         if (m_bytes.size() < sizeof(IMAGE_DOS_HEADER)) return;
         LONG at = As<IMAGE_DOS_HEADER>(0)->e_lfanew;
         if (at <= 0 || !Fits(at, sizeof(IMAGE_NT_HEADERS32))) return;
@@ -75,24 +75,26 @@ class Image {
     const IMAGE_SECTION_HEADER* m_sections = nullptr;
 };
 
+// launcher.exe and the stub that launcher-pack wraps.
 TEST(LauncherImage, IsAHardenedPe32GuiProgramThatImportsOnlySystemDlls) {
-    Image image;
-    ASSERT_NE(nullptr, image.nt());
-    EXPECT_EQ(IMAGE_FILE_MACHINE_I386, image.nt()->FileHeader.Machine);
-    EXPECT_EQ(IMAGE_NT_OPTIONAL_HDR32_MAGIC, image.nt()->OptionalHeader.Magic);
-    EXPECT_EQ(IMAGE_SUBSYSTEM_WINDOWS_GUI, image.nt()->OptionalHeader.Subsystem);
-    WORD flags = image.nt()->OptionalHeader.DllCharacteristics;
-    EXPECT_TRUE(flags & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE);
-    EXPECT_TRUE(flags & IMAGE_DLLCHARACTERISTICS_NX_COMPAT);
-    // Without relocations the loader could not move the image, and ASLR would do nothing.
-    EXPECT_FALSE(image.nt()->FileHeader.Characteristics & IMAGE_FILE_RELOCS_STRIPPED);
-    EXPECT_GT(image.Directory(IMAGE_DIRECTORY_ENTRY_BASERELOC).Size, 0u);
-    const std::vector<std::string> system = {"kernel32.dll", "user32.dll",  "gdi32.dll",
-                                             "msvcrt.dll",   "shell32.dll", "advapi32.dll"};
-    std::vector<std::string> dlls = image.ImportedDlls();
-    EXPECT_FALSE(dlls.empty());
-    for (const std::string& dll : dlls)
-        EXPECT_NE(system.end(), std::find(system.begin(), system.end(), dll)) << dll;
+    for (const std::string& path : {LauncherPath(), driver::WindowsPath(LAUNCHER_STUB_EXE)}) {
+        SCOPED_TRACE(path);
+        Image image(path);
+        ASSERT_NE(nullptr, image.nt());
+        EXPECT_EQ(IMAGE_FILE_MACHINE_I386, image.nt()->FileHeader.Machine);
+        EXPECT_EQ(IMAGE_NT_OPTIONAL_HDR32_MAGIC, image.nt()->OptionalHeader.Magic);
+        EXPECT_EQ(IMAGE_SUBSYSTEM_WINDOWS_GUI, image.nt()->OptionalHeader.Subsystem);
+        WORD flags = image.nt()->OptionalHeader.DllCharacteristics;
+        EXPECT_TRUE(flags & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE);
+        EXPECT_TRUE(flags & IMAGE_DLLCHARACTERISTICS_NX_COMPAT);
+        // Without relocations the loader could not move the image, and ASLR would do nothing.
+        EXPECT_FALSE(image.nt()->FileHeader.Characteristics & IMAGE_FILE_RELOCS_STRIPPED);
+        EXPECT_GT(image.Directory(IMAGE_DIRECTORY_ENTRY_BASERELOC).Size, 0u);
+        // Libraries the system always takes from its own folder, loaded before the program runs.
+        std::vector<std::string> dlls = image.ImportedDlls();
+        std::sort(dlls.begin(), dlls.end());
+        EXPECT_EQ((std::vector<std::string>{"kernel32.dll", "msvcrt.dll", "user32.dll"}), dlls);
+    }
 }
 
 // The resources of launcher.exe, loaded as data.

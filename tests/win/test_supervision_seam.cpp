@@ -35,6 +35,7 @@ class RecordingOs : public platform::Os {
     DWORD lastError = 0;
     BOOL shellResult = TRUE;
     HANDLE shellProcess = kShellProcess;  // what a start that succeeds hands back
+    bool realShell = false;               // the real shell call, whose library cannot load
     DWORD waitResult = WAIT_TIMEOUT;
     BOOL exitCodeResult = TRUE;
     DWORD exitCode = 3010;
@@ -65,13 +66,19 @@ class RecordingOs : public platform::Os {
     }
     DWORD GetLastError() override { return lastError; }
     BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) override {
+        if (realShell) return Os::ShellExecuteExA(info);
+        const ULONG quietKeep = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
         log += std::string("shell ") + info->lpFile +
                (info->lpParameters ? std::string(" params ") + info->lpParameters : "") +
                (info->lpVerb || info->lpDirectory ? " with extras" : "") +
-               (info->fMask == SEE_MASK_NOCLOSEPROCESS ? ", keep process" : ", other mask") +
+               (info->fMask == quietKeep ? ", quiet, keep process" : ", other mask") +
                (info->cbSize == sizeof *info ? "" : ", bad size") + "; ";
         if (shellResult) info->hProcess = shellProcess;
         return shellResult;
+    }
+    HMODULE LoadLibraryA(LPCSTR name) override {
+        log += std::string("load ") + name + "; ";
+        return nullptr;
     }
     DWORD WaitForSingleObject(HANDLE handle, DWORD ms) override {
         log += "wait " + Hex(handle) + " " + std::to_string(ms) + "; ";
@@ -135,6 +142,13 @@ const std::string kSetup = std::string(kDir) + "setup.exe";
 const std::string kStart = "attributes " + kSetup + "; create " + kSetup + " | \"" + kSetup +
                            "\" | no security, inherit; ";
 
+// SHELL32 by its full path in the system directory, as the elevated start loads it.
+std::string SystemShell32() {
+    char directory[MAX_PATH];
+    GetSystemDirectoryA(directory, MAX_PATH);
+    return std::string(directory) + "\\shell32.dll";
+}
+
 struct LaunchCase {
     const char* name;
     DWORD attributes;
@@ -156,12 +170,13 @@ const LaunchCase kLaunches[] = {
     {"access denied", FILE_ATTRIBUTE_NORMAL, FALSE, ERROR_ACCESS_DENIED, TRUE, nullptr, kStart,
      nullptr},
     {"elevated", FILE_ATTRIBUTE_NORMAL, FALSE, 740, TRUE, kShellProcess,
-     kStart + "shell " + kSetup + ", keep process; show dlg hide; set dlg 1 1000; ", kShellProcess},
+     kStart + "shell " + kSetup + ", quiet, keep process; show dlg hide; set dlg 1 1000; ",
+     kShellProcess},
     {"elevation refused", FILE_ATTRIBUTE_NORMAL, FALSE, 740, FALSE, nullptr,
-     kStart + "shell " + kSetup + ", keep process; ", nullptr},
+     kStart + "shell " + kSetup + ", quiet, keep process; ", nullptr},
     // Without a process handle nothing could tell when it ends, so it is no start.
     {"elevated, no handle", FILE_ATTRIBUTE_NORMAL, FALSE, 740, TRUE, nullptr,
-     kStart + "shell " + kSetup + ", keep process; ", nullptr},
+     kStart + "shell " + kSetup + ", quiet, keep process; ", nullptr},
 };
 
 TEST(InstallerStart, CallsAndResultForEachKindOfStart) {
@@ -179,6 +194,42 @@ TEST(InstallerStart, CallsAndResultForEachKindOfStart) {
         EXPECT_EQ(PHASE_WAIT_PROCESS, dlg.m_nPhase) << c.name;
         EXPECT_EQ(c.supervised, dlg.m_hSetupProcess) << c.name;
     }
+}
+
+TEST(InstallerStart, ElevationFailsLikeAnyStartWhenShell32CannotLoad) {
+    RecordingOs fake;
+    fake.createResult = FALSE;
+    fake.lastError = 740;
+    fake.realShell = true;
+    SeamDialog dlg(fake);
+    dlg.m_strTempDir = kDir;
+    EXPECT_FALSE(dlg.LaunchInstaller());
+    EXPECT_EQ(kStart + "load " + SystemShell32() + "; ", fake.log);
+    EXPECT_EQ(nullptr, dlg.m_hSetupProcess);
+}
+
+// For real: the shell's start, its library loaded on demand from the system directory only,
+// hands back a process that can be followed to its end.
+TEST(InstallerStart, RealShellStartLoadsShell32FromTheSystemDirectory) {
+    std::string cmd = SystemShell32();
+    cmd.replace(cmd.size() - 11, 11, "cmd.exe");
+    SHELLEXECUTEINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.lpFile = cmd.c_str();
+    info.lpParameters = "/c exit 7";
+    info.nShow = SW_HIDE;
+    EXPECT_EQ(nullptr, GetModuleHandleA("shell32.dll")) << "loaded before it was needed";
+    ASSERT_TRUE(platform::os().ShellExecuteExA(&info)) << GetLastError();
+    ASSERT_NE(nullptr, info.hProcess);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 30000));
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    EXPECT_EQ(7u, code);
+    CloseHandle(info.hProcess);
+    char loaded[MAX_PATH] = "";
+    GetModuleFileNameA(GetModuleHandleA("shell32.dll"), loaded, MAX_PATH);
+    EXPECT_EQ(0, lstrcmpiA(SystemShell32().c_str(), loaded)) << loaded;
 }
 
 TEST(InstallerStart, ElevatedInstallerIsSupervisedThroughTheShellsHandle) {
@@ -266,10 +317,10 @@ TEST(InstallerStart, ArgumentsGoOnAfterThePathOnBothRoads) {
          "inherit; "},
         {"C:\\Temp\\", "", 740,
          "create C:\\Temp\\setup.exe | C:\\Temp\\setup.exe | no security, inherit; "
-         "shell C:\\Temp\\setup.exe, keep process; "},
+         "shell C:\\Temp\\setup.exe, quiet, keep process; "},
         {"C:\\Temp dir\\", "/S \"\"", 740,
          "create C:\\Temp dir\\setup.exe | \"C:\\Temp dir\\setup.exe\" /S \"\" | no security, "
-         "inherit; shell C:\\Temp dir\\setup.exe params /S \"\", keep process; "},
+         "inherit; shell C:\\Temp dir\\setup.exe params /S \"\", quiet, keep process; "},
     };
     for (const auto& c : cases) {
         RecordingOs fake;

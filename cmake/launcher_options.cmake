@@ -4,10 +4,18 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     add_compile_options(-Wall -Wextra -Werror)
 endif()
 
-# Launcher code: small, no exceptions or RTTI, sections that the linker can drop.
+# Launcher code: small, no exceptions or RTTI, functions that the linker can drop. Not
+# -fdata-sections: with it this compiler puts zero-initialised variables into .data, and a
+# whole .data section in the file for a few pointers.
 function(launcher_code target)
     target_compile_options(${target} PRIVATE -Os -fno-exceptions -fno-rtti
-        -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables)
+        -ffunction-sections -fno-asynchronous-unwind-tables)
+    if(WIN32)
+        # Arguments pushed, not stored, take a ninth less code. The stack probes that they
+        # would rule out are needed only by frames of a page or more, which are refused.
+        target_compile_options(${target} PRIVATE -mno-accumulate-outgoing-args
+            -mno-stack-arg-probe -Wframe-larger-than=4096)
+    endif()
 endfunction()
 
 # A GoogleTest program; under Wine it runs through the cross-compiling emulator.

@@ -78,7 +78,7 @@ bool EqualNoCase(const char* left, const char* right, const CodePage& page) {
 }
 
 bool IsInstallerName(const char* name, const CodePage& page) {
-    return EqualNoCase(name, "setup.exe", page);
+    return EqualNoCase(name, INSTALLER_NAME, page);
 }
 
 bool StaysInDirectory(const char* name, const CodePage& page) {

@@ -34,7 +34,10 @@ int DoubleByteCapitals(unsigned number, const CapitalRange** ranges);
 // double-byte capitals; a lead byte that is a text's last byte ends that text.
 bool EqualNoCase(const char* left, const char* right, const CodePage& page);
 
-// The installer entry: the name equals "setup.exe" by EqualNoCase.
+// The installer's name, as it is compared and as it is started: one copy in the program.
+inline constexpr char INSTALLER_NAME[] = "setup.exe";
+
+// The installer entry: the name equals INSTALLER_NAME by EqualNoCase.
 bool IsInstallerName(const char* name, const CodePage& page);
 
 // A name that stays inside the directory it is appended to: no '\\', '/' or ':' character,

@@ -105,12 +105,16 @@ BOOL Os::SetDefaultDllDirectories(DWORD flags) {
 HMODULE Os::LoadLibraryA(LPCSTR name) { return ::LoadLibraryA(name); }
 
 namespace {
-Os g_realOs;
-Os* g_current = &g_realOs;
+class RealOs : public Os {};
+
+// Const and without state, so it lies in read-only data; null stands for it below, so that
+// the program needs no writable data section for a pointer set at build time.
+const RealOs g_realOs;
+Os* g_current = nullptr;
 }  // namespace
 
-Os& os() { return *g_current; }
+Os& os() { return g_current ? *g_current : const_cast<RealOs&>(g_realOs); }
 
-void SetOs(Os* replacement) { g_current = replacement ? replacement : &g_realOs; }
+void SetOs(Os* replacement) { g_current = replacement; }
 
 }  // namespace platform

@@ -9,8 +9,6 @@ namespace platform {
 // calls whose failures it cannot stage for real. Everything not overridden stays real.
 class Os {
   public:
-    virtual ~Os() {}
-
     // Resources of a module.
     virtual HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
     virtual HGLOBAL LoadResource(HMODULE module, HRSRC resource);
@@ -60,6 +58,10 @@ class Os {
     // A function of `dll`, loaded from the system directory by its full path, so that no
     // other folder is searched for it; the library stays loaded. Null if either is missing.
     FARPROC SystemProcedure(LPCSTR dll, LPCSTR name);
+
+  protected:
+    // Never deleted through the base, and trivial, so the real one can lie in read-only data.
+    ~Os() = default;
 };
 
 // The Os in force: the real one unless a test has put another in its place.

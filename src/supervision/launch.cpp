@@ -2,11 +2,12 @@
 #include "supervision/spawn.h"
 #include "ui/launcher_dlg.h"
 
+#include "payload/entry_name.h"
 #include "platform/os.h"
 
 namespace {
 
-const char INSTALLER_NAME[] = "setup.exe";
+using payload::INSTALLER_NAME;
 
 // A path short of memory could name a setup.exe elsewhere, so only the whole path is started.
 bool IsWholePath(const CString& path, const CString& directory) {

@@ -15,6 +15,8 @@ CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent
     m_dwSetupExitCode = 1;
 }
 
+CLauncherDlg::~CLauncherDlg() {}
+
 // clang-format off
 BEGIN_MESSAGE_MAP(CLauncherDlg, CDialog)
     ON_WM_PAINT()

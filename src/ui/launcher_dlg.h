@@ -7,8 +7,10 @@
 #include "supervision/supervision_step.h"
 
 class CLauncherDlg : public CDialog {
-public:
+  public:
     explicit CLauncherDlg(CWnd* pParent = nullptr);
+    // Out of line: the compiler's inline copy is not merged across objects and came twice.
+    ~CLauncherDlg() override;
 
     enum { MAX_EXTRACTED = 32 };
 

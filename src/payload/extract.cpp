@@ -1,4 +1,6 @@
 // The temporary-directory step and ExtractPayload: every payload entry written to disk.
+#include <string.h>
+
 #include "framework/winapp.h"
 #include "payload/payload_walk.h"
 #include "payload/system_code_page.h"
@@ -64,7 +66,7 @@ bool CLauncherDlg::GetTempDirectory() {
     DWORD length = platform::os().GetTempPathA(TEMP_PATH_LENGTH, buffer);
     // A path that does not fit comes back as the length it needs, with nothing filled in.
     if (length == 0 || length >= TEMP_PATH_LENGTH || buffer[0] == '\0') return false;
-    int copied = lstrlenA(buffer);
+    int copied = (int)strlen(buffer);  // msvcrt's, which the launcher imports anyway
     bool needsBackslash = buffer[copied - 1] != '\\';
     m_strTempDir = buffer;
     if (needsBackslash) m_strTempDir += '\\';

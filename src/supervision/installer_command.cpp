@@ -6,7 +6,12 @@
 
 namespace {
 
-bool HasBlank(const char* text) { return strchr(text, ' ') || strchr(text, '\t'); }
+// A loop rather than strchr, which the launcher would import for this alone.
+bool HasBlank(const char* text) {
+    for (; *text; ++text)
+        if (*text == ' ' || *text == '\t') return true;
+    return false;
+}
 
 char* Append(char* end, const char* text, size_t length) {
     memcpy(end, text, length);

@@ -10,6 +10,7 @@ import platform
 import re
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import threading
@@ -23,7 +24,7 @@ RUNS = {1: 21, 64: 15, 512: 9}
 MODES = ("launcher", "reference", "entries")
 UNALIGNED_SIZE_MIB = 64  # also measured with the resource section where the linker puts it  # of each program, alternating; small sizes vary the most
 ENTRIES = 4  # setup.exe and three data files share each payload
-SIZE_GOAL = 20480
+SIZE_GOAL = 16384
 SUPERVISION_GOAL_MS = 10.0
 THROUGHPUT_GOAL = 0.95
 FLAT_GOAL = MIB
@@ -291,9 +292,26 @@ def resource_offset(exe):
     return None
 
 
+def sections(exe):
+    """Each section's name, its size in memory and the bytes of the file that it takes up to
+    the next section's data (or the end), from the PE section table."""
+    with open(exe, "rb") as f:
+        image = f.read()
+    header = struct.unpack_from("<I", image, 0x3C)[0]
+    count, optional = struct.unpack_from("<2xH12xH", image, header + 4)
+    table = header + 24 + optional
+    entries = [struct.unpack_from("<8sI4x4xI", image, table + 40 * index)
+               for index in range(count)]
+    starts = sorted(start for _, _, start in entries if start) + [len(image)]
+    return [(name.rstrip(b"\0").decode(), virtual,
+             starts[starts.index(start) + 1] - start if start else 0)
+            for name, virtual, start in entries]
+
+
 def measure_size(win):
     stub = os.path.join(win, "launcher-stub.exe")
     return {"bytes": os.path.getsize(stub), "rsrc_offset": resource_offset(stub),
+            "sections": sections(stub),
             "contributors": largest_contributors(os.path.join(win, "src", "ui",
                                                               "launcher-stub.map"))}
 
@@ -382,7 +400,10 @@ def report(machine_lines, extraction, supervision, size):
               f"(goal <= {SIZE_GOAL}: {verdict(size['bytes'] <= SIZE_GOAL)}); "
               f"resource section at file offset {size['rsrc_offset']:#x}"
               f" (page-aligned: {size['rsrc_offset'] % 4096 == 0}).", "",
-              "Largest contributors (link map, bytes before file alignment):", "",
+              "Sections (the headers take the rest of the file):", "",
+              "| Section | In memory | In the file |", "|---|---|---|"]
+    lines += [f"| {name} | {virtual} | {raw} |" for name, virtual, raw in size["sections"]]
+    lines += ["", "Largest contributors (link map, bytes before file alignment):", "",
               "| Object | Bytes |", "|---|---|"]
     lines += [f"| {name} | {count} |" for name, count in size["contributors"]]
     with open(os.path.join(ROOT, "bench", "notes.md")) as f:

@@ -1,6 +1,8 @@
 // Reading and checking PE32 headers: every field the rebuild relies on is tested here once.
 #include "pe/pe_image.h"
 
+#include <algorithm>
+
 namespace pe {
 
 namespace {
@@ -87,14 +89,26 @@ bool ReadSection(Image* image, uint32_t at, std::string* why) {
         const Section& before = image->sections.back();
         uint64_t memoryEnd =
             before.virtualAddress + AlignUp(before.virtualSize, image->sectionAlignment);
-        uint64_t fileEnd = uint64_t(before.rawOffset) + before.rawSize;
         if (section.virtualAddress < memoryEnd)
             return Fail(why, "inconsistent headers: " + named + " overlaps the one before");
-        if (section.rawSize != 0 && before.rawSize != 0 && section.rawOffset < fileEnd)
-            return Fail(why,
-                        "inconsistent headers: " + named + " overlaps the one before in the file");
     }
     image->sections.push_back(section);
+    return true;
+}
+
+// Sections may store their data in any order in the file, so every pair is compared, in file order.
+bool CheckFileOverlaps(const Image& image, std::string* why) {
+    std::vector<const Section*> stored;
+    for (const Section& s : image.sections) {
+        if (s.rawSize != 0) stored.push_back(&s);
+    }
+    std::sort(stored.begin(), stored.end(),
+              [](const Section* a, const Section* b) { return a->rawOffset < b->rawOffset; });
+    for (size_t i = 1; i < stored.size(); ++i) {
+        if (uint64_t(stored[i - 1]->rawOffset) + stored[i - 1]->rawSize > stored[i]->rawOffset)
+            return Fail(why, "inconsistent headers: sections '" + stored[i - 1]->name + "' and '" +
+                                 stored[i]->name + "' overlap in the file");
+    }
     return true;
 }
 
@@ -114,7 +128,7 @@ bool ReadSections(Image* image, std::string* why) {
         AlignUp(uint64_t(last.virtualAddress) + last.virtualSize, image->sectionAlignment);
     if (Read32(image->bytes + image->optionalOffset + OPTIONAL_SIZE_OF_IMAGE) != imageSize)
         return Fail(why, "inconsistent headers: SizeOfImage does not match the sections");
-    return true;
+    return CheckFileOverlaps(*image, why);
 }
 
 }  // namespace
@@ -155,7 +169,8 @@ bool RvaToOffset(const Image& image, uint32_t rva, uint32_t size, uint32_t* offs
     if (index < 0) return false;
     const Section& s = image.sections[index];
     uint64_t inside = rva - s.virtualAddress;
-    if (inside + size > s.rawSize || inside + size > s.virtualSize) return false;
+    // A section without file data has no checked file offset, not even for zero bytes.
+    if (s.rawSize == 0 || inside + size > s.rawSize || inside + size > s.virtualSize) return false;
     *offset = uint32_t(s.rawOffset + inside);
     return true;
 }

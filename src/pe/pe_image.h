@@ -33,6 +33,9 @@ enum {
 
 enum : uint32_t { SECTION_DISCARDABLE = 0x02000000 };
 
+// A launcher stays below 2 GiB, in its file and in memory, so every offset fits 31 bits.
+enum : uint32_t { MAX_LAUNCHER_BYTES = 0x7FFFFFFF };
+
 struct Section {
     std::string name;
     uint32_t virtualSize;  // the size in memory (the raw size when the header gives 0)

@@ -18,43 +18,44 @@ void ForEachLeaf(const ResourceTree& tree, Visit visit) {
     }
 }
 
-uint32_t TableSize(size_t entries) {
-    return RESOURCE_TABLE_BYTES + uint32_t(entries) * RESOURCE_ENTRY_BYTES;
+uint64_t TableSize(size_t entries) {
+    return RESOURCE_TABLE_BYTES + uint64_t(entries) * RESOURCE_ENTRY_BYTES;
 }
 
-uint32_t KeySize(const ResourceKey& key) {
-    return key.isText ? 2 + uint32_t(key.text.size()) * 2 : 0;
+uint64_t KeySize(const ResourceKey& key) {
+    return key.isText ? 2 + uint64_t(key.text.size()) * 2 : 0;
 }
 
-// Offsets of everything but the data, assigned in the order the bytes are written.
+// Offsets of everything but the data, assigned in the order the bytes are written. `end` is
+// summed in 64 bits; the offsets are used only once it is known to fit the section.
 struct Offsets {
     std::vector<uint32_t> typeTables, nameTables, dataEntries;
     std::vector<uint32_t> typeKeys, nameKeys;
-    uint32_t end = 0;
+    uint64_t end = 0;
 };
 
 Offsets AssignOffsets(const ResourceTree& tree) {
     Offsets o;
     o.end = TableSize(tree.types.size());
     for (const ResourceType& t : tree.types) {
-        o.typeTables.push_back(o.end);
+        o.typeTables.push_back(uint32_t(o.end));
         o.end += TableSize(t.names.size());
     }
     for (const ResourceType& t : tree.types) {
         for (const ResourceName& n : t.names) {
-            o.nameTables.push_back(o.end);
+            o.nameTables.push_back(uint32_t(o.end));
             o.end += TableSize(n.languages.size());
         }
     }
     ForEachLeaf(tree, [&](const ResourceName&, const ResourceLeaf&, size_t) {
-        o.dataEntries.push_back(o.end);
+        o.dataEntries.push_back(uint32_t(o.end));
         o.end += RESOURCE_DATA_ENTRY_BYTES;
     });
     for (const ResourceType& t : tree.types) {
-        o.typeKeys.push_back(o.end);
+        o.typeKeys.push_back(uint32_t(o.end));
         o.end += KeySize(t.key);
         for (const ResourceName& n : t.names) {
-            o.nameKeys.push_back(o.end);
+            o.nameKeys.push_back(uint32_t(o.end));
             o.end += KeySize(n.key);
         }
     }
@@ -139,13 +140,16 @@ void PutDataEntry(std::vector<unsigned char>* out, uint32_t at, const ResourceLe
 
 }  // namespace
 
-ResourceLayout LayOutResources(const Image& image, const ResourceTree& tree,
-                               const ResourceName& payload, uint64_t payloadSize,
-                               uint32_t sectionRva) {
+bool LayOutResources(const Image& image, const ResourceTree& tree, const ResourceName& payload,
+                     uint64_t payloadSize, uint32_t sectionRva, ResourceLayout* layout) {
     Offsets o = AssignOffsets(tree);
-    ResourceLayout layout;
-    std::vector<unsigned char>& head = layout.head;
-    head.assign(o.end, 0);
+    uint64_t headSize = o.end;
+    ForEachLeaf(tree, [&](const ResourceName& n, const ResourceLeaf& l, size_t) {
+        if (&n != &payload) headSize = AlignUp(headSize, DATA_ALIGNMENT) + l.dataSize;
+    });
+    if (sectionRva + AlignUp(headSize, DATA_ALIGNMENT) > MAX_LAUNCHER_BYTES) return false;
+    std::vector<unsigned char>& head = layout->head;
+    head.assign(size_t(o.end), 0);
     PutTables(&head, tree, o);
     ForEachLeaf(tree, [&](const ResourceName& n, const ResourceLeaf& l, size_t index) {
         if (&n == &payload) return;  // its data comes last, below
@@ -156,14 +160,14 @@ ResourceLayout LayOutResources(const Image& image, const ResourceTree& tree,
                     image.bytes + l.fileOffset + l.dataSize);
     });
     head.resize(AlignUp(head.size(), DATA_ALIGNMENT), 0);
-    layout.payloadSize = payloadSize;
-    layout.size = head.size() + payloadSize;
+    layout->payloadSize = payloadSize;
+    layout->size = head.size() + payloadSize;
     ForEachLeaf(tree, [&](const ResourceName& n, const ResourceLeaf& l, size_t index) {
         if (&n != &payload) return;
         PutDataEntry(&head, o.dataEntries[index], l, sectionRva + uint32_t(head.size()),
                      uint32_t(payloadSize));
     });
-    return layout;
+    return true;
 }
 
 }  // namespace pe

@@ -17,9 +17,9 @@ struct ResourceLayout {
 
 // Lays out `tree` for a section at `sectionRva`, with the data of every leaf copied from
 // `image` except `payload`'s, which is placed last, `payloadSize` bytes long, and left out of
-// `head` so that it can be streamed after it.
-ResourceLayout LayOutResources(const Image& image, const ResourceTree& tree,
-                               const ResourceName& payload, uint64_t payloadSize,
-                               uint32_t sectionRva);
+// `head` so that it can be streamed after it. False, with nothing laid out, when the section
+// without the payload would already reach past MAX_LAUNCHER_BYTES.
+bool LayOutResources(const Image& image, const ResourceTree& tree, const ResourceName& payload,
+                     uint64_t payloadSize, uint32_t sectionRva, ResourceLayout* layout);
 
 }  // namespace pe

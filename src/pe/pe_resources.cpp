@@ -1,16 +1,21 @@
 // Reading the resource directory: three levels of tables, names, and data entries.
 #include "pe/pe_resources.h"
 
+#include <set>
+
 namespace pe {
 
 namespace {
 
-// The resource directory's bytes, and a budget of entries that stops shared or looping tables.
+// The resource directory's bytes, and budgets that bound the reader's work by the input: the
+// entries by the directory's size, and the names and data copied by the file's size.
 struct Reader {
     const Image& image;
     const unsigned char* base;
     uint32_t size;
     uint32_t entriesLeft;
+    uint64_t copiesLeft;
+    std::set<uint32_t> tables;  // where the tables read so far begin
     std::string* why;
 
     bool Fail(const std::string& reason) {
@@ -18,6 +23,13 @@ struct Reader {
         return false;
     }
     bool Has(uint32_t offset, uint64_t bytes) const { return offset + bytes <= size; }
+    // Names and data shared by many entries would be copied once per entry.
+    bool Spend(uint64_t bytes) {
+        if (bytes > copiesLeft)
+            return Fail("names or data shared by many entries add up to more than the file holds");
+        copiesLeft -= bytes;
+        return true;
+    }
 };
 
 bool ReadKey(Reader& r, uint32_t nameField, ResourceKey* key) {
@@ -31,6 +43,7 @@ bool ReadKey(Reader& r, uint32_t nameField, ResourceKey* key) {
     if (!r.Has(at, 2)) return r.Fail("a name lies outside the resource section");
     uint32_t length = Read16(r.base + at);
     if (!r.Has(at + 2, uint64_t(length) * 2)) return r.Fail("a name runs out of the section");
+    if (!r.Spend(2 + uint64_t(length) * 2)) return false;
     for (uint32_t i = 0; i < length; ++i)
         key->text.push_back(char16_t(Read16(r.base + at + 2 + i * 2)));
     return true;
@@ -46,13 +59,14 @@ bool ReadLeaf(Reader& r, uint32_t at, ResourceLeaf* leaf) {
     leaf->reserved = Read32(e + 12);
     if (!RvaToOffset(r.image, leaf->dataRva, leaf->dataSize, &leaf->fileOffset))
         return r.Fail("a resource's data lies outside the file");
-    return true;
+    return r.Spend(leaf->dataSize);
 }
 
 // Reads the table at `at`: its header and each entry, handing each entry to `visit`.
 template <typename Visit>
 bool ReadTable(Reader& r, uint32_t at, TableHeader* header, Visit visit) {
     if (!r.Has(at, RESOURCE_TABLE_BYTES)) return r.Fail("a table lies outside the section");
+    if (!r.tables.insert(at).second) return r.Fail("tables are shared or loop");
     const unsigned char* t = r.base + at;
     header->characteristics = Read32(t);
     header->timeDateStamp = Read32(t + 4);
@@ -129,7 +143,14 @@ bool ReadResources(const Image& image, ResourceTree* tree, std::string* why) {
     uint32_t inside = directory.address - s.virtualAddress;
     uint32_t size = inside < s.rawSize ? s.rawSize - inside : 0;
     if (size > s.virtualSize - inside) size = s.virtualSize - inside;
-    Reader r{image, image.bytes + s.rawOffset + inside, size, size / RESOURCE_ENTRY_BYTES, why};
+    if (size == 0) {
+        *why = "malformed resources: the resource directory lies outside the file";
+        return false;
+    }
+    Reader r{image,      image.bytes + s.rawOffset + inside,
+             size,       size / RESOURCE_ENTRY_BYTES,
+             image.size, {},
+             why};
     return ReadTable(r, 0, &tree->root, [&](uint32_t field, uint32_t next) {
         tree->types.emplace_back();
         return ReadType(r, field, next, &tree->types.back());

@@ -6,6 +6,7 @@
 
 #include "pe/pe_checksum.h"
 #include "pe/pe_layout.h"
+#include "pe/pe_wrap_checks.h"
 
 namespace pe {
 
@@ -13,47 +14,11 @@ namespace {
 
 enum : uint32_t { PAGE_BYTES = 4096 };
 
-const char* const kDirectoryNames[] = {"export",
-                                       "import",
-                                       "resource",
-                                       "exception",
-                                       "security",
-                                       "base relocation",
-                                       "debug",
-                                       "architecture",
-                                       "global pointer",
-                                       "TLS",
-                                       "load configuration",
-                                       "bound import",
-                                       "import address table",
-                                       "delay import",
-                                       "runtime header",
-                                       "reserved"};
-
-std::string DirectoryName(size_t index) {
-    return index < 16 ? kDirectoryNames[index] : "data directory " + std::to_string(index);
-}
+const char kTooLarge[] = "the package is too large: a launcher must stay below 2 GiB";
 
 bool Fail(std::string* why, const std::string& reason) {
     *why = reason;
     return false;
-}
-
-const Section& ResourceSection(const Launcher& stub) {
-    return stub.image.sections[stub.resources.section];
-}
-
-// Where the bytes after the resource section begin: its data padded to the file alignment
-// (a linker may leave the last piece short), but never past the file or into a signature.
-uint64_t ResourceFileEnd(const Launcher& stub) {
-    const Section& rs = ResourceSection(stub);
-    uint64_t end = uint64_t(rs.rawOffset) + rs.rawSize;
-    uint64_t padded = AlignUp(end, stub.image.fileAlignment);
-    if (padded > stub.image.size) padded = stub.image.size;
-    const Directory& signature = stub.image.directories[DIRECTORY_SECURITY];
-    if (signature.size != 0 && signature.address >= end && signature.address < padded)
-        padded = signature.address;
-    return padded;
 }
 
 // Where the rebuilt resources begin in the file: the first page boundary after the headers and
@@ -67,81 +32,6 @@ uint64_t NewResourceOffset(const Launcher& stub) {
             end = uint64_t(s.rawOffset) + s.rawSize;
     }
     return AlignUp(end, image.fileAlignment > PAGE_BYTES ? image.fileAlignment : PAGE_BYTES);
-}
-
-// A directory of the image (not the resources themselves, not the signature) that lies in
-// a section from `first` on, which the rebuild rewrites or moves; -1 when none does.
-int DirectoryFrom(const Image& image, int first, size_t* index) {
-    for (size_t i = 0; i < image.directories.size(); ++i) {
-        const Directory& d = image.directories[i];
-        if (i == DIRECTORY_RESOURCE || i == DIRECTORY_SECURITY || d.size == 0) continue;
-        int section = SectionAt(image, d.address);
-        if (section >= first) {
-            *index = i;
-            return section;
-        }
-    }
-    return -1;
-}
-
-// Base relocations fix addresses the program holds; none may lie in what is rebuilt or moved.
-bool CheckRelocations(const Image& image, uint32_t firstMoved, std::string* why) {
-    const Directory& d = image.directories[DIRECTORY_BASERELOC];
-    if (d.size == 0) return true;
-    uint32_t at;
-    if (!RvaToOffset(image, d.address, d.size, &at))
-        return Fail(why, "inconsistent headers: the base relocations lie outside the file");
-    for (uint32_t done = 0; done + 8 <= d.size;) {
-        uint32_t page = Read32(image.bytes + at + done);
-        uint32_t blockSize = Read32(image.bytes + at + done + 4);
-        if (blockSize < 8 || blockSize > d.size - done)
-            return Fail(why, "inconsistent headers: a block of base relocations is malformed");
-        if (page >= firstMoved)
-            return Fail(why,
-                        "cannot rebuild: base relocations point into the resources or past them");
-        done += blockSize;
-    }
-    return true;
-}
-
-// Sections after the resources move in memory: only discardable ones, found by no code.
-bool CheckMovable(const Launcher& stub, bool moving, std::string* why) {
-    const Image& image = stub.image;
-    int k = stub.resources.section;
-    if (image.directories[DIRECTORY_RESOURCE].address != ResourceSection(stub).virtualAddress)
-        return Fail(why, "cannot rebuild: the resources do not begin their own section");
-    size_t index = 0;
-    int section = DirectoryFrom(image, k, &index);
-    if (section == k)
-        return Fail(why, "cannot rebuild: the " + DirectoryName(index) +
-                             " directory lies in the resource section");
-    if (!moving) return CheckRelocations(image, ResourceSection(stub).virtualAddress, why);
-    for (size_t i = k + 1; i < image.sections.size(); ++i) {
-        if (!(image.sections[i].characteristics & SECTION_DISCARDABLE))
-            return Fail(why, "cannot rebuild: section '" + image.sections[i].name +
-                                 "' after the resources holds code or data that cannot move");
-    }
-    for (int from = k + 1; (section = DirectoryFrom(image, from, &index)) >= 0;
-         from = section + 1) {
-        if (index != DIRECTORY_BASERELOC)
-            return Fail(why, "cannot rebuild: the " + DirectoryName(index) +
-                                 " directory lies after the resources");
-    }
-    return CheckRelocations(image, ResourceSection(stub).virtualAddress, why);
-}
-
-// The signature (a file range after the sections) is left out: it cannot stay valid.
-bool CheckSignature(const Launcher& stub, uint64_t* from, uint64_t* to, std::string* why) {
-    const Directory& d = stub.image.directories[DIRECTORY_SECURITY];
-    const Section& rs = ResourceSection(stub);
-    *from = *to = stub.image.size;
-    if (d.size == 0) return true;
-    if (d.address < uint64_t(rs.rawOffset) + rs.rawSize ||
-        uint64_t(d.address) + d.size > stub.image.size)
-        return Fail(why, "inconsistent headers: the signature does not lie after the sections");
-    *from = d.address;
-    *to = uint64_t(d.address) + d.size;
-    return true;
 }
 
 // The amounts by which everything after the resources moves, in memory and in the file.
@@ -198,8 +88,7 @@ bool CheckSizes(const Launcher& stub, const Moves& m, uint64_t signatureBytes, s
     if (stub.resources.section + 1 == int(image.sections.size()))
         imageEnd = uint64_t(last.virtualAddress) + m.newVirtualSize;
     uint64_t fileSize = image.size - signatureBytes + m.file;
-    if (imageEnd > 0x7FFFFFFF || fileSize > 0x7FFFFFFF)
-        return Fail(why, "the package is too large: a launcher must stay below 2 GiB");
+    if (imageEnd > MAX_LAUNCHER_BYTES || fileSize > MAX_LAUNCHER_BYTES) return Fail(why, kTooLarge);
     return true;
 }
 
@@ -242,12 +131,15 @@ bool ReadLauncher(const unsigned char* bytes, size_t size, Launcher* launcher, s
 bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::string* why) {
     const Image& image = stub.image;
     const Section& rs = ResourceSection(stub);
-    plan->packageTooLarge = payloadSize > 0x7FFFFFFF;
-    if (plan->packageTooLarge)
-        return Fail(why, "the package is too large: a launcher must stay below 2 GiB");
-    ResourceLayout layout =
-        LayOutResources(image, stub.resources, *FindResource(stub.resources, "FILE", 1),
-                        payloadSize, rs.virtualAddress);
+    plan->packageTooLarge = payloadSize > MAX_LAUNCHER_BYTES;
+    if (plan->packageTooLarge) return Fail(why, kTooLarge);
+    ResourceLayout layout;
+    if (!LayOutResources(image, stub.resources, *FindResource(stub.resources, "FILE", 1),
+                         payloadSize, rs.virtualAddress, &layout))
+        return Fail(why, "cannot rebuild: the stub's other resources take 2 GiB or more");
+    // Checked before any size is narrowed to the headers' 32 bits.
+    plan->packageTooLarge = rs.virtualAddress + layout.size > MAX_LAUNCHER_BYTES;
+    if (plan->packageTooLarge) return Fail(why, kTooLarge);
     Moves m;
     m.newVirtualSize = uint32_t(layout.size);
     m.newRawSize = uint32_t(AlignUp(layout.size, image.fileAlignment));
@@ -256,7 +148,7 @@ bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::s
     m.resourceOffset = NewResourceOffset(stub);
     m.file = int64_t(m.resourceOffset) + m.newRawSize - int64_t(ResourceFileEnd(stub));
     uint64_t signatureFrom, signatureTo;
-    if (!CheckMovable(stub, m.memory != 0 || m.file != 0, why) ||
+    if (!CheckRebuild(stub, m.memory != 0 || m.file != 0, why) ||
         !CheckSignature(stub, &signatureFrom, &signatureTo, why))
         return false;
     plan->packageTooLarge = !CheckSizes(stub, m, signatureTo - signatureFrom, why);

@@ -199,6 +199,12 @@ struct BadStub {
 
 void Put32(Bytes& b, size_t at, uint32_t value) { pe::Write32(b.data() + at, value); }
 
+void PutDirectory(Bytes& b, const pe::Image& l, int index, uint32_t address, uint32_t size) {
+    size_t at = l.optionalOffset + pe::OPTIONAL_DIRECTORIES + index * pe::DATA_DIRECTORY_BYTES;
+    Put32(b, at, address);
+    Put32(b, at + 4, size);
+}
+
 const pe::Section& Named(const pe::Image& l, const char* name) {
     for (const pe::Section& s : l.sections) {
         if (s.name == name) return s;
@@ -249,6 +255,46 @@ TEST_F(WrapFiles, RefusesEachKindOfBadStubAndLeavesNoOutput) {
              Put32(b, l.optionalOffset + pe::OPTIONAL_DIRECTORIES + 4 * 8 + 4, 16);
          },
          "signature does not lie after the sections"},
+        {"a TLS directory in the resources, behind the relocations after them", "stub_stripped",
+         [](Bytes& b, const pe::Image& l) {
+             PutDirectory(b, l, 9, Named(l, ".rsrc").virtualAddress + 0x10, 0x18);
+         },
+         "the TLS directory lies in the resource section"},
+        {"a debug directory sharing .reloc with the relocations", "stub_stripped",
+         [](Bytes& b, const pe::Image& l) {
+             PutDirectory(b, l, 6, Named(l, ".reloc").virtualAddress + 0x200, 28);
+         },
+         "the debug directory lies after the resources"},
+        {"a load configuration sharing .reloc with the relocations", "stub_stripped",
+         [](Bytes& b, const pe::Image& l) {
+             PutDirectory(b, l, 10, Named(l, ".reloc").virtualAddress + 0x100, 0x40);
+         },
+         "the load configuration directory lies after the resources"},
+        {"a fixup of an earlier page that reaches into the resources", "stub_stripped",
+         [](Bytes& b, const pe::Image& l) {
+             uint32_t block = Named(l, ".reloc").rawOffset;
+             Put32(b, block, Named(l, ".rsrc").virtualAddress - 0x1000);
+             pe::Write16(b.data() + block + 8, 0x3FFE);  // HIGHLOW at the page's last 2 bytes
+         },
+         "base relocations point into the resources"},
+        {"a section's data over the resources', its neighbour without file data", "stub_stripped",
+         [](Bytes& b, const pe::Image& l) {
+             Put32(b, Named(l, ".eh_fram").headerOffset + pe::SECTION_RAW_OFFSET,
+                   Named(l, ".rsrc").rawOffset);
+         },
+         "overlap in the file"},
+        {"a section before the resources whose data lies after them", "stub_stripped",
+         [](Bytes& b, const pe::Image& l) {
+             const pe::Section& s = Named(l, ".eh_fram");
+             Put32(b, s.headerOffset + pe::SECTION_RAW_OFFSET, uint32_t(b.size()));
+             b.insert(b.end(), b.begin() + s.rawOffset, b.begin() + s.rawOffset + s.rawSize);
+         },
+         "section '.eh_fram' stores its data out of order in the file"},
+        {"a signature over the section after the resources", "stub_stripped",
+         [](Bytes& b, const pe::Image& l) {
+             PutDirectory(b, l, 4, Named(l, ".reloc").rawOffset, 16);
+         },
+         "the signature overlaps section '.reloc'"},
     };
     std::string package = Package();
     for (const BadStub& c : cases) {

@@ -19,7 +19,7 @@ namespace {
 const uint64_t PIECE_BYTES = 1 << 20;
 
 struct Extraction {
-    const std::vector<unsigned char>& bytes;
+    const PayloadFile& payload;
     const PayloadListing& listing;
     std::string input;  // the file extracted, never replaced
     fs::path folder;
@@ -65,12 +65,16 @@ bool CheckPlaces(Extraction* x) {
     return true;
 }
 
-// Writes an entry's data in pieces, so that the progress moves within a large entry.
-bool WriteData(OutputFile& file, const unsigned char* data, uint64_t size, Progress& progress) {
+// Writes an entry's data in pieces, so that the progress moves within a large entry; each
+// piece's pages of the input are let go once written, so memory stays small.
+bool WriteData(OutputFile& file, const PayloadFile& payload, const ListedEntry& entry,
+               Progress& progress) {
     ProgressSink counted(file, progress);
-    for (uint64_t done = 0; done < size; done += PIECE_BYTES) {
-        if (!counted.Write(data + done, size_t(std::min<uint64_t>(PIECE_BYTES, size - done))))
-            return false;
+    const unsigned char* data = payload.data() + entry.dataOffset;
+    for (uint64_t done = 0; done < entry.size; done += PIECE_BYTES) {
+        size_t piece = size_t(std::min<uint64_t>(PIECE_BYTES, entry.size - done));
+        if (!counted.Write(data + done, piece)) return false;
+        payload.Release(data + done, piece);
     }
     return true;
 }
@@ -82,7 +86,7 @@ bool WriteAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
         OutputFile& file = *files->back();
         std::string path = x->PathOf(entry), why;
         if (!file.Create(path, &why)) return x->Fail(path, why);
-        if (!WriteData(file, x->bytes.data() + entry.dataOffset, entry.size, x->progress))
+        if (!WriteData(file, x->payload, entry, x->progress))
             return x->Fail(path, "cannot be written: " + file.WriteError());
         if (!file.Close(&why)) return x->Fail(path, why);
     }
@@ -133,15 +137,15 @@ uint64_t TotalBytes(const PayloadListing& listing) {
 int RunExtract(const Options& options, std::ostream& out, std::ostream& err) {
     if (!options.Has("output")) return BadUsage(err, "extract", "no folder given (-o DIR)");
     const std::string& file = options.operands[0];
-    std::vector<unsigned char> bytes;
-    if (!ReadPayloadFile(file, &bytes, nullptr, err)) return EXIT_BAD_INPUT;
-    PayloadListing listing = ListPayload(bytes);
+    PayloadFile payload;
+    if (!ReadPayloadFile(file, &payload, err)) return EXIT_BAD_INPUT;
+    PayloadListing listing = ListPayload(payload.data(), payload.size());
     std::string why = listing.reachedEnd ? RepeatedName(listing) : listing.fault;
     if (!why.empty()) return Fail(err, file, "refused: " + why);
     if (!listing.fault.empty())
         Warn(options, err, file, "the launcher would refuse it: " + listing.fault);
     Progress progress(err, ShowsProgress(options), TotalBytes(listing));
-    Extraction x{bytes, listing, file, options.Value("output"), options.Has("force"), progress};
+    Extraction x{payload, listing, file, options.Value("output"), options.Has("force"), progress};
     bool made;
     if (!MakeFolder(x.folder, &made, &why)) return Fail(err, x.folder.string(), why);
     std::vector<std::unique_ptr<OutputFile>> files;

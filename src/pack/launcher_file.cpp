@@ -1,8 +1,10 @@
-// Telling a launcher from a raw payload, and taking the payload out of a launcher.
+// Telling a launcher from a raw payload, and finding the payload inside a launcher.
 #include "pack/launcher_file.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "pack/cli.h"
-#include "pack/file_io.h"
 #include "payload/payload_walk.h"
 #include "pe/pe_wrap.h"
 
@@ -11,8 +13,9 @@ namespace pack {
 namespace {
 
 // "" when the bytes begin with the end marker or a whole record, else why they cannot.
-std::string FirstRecordFault(const std::vector<unsigned char>& bytes) {
-    payload::Walker walker(bytes.data(), uint32_t(bytes.size()));
+std::string FirstRecordFault(const unsigned char* bytes, uint64_t size) {
+    // The walk's offsets are 32-bit; a larger file is refused later as more than a launcher holds.
+    payload::Walker walker(bytes, uint32_t(std::min<uint64_t>(size, UINT32_MAX)));
     payload::Record record;
     payload::WalkResult result = walker.Next(&record);
     bool whole = result == payload::WALK_END || result == payload::WALK_RECORD;
@@ -21,38 +24,41 @@ std::string FirstRecordFault(const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-bool LooksLikeLauncher(const std::vector<unsigned char>& bytes) {
-    if (bytes.size() < 64 || bytes[0] != 'M' || bytes[1] != 'Z') return false;
-    uint64_t pe = pe::Read32(bytes.data() + 0x3C);
-    return pe + 4 <= bytes.size() && pe::Read32(bytes.data() + pe) == 0x00004550;
+bool LooksLikeLauncher(const unsigned char* bytes, uint64_t size) {
+    if (size < 64 || bytes[0] != 'M' || bytes[1] != 'Z') return false;
+    uint64_t pe = pe::Read32(bytes + 0x3C);
+    return pe + 4 <= size && pe::Read32(bytes + pe) == 0x00004550;
 }
 
-bool KeepPayload(std::vector<unsigned char>* bytes, std::string* why) {
-    if (!LooksLikeLauncher(*bytes)) {
-        *why = FirstRecordFault(*bytes);
+bool FindPayload(const unsigned char* bytes, uint64_t size, uint64_t* offset, uint64_t* length,
+                 std::string* why) {
+    *offset = 0;
+    *length = size;
+    if (!LooksLikeLauncher(bytes, size)) {
+        *why = FirstRecordFault(bytes, size);
         if (!why->empty())
             *why = "neither a launcher nor a payload (as a payload, record 1 at offset 0: " + *why +
                    ")";
         return why->empty();
     }
     pe::Launcher launcher;
-    if (!pe::ReadLauncher(bytes->data(), bytes->size(), &launcher, why)) {
+    if (size > SIZE_MAX || !pe::ReadLauncher(bytes, size_t(size), &launcher, why)) {
         *why = "broken launcher: " + *why;
         return false;
     }
-    uint32_t from = launcher.payload->fileOffset;
-    bytes->erase(bytes->begin() + from + launcher.payload->dataSize, bytes->end());
-    bytes->erase(bytes->begin(), bytes->begin() + from);
+    *offset = launcher.payload->fileOffset;
+    *length = launcher.payload->dataSize;
     return true;
 }
 
-bool ReadPayloadFile(const std::string& path, std::vector<unsigned char>* bytes, bool* launcher,
-                     std::ostream& err) {
+bool ReadPayloadFile(const std::string& path, PayloadFile* payload, std::ostream& err) {
     std::string why;
-    bool read = ReadWholeFile(path, bytes, &why);
+    bool read = payload->m_file.Open(path, &why);
     if (!read) why = "cannot be read: " + why;
-    if (launcher) *launcher = LooksLikeLauncher(*bytes);
-    if (read && KeepPayload(bytes, &why)) return true;
+    const unsigned char* bytes = payload->m_file.data();
+    uint64_t size = payload->m_file.size();
+    payload->m_launcher = read && LooksLikeLauncher(bytes, size);
+    if (read && FindPayload(bytes, size, &payload->m_offset, &payload->m_size, &why)) return true;
     Fail(err, path, why);
     return false;
 }

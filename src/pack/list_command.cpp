@@ -71,10 +71,10 @@ int RunList(const Options& options, std::ostream& out, std::ostream& err) {
     std::string format = options.Has("format") ? options.Value("format") : "tsv";
     if (format != "tsv" && format != "json")
         return BadUsage(err, "list", "the format '" + format + "' is neither tsv nor json");
-    std::vector<unsigned char> bytes;
-    bool launcher;
-    if (!ReadPayloadFile(file, &bytes, &launcher, err)) return EXIT_BAD_INPUT;
-    PayloadListing listing = ListPayload(bytes);
+    PayloadFile payload;
+    if (!ReadPayloadFile(file, &payload, err)) return EXIT_BAD_INPUT;
+    bool launcher = payload.isLauncher();
+    PayloadListing listing = ListPayload(payload.data(), payload.size());
     if (format == "json")
         PrintJson(listing, launcher, out);
     else

@@ -4,6 +4,7 @@
 #include "pack/payload_builder.h"
 #include "pack/windows_names.h"
 #include "payload/payload_walk.h"
+#include "pe/pe_image.h"
 
 namespace pack {
 
@@ -16,8 +17,8 @@ std::string Where(const PayloadListing& listing, uint32_t offset) {
 }
 
 // "" when the walk reached the end marker, else where and why not.
-std::string Walk(const std::vector<unsigned char>& bytes, PayloadListing* listing) {
-    payload::Walker walker(bytes.data(), uint32_t(bytes.size()));
+std::string Walk(const unsigned char* bytes, uint32_t size, PayloadListing* listing) {
+    payload::Walker walker(bytes, size);
     payload::Record record;
     for (;;) {
         payload::WalkResult result = walker.Next(&record);
@@ -36,10 +37,15 @@ std::string Walk(const std::vector<unsigned char>& bytes, PayloadListing* listin
 
 }  // namespace
 
-PayloadListing ListPayload(const std::vector<unsigned char>& bytes) {
+PayloadListing ListPayload(const unsigned char* bytes, uint64_t size) {
     PayloadListing listing;
-    listing.bytes = bytes.size();
-    listing.fault = Walk(bytes, &listing);
+    listing.bytes = size;
+    // The walk's offsets are 32-bit; no launcher holds a payload that large anyway.
+    if (size > pe::MAX_LAUNCHER_BYTES) {
+        listing.fault = "the payload takes 2 GiB or more: a launcher must stay below 2 GiB";
+        return listing;
+    }
+    listing.fault = Walk(bytes, uint32_t(size), &listing);
     if (listing.fault.empty()) {
         std::vector<std::string> names;
         for (const ListedEntry& entry : listing.entries) names.push_back(entry.name);

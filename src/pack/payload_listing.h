@@ -22,8 +22,8 @@ struct PayloadListing {
     std::string fault;  // "" when the launcher accepts the payload, else the first rule broken
 };
 
-// Walks the payload's bytes as the launcher does and checks them by its rules.
-PayloadListing ListPayload(const std::vector<unsigned char>& bytes);
+// Walks `size` bytes of a payload as the launcher does and checks them by its rules.
+PayloadListing ListPayload(const unsigned char* bytes, uint64_t size);
 
 // What the launcher takes but Windows would not keep as given: each such name, and two
 // names that are one file there.

@@ -7,10 +7,10 @@ namespace pack {
 
 int RunVerify(const Options& options, std::ostream& out, std::ostream& err) {
     const std::string& file = options.operands[0];
-    std::vector<unsigned char> bytes;
-    bool launcher;
-    if (!ReadPayloadFile(file, &bytes, &launcher, err)) return EXIT_BAD_INPUT;
-    PayloadListing listing = ListPayload(bytes);
+    PayloadFile payload;
+    if (!ReadPayloadFile(file, &payload, err)) return EXIT_BAD_INPUT;
+    bool launcher = payload.isLauncher();
+    PayloadListing listing = ListPayload(payload.data(), payload.size());
     if (!listing.fault.empty()) return Fail(err, file, "refused: " + listing.fault);
     WarnAboutNames(options, file, listing, err);
     out << file << ": ok (" << (launcher ? "a launcher" : "a payload")

@@ -2,7 +2,7 @@
 #include <filesystem>
 
 #include "pack/cli.h"
-#include "pack/file_io.h"
+#include "pack/mapped_file.h"
 #include "pack/output_file.h"
 #include "pack/package_files.h"
 #include "pack/progress.h"
@@ -42,12 +42,12 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
     std::string output = options.Value("output");
     std::string stubPath = FindStub(options);
     if (stubPath.empty()) return NoStub(err);
-    std::vector<unsigned char> stubBytes;
+    MappedFile stubFile;  // a launcher given as the stub: its old payload is never read
     std::string why;
-    if (!ReadWholeFile(stubPath, &stubBytes, &why))
-        return Fail(err, stubPath, "cannot be read: " + why);
+    if (!stubFile.Open(stubPath, &why)) return Fail(err, stubPath, "cannot be read: " + why);
     pe::Launcher stub;
-    if (!pe::ReadLauncher(stubBytes.data(), stubBytes.size(), &stub, &why))
+    if (stubFile.size() > SIZE_MAX ||
+        !pe::ReadLauncher(stubFile.data(), size_t(stubFile.size()), &stub, &why))
         return Fail(err, stubPath, "not a launcher stub: " + why);
     std::vector<std::string> paths;
     std::vector<PackageFile> files;

@@ -139,6 +139,22 @@ TEST_F(LauncherPack, ListSaysWhereAndWhyAPayloadIsMalformed) {
     }
 }
 
+// A raw payload past 4 GiB whose length cut to 32 bits would be a whole, valid payload.
+TEST_F(LauncherPack, ListAndVerifyRefuseAPayloadNoLauncherCanHold) {
+    Bytes good = pack::BuildPayload({{"setup.exe", Text("MZ")}});
+    WriteAll(Out(), good);
+    fs::resize_file(Out(), (uint64_t(1) << 32) + good.size());  // sparse: costs no disk
+    for (const char* command : {"list", "verify"}) {
+        PackRun run = Pack({command, Out()});
+        EXPECT_EQ(1, run.status) << command;
+        EXPECT_NE(std::string::npos, run.err.find("a launcher must stay below 2 GiB"))
+            << command << ": " << run.err;
+    }
+    PackRun run = Pack({"list", PathOf("")});
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("cannot be read: it is a directory")) << run.err;
+}
+
 TEST_F(LauncherPack, BadUsageIsStatusTwoAndHelpIsZero) {
     std::string setup = File("setup.exe", Text("MZ"));
     struct Case {

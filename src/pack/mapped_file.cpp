@@ -1,0 +1,105 @@
+// Read-only mappings of whole files: mmap on POSIX systems, a file mapping on Windows.
+#include "pack/mapped_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace pack {
+
+#ifdef _WIN32
+
+namespace {
+
+std::string SystemError() {
+    char text[256];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, GetLastError(), 0, text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) --length;
+    return std::string(text, length);
+}
+
+}  // namespace
+
+MappedFile::~MappedFile() {
+    if (m_mapping) {
+        UnmapViewOfFile(m_data);
+        CloseHandle(m_mapping);
+    }
+}
+
+bool MappedFile::Open(const std::string& path, std::string* why) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        *why = "it is a directory";
+        return false;
+    }
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    LARGE_INTEGER size;
+    if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &size)) {
+        *why = SystemError();
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        return false;
+    }
+    m_size = uint64_t(size.QuadPart);
+    if (m_size != 0) m_mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (m_mapping)
+        m_data =
+            static_cast<const unsigned char*>(MapViewOfFile(m_mapping, FILE_MAP_READ, 0, 0, 0));
+    bool mapped = m_size == 0 || m_data != nullptr;
+    if (!mapped) *why = SystemError();
+    CloseHandle(file);
+    return mapped;
+}
+
+// Windows drops the pages of a read-only view by itself when memory is short.
+void MappedFile::Release(const unsigned char*, uint64_t) const {}
+
+#else
+
+MappedFile::~MappedFile() {
+    if (m_data && m_size != 0) munmap(const_cast<unsigned char*>(m_data), m_size);
+}
+
+bool MappedFile::Open(const std::string& path, std::string* why) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        *why = std::strerror(errno);
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    bool regular = S_ISREG(info.st_mode);
+    if (!regular) *why = S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file";
+    m_size = regular ? uint64_t(info.st_size) : 0;
+    void* at = m_size == 0 ? nullptr : mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (at == MAP_FAILED) {
+        *why = std::strerror(errno);
+        at = nullptr;
+        m_size = 0;
+        regular = false;
+    }
+    close(fd);
+    m_data = static_cast<const unsigned char*>(at);
+    return regular;
+}
+
+void MappedFile::Release(const unsigned char* from, uint64_t size) const {
+    uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    uintptr_t start = (uintptr_t(from) + page - 1) & ~(page - 1);  // only whole pages of it
+    uintptr_t end = (uintptr_t(from) + size) & ~(page - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+}
+
+#endif
+
+}  // namespace pack

@@ -1,5 +1,6 @@
 // Fuzzes the PE reader and the rebuild: any bytes read safely, and every stub it accepts
-// rebuilds into a launcher that reads back with the new payload and the same resources.
+// rebuilds into a launcher that verify accepts, whose new payload reads back and whose other
+// resources, sections' bytes and directories' targets are what they were in the stub.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -8,39 +9,107 @@
 #include <vector>
 
 #include "memory_wrap.h"
+#include "pack/launcher_file.h"
+#include "pack/payload_builder.h"
+#include "pack/payload_listing.h"
+#include "pe/pe_checksum.h"
 #include "pe/pe_wrap.h"
 
 namespace {
 
-// The data of every leaf, in tree order, the payload's excepted.
-std::vector<std::vector<unsigned char>> OtherData(const pe::Launcher& l) {
-    std::vector<std::vector<unsigned char>> data;
+using Bytes = std::vector<unsigned char>;
+
+void Require(bool holds) {
+    if (!holds) std::abort();
+}
+
+Bytes At(const pe::Image& image, uint64_t offset, uint64_t size) {
+    return Bytes(image.bytes + offset, image.bytes + offset + size);
+}
+
+// Every leaf but the payload, in tree order: its keys, language, code page and data.
+std::vector<std::pair<std::u16string, Bytes>> OtherResources(const pe::Launcher& l) {
+    std::vector<std::pair<std::u16string, Bytes>> found;
+    auto key = [](const pe::ResourceKey& k) {
+        return k.isText ? u"'" + k.text : std::u16string(1, char16_t(k.id));
+    };
     for (const pe::ResourceType& t : l.resources.types) {
         for (const pe::ResourceName& n : t.names) {
             for (const pe::ResourceLeaf& leaf : n.languages) {
                 if (&leaf == l.payload) continue;
-                const unsigned char* at = l.image.bytes + leaf.fileOffset;
-                data.emplace_back(at, at + leaf.dataSize);
+                std::u16string id = key(t.key) + u"/" + key(n.key) + u"/" +
+                                    char16_t(leaf.language) + char16_t(leaf.codePage);
+                found.push_back({id, At(l.image, leaf.fileOffset, leaf.dataSize)});
             }
         }
     }
-    return data;
+    return found;
+}
+
+void CheckSections(const pe::Launcher& before, const pe::Launcher& after) {
+    const std::vector<pe::Section>& b = before.image.sections;
+    const std::vector<pe::Section>& a = after.image.sections;
+    Require(b.size() == a.size() && before.resources.section == after.resources.section);
+    for (size_t i = 0; i < b.size(); ++i) {
+        Require(b[i].name == a[i].name && b[i].characteristics == a[i].characteristics);
+        if (int(i) == before.resources.section) continue;
+        Require(b[i].rawSize == a[i].rawSize && b[i].virtualSize == a[i].virtualSize);
+        Require(At(before.image, b[i].rawOffset, b[i].rawSize) ==
+                At(after.image, a[i].rawOffset, a[i].rawSize));
+    }
+}
+
+// Each directory but the resources' and the signature's points at the same bytes as before.
+void CheckDirectories(const pe::Launcher& before, const pe::Launcher& after) {
+    const pe::Image& b = before.image;
+    const pe::Image& a = after.image;
+    Require(b.directories.size() == a.directories.size());
+    Require(a.directories[pe::DIRECTORY_SECURITY].size == 0);
+    for (size_t i = 0; i < b.directories.size(); ++i) {
+        const pe::Directory& was = b.directories[i];
+        const pe::Directory& is = a.directories[i];
+        if (i == pe::DIRECTORY_RESOURCE || i == pe::DIRECTORY_SECURITY) continue;
+        Require(was.size == is.size);
+        uint32_t from, to;
+        if (!pe::RvaToOffset(b, was.address, was.size, &from)) {
+            Require(was.address == is.address);
+            continue;
+        }
+        Require(pe::RvaToOffset(a, is.address, is.size, &to));
+        Require(At(b, from, was.size) == At(a, to, is.size));
+    }
+}
+
+// What verify does with the output: find its payload and walk it by the launcher's rules.
+void CheckVerifyAccepts(const Bytes& out, const Bytes& payload) {
+    uint64_t offset, length;
+    std::string why;
+    Require(pack::FindPayload(out.data(), out.size(), &offset, &length, &why));
+    Require(Bytes(out.begin() + offset, out.begin() + offset + length) == payload);
+    Require(pack::ListPayload(out.data() + offset, length).fault.empty());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<unsigned char> stub(data, data + size);
+    Bytes stub(data, data + size);
     pe::Launcher before;
     std::string why;
     if (!pe::ReadLauncher(stub.data(), stub.size(), &before, &why)) return 0;
-    std::vector<unsigned char> payload(size % 5000 + 4, 0x41);
-    std::vector<unsigned char> out = pack_test::WrapInMemory(stub, payload, &why);
+    // A payload whose size follows the input's, so that some rebuilds move what follows.
+    Bytes cabinet(size % 9000 + 1, 0x41);
+    Bytes payload = pack::BuildPayload({{"data.cab", cabinet}, {"setup.exe", {'M', 'Z'}}});
+    Bytes out = pack_test::WrapInMemory(stub, payload, &why);
     if (out.empty()) return 0;
     pe::Launcher after;
-    if (!pe::ReadLauncher(out.data(), out.size(), &after, &why)) std::abort();
-    const unsigned char* got = out.data() + after.payload->fileOffset;
-    if (std::vector<unsigned char>(got, got + after.payload->dataSize) != payload) std::abort();
-    if (OtherData(before) != OtherData(after)) std::abort();
+    Require(pe::ReadLauncher(out.data(), out.size(), &after, &why));
+    Require(At(after.image, after.payload->fileOffset, after.payload->dataSize) == payload);
+    Require(OtherResources(before) == OtherResources(after));
+    CheckSections(before, after);
+    CheckDirectories(before, after);
+    CheckVerifyAccepts(out, payload);
+    uint32_t checksumAt = after.image.optionalOffset + pe::OPTIONAL_CHECKSUM;
+    Require(pe::ImageChecksum(out.data(), out.size(), checksumAt) ==
+            pe::Read32(out.data() + checksumAt));
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -12,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include "pack/file_io.h"
 
 namespace pack {
 
@@ -66,12 +69,15 @@ void MappedFile::Release(const unsigned char*, uint64_t) const {}
 
 #else
 
+namespace fs = std::filesystem;
+
 MappedFile::~MappedFile() {
     if (m_data && m_size != 0) munmap(const_cast<unsigned char*>(m_data), m_size);
 }
 
 bool MappedFile::Open(const std::string& path, std::string* why) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, so that a FIFO is refused rather than waited on.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info;
     if (fd < 0 || fstat(fd, &info) != 0) {
         *why = std::strerror(errno);
@@ -79,7 +85,8 @@ bool MappedFile::Open(const std::string& path, std::string* why) {
         return false;
     }
     bool regular = S_ISREG(info.st_mode);
-    if (!regular) *why = S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file";
+    std::error_code code;
+    if (!regular) *why = std::string("it is ") + DescribeFileType(fs::status(path, code).type());
     m_size = regular ? uint64_t(info.st_size) : 0;
     void* at = m_size == 0 ? nullptr : mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (at == MAP_FAILED) {

@@ -1,5 +1,6 @@
 // launcher-pack on real files: create and list, every refusal, usage and exit statuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -150,9 +151,12 @@ TEST_F(LauncherPack, ListAndVerifyRefuseAPayloadNoLauncherCanHold) {
         EXPECT_NE(std::string::npos, run.err.find("a launcher must stay below 2 GiB"))
             << command << ": " << run.err;
     }
-    PackRun run = Pack({"list", PathOf("")});
-    EXPECT_EQ(1, run.status);
-    EXPECT_NE(std::string::npos, run.err.find("cannot be read: it is a directory")) << run.err;
+    ASSERT_EQ(0, mkfifo(PathOf("fifo").c_str(), 0600));
+    for (const char* special : {"", "fifo"}) {  // refused at once, a FIFO never waited on
+        PackRun run = Pack({"list", PathOf(special)});
+        EXPECT_EQ(1, run.status);
+        EXPECT_NE(std::string::npos, run.err.find("cannot be read: it is a")) << run.err;
+    }
 }
 
 TEST_F(LauncherPack, BadUsageIsStatusTwoAndHelpIsZero) {

@@ -25,7 +25,7 @@ const std::vector<Command>& Commands() {
          ANY,
          RunCreate},
         {"list",
-         "FILE",
+         "[--format=tsv|json] FILE",
          "print the entries of a payload or of a launcher's payload, or where and why it is "
          "malformed",
          {{"format", 0, "FORMAT", false,
@@ -35,7 +35,7 @@ const std::vector<Command>& Commands() {
          RunList},
         {"wrap",
          "-o OUT.exe [--stub STUB.exe] FILE...|DIR",
-         "write a launcher: the stub (default: the one installed beside the tool) with the "
+         "write a launcher: the stub (default: the installed one, or the build tree's) with the "
          "package as its payload",
          {Output("OUT.exe", "write the launcher to this file (required)"),
           {"stub", 's', "STUB.exe", false,

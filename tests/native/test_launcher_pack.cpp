@@ -196,7 +196,7 @@ TEST_F(LauncherPack, BadUsageIsStatusTwoAndHelpIsZero) {
     }
     PackRun help = Pack({"--help"});
     EXPECT_NE(std::string::npos, help.out.find("launcher-pack create -o OUT FILE..."));
-    EXPECT_NE(std::string::npos, help.out.find("launcher-pack list FILE"));
+    EXPECT_NE(std::string::npos, help.out.find("launcher-pack list [--format=tsv|json] FILE"));
     PackRun wrapHelp = Pack({"help", "wrap"});
     EXPECT_EQ(Pack({"wrap", "--help"}).out, wrapHelp.out);
     EXPECT_NE(std::string::npos, wrapHelp.out.find("-o, --output=OUT.exe")) << wrapHelp.out;

@@ -81,7 +81,9 @@ fuzz: native
 	scripts/fuzz.sh $(NATIVE) $(FUZZ_SECONDS)
 
 # Measures and reports (docs/benchmarks.md); a few minutes, and not part of make test.
+# NSIS builds the self-extractor that the launcher is measured beside.
 bench: win
+	@scripts/deps.sh nsis
 	scripts/with_wine.sh $(BUILD) python3 bench/bench.py $(BUILD)
 
 clean:

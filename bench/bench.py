@@ -3,7 +3,8 @@
 
 Usage (inside scripts/with_wine.sh, which make bench does): bench.py BUILD_DIR [RUNS]
 RUNS, for a quick look, replaces the number of runs of each program at every size.
-Extraction throughput and memory, the supervisor's CPU time, and the stub's size.
+Extraction throughput and memory, the piece-size sweep, the launcher beside an NSIS
+self-extractor, the supervisor's CPU time, and the stub's size.
 """
 import os
 import platform
@@ -13,87 +14,30 @@ import statistics
 import struct
 import subprocess
 import sys
-import threading
 import time
+
+import side_by_side
+from processes import PeakSampler, build, cpu_ns, own_wine_processes, run, wait_for
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MIB = 1 << 20
 SIZES_MIB = (1, 64, 512)
-RUNS = {1: 21, 64: 15, 512: 9}
+RUNS = {1: 21, 64: 15, 512: 9}  # of each program, alternating; small sizes vary the most
 # The launcher's extraction; one write of the whole payload; one write per entry.
 MODES = ("launcher", "reference", "entries")
-UNALIGNED_SIZE_MIB = 64  # also measured with the resource section where the linker puts it  # of each program, alternating; small sizes vary the most
+UNALIGNED_SIZE_MIB = 64  # also measured with the resource section where the linker puts it
+# The piece sizes tried for each entry's writes (0: the whole entry in one write), each also
+# once with the file given its final size first, at these payload sizes.
+SWEEP_SIZES_MIB = (64, 256)
+SWEEP_RUNS = {64: 9, 256: 7}
+PIECES_KIB = (16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 0)
+PRESIZED_PIECES_KIB = (1024, 0)
 ENTRIES = 4  # setup.exe and three data files share each payload
 SIZE_GOAL = 16384
 SUPERVISION_GOAL_MS = 10.0
 THROUGHPUT_GOAL = 0.95
 FLAT_GOAL = MIB
-
-
-def run(command, **options):
-    return subprocess.run(command, check=True, **options)
-
-
-def build(win, *targets):
-    run(["cmake", "--build", win, "-j", "2", "--target", *targets], stdout=subprocess.DEVNULL)
-
-
-# --- the Wine processes ------------------------------------------------------------------
-
-
-def own_wine_processes(needle):
-    """Pids of this prefix's processes whose command line holds `needle`."""
-    prefix = ("WINEPREFIX=" + os.environ["WINEPREFIX"]).encode()
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/cmdline", "rb") as f:
-                command = f.read()
-            with open(f"/proc/{entry}/environ", "rb") as f:
-                environment = f.read().split(b"\0")
-        except OSError:
-            continue
-        if needle.encode() in command.lower() and prefix in environment:
-            found.append(int(entry))
-    return found
-
-
-def anonymous_kib(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("RssAnon:"):
-                return int(line.split()[1])
-    return 0
-
-
-def cpu_ns(pid):
-    """CPU time of all the process's threads, from the scheduler's nanosecond counters."""
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
-        except OSError:
-            pass
-    return total
-
-
-class PeakSampler(threading.Thread):
-    """Samples a process's private (anonymous) memory every millisecond until it ends."""
-
-    def __init__(self, pid):
-        super().__init__(daemon=True)
-        self.pid, self.peak_kib = pid, 0
-
-    def run(self):
-        while True:
-            try:
-                self.peak_kib = max(self.peak_kib, anonymous_kib(self.pid))
-            except (OSError, ValueError):
-                return
-            time.sleep(0.001)
+PEER_GOAL = 1.3  # per byte, the NSIS self-extractor's time over the launcher's
 
 
 # --- extraction ------------------------------------------------------------------------
@@ -129,9 +73,10 @@ def empty_directory(path):
     os.makedirs(path)
 
 
-def timed_run(exe, mode, out_dir):
+def timed_run(exe, mode, out_dir, piece_kib=0, presize=False):
     """One run of the driver: its reported seconds and the peak private memory in KiB."""
-    environment = dict(os.environ, BENCH_MODE=mode, BENCH_OUTPUT=windows_path(out_dir))
+    environment = dict(os.environ, BENCH_MODE=mode, BENCH_OUTPUT=windows_path(out_dir),
+                       BENCH_PIECE=str(piece_kib * 1024), BENCH_PRESIZE="1" if presize else "0")
     process = subprocess.Popen(["wine", exe], env=environment, stdout=subprocess.PIPE,
                                stderr=subprocess.DEVNULL)
     sampler = PeakSampler(process.pid)
@@ -144,10 +89,26 @@ def timed_run(exe, mode, out_dir):
     return float(seconds), sampler.peak_kib
 
 
+def alternating(ways, rounds, run_one):
+    """Each way's results over `rounds` rounds, the order turned each round, each run into
+    the same emptied directory with nothing left to write back from the run before."""
+    results = {way: [] for way in ways}
+    for turn in range(rounds):
+        for way in ways[turn % len(ways):] + ways[:turn % len(ways)]:
+            results[way].append(run_one(way))
+    return results
+
+
 def measure_extraction(win, data_dir, runs):
-    rows = []
+    rows, sweeps = [], []
     out_dir = os.path.join(data_dir, "temp")
-    for size_mib in SIZES_MIB:
+
+    def into_empty_directory(exe, mode, piece_kib=0, presize=False):
+        empty_directory(out_dir)
+        os.sync()
+        return timed_run(exe, mode, out_dir, piece_kib, presize)
+
+    for size_mib in sorted(set(SIZES_MIB) | set(SWEEP_SIZES_MIB)):
         payload, entry_bytes = make_payload(win, data_dir, size_mib)
         target = f"bench_extract_{size_mib}m"
         build(win, target)
@@ -155,22 +116,24 @@ def measure_extraction(win, data_dir, runs):
         for mode in MODES:  # the first runs after the build are slower: not counted
             empty_directory(out_dir)
             timed_run(exe, mode, out_dir)
-        samples = {mode: [] for mode in MODES}
-        for turn in range(runs or RUNS[size_mib]):
-            # Alternating, the order turned each round, each into the same emptied directory
-            # with nothing left to write back from the run before.
-            for mode in MODES[turn % len(MODES):] + MODES[:turn % len(MODES)]:
-                empty_directory(out_dir)
-                os.sync()
-                samples[mode].append(timed_run(exe, mode, out_dir))
-        rows.append(extraction_row(size_mib, entry_bytes, os.path.getsize(payload), samples))
+        if size_mib in SIZES_MIB:
+            samples = alternating(MODES, runs or RUNS[size_mib],
+                                  lambda mode: into_empty_directory(exe, mode))
+            rows.append(extraction_row(size_mib, entry_bytes, os.path.getsize(payload), samples))
+        if size_mib in SWEEP_SIZES_MIB:
+            ways = [(kib, False) for kib in PIECES_KIB] + [(kib, True) for kib in
+                                                         PRESIZED_PIECES_KIB]
+            samples = alternating(ways, runs or SWEEP_RUNS[size_mib],
+                                  lambda way: into_empty_directory(exe, "entries", *way))
+            sweeps.append({"size": size_mib, "bytes": entry_bytes,
+                           "seconds": {way: [t for t, _ in samples[way]] for way in ways}})
         if size_mib == UNALIGNED_SIZE_MIB:
             rows[-1]["unaligned_peak_kib"] = unaligned_peak(win, out_dir)
             remove_large_products(win, "bench_extract_unaligned")
         os.remove(payload)
         remove_large_products(win, target)
     shutil.rmtree(out_dir, ignore_errors=True)
-    return rows
+    return rows, sweeps
 
 
 def remove_large_products(win, target):
@@ -212,17 +175,71 @@ def extraction_row(size_mib, entry_bytes, payload_bytes, samples):
     return row
 
 
+# --- the piece size -------------------------------------------------------------------------
+
+
+def piece_label(kib, presize=False):
+    text = "whole entry" if kib == 0 else f"{kib // 1024} MiB" if kib >= 1024 else f"{kib} KiB"
+    return text + (", presized" if presize else "")
+
+
+def launcher_piece_kib():
+    """The piece size the launcher is built with, from its source."""
+    with open(os.path.join(ROOT, "src", "payload", "write_pieces.h")) as f:
+        shift = re.search(r"EXTRACT_PIECE_BYTES = 1 << (\d+)", f.read()).group(1)
+    return (1 << int(shift)) // 1024
+
+
+def sweep_shares(sweeps):
+    """Each way's median time as a share of the fastest way's at the same payload size."""
+    shares = {}
+    for sweep in sweeps:
+        medians = {way: statistics.median(t) for way, t in sweep["seconds"].items()}
+        fastest = min(medians.values())
+        for way, median in medians.items():
+            shares.setdefault(way, {})[sweep["size"]] = fastest / median
+    return shares
+
+
+def sweep_report(sweeps):
+    shares = sweep_shares(sweeps)
+    plain = [way for way in shares if not way[1]]
+    # The size that is not worse at any payload size: the highest of the lowest shares.
+    pick = max(plain, key=lambda way: min(shares[way].values()))
+    lines = ["## The piece size of the writes", "",
+             f"Each entry of the payloads above written into its own file by the launcher's "
+             "piece loop (payload::WritePieces), straight from the mapped resource, in pieces "
+             "of each size, or the whole entry in one write (as the launcher did before); "
+             "presized: the file first given its final size with SetFilePointerEx and "
+             "SetEndOfFile. All in turned order, each run into the emptied directory after a "
+             "sync; medians, and each as a share of the fastest at its payload size.", "",
+             "| Writes | " + " | ".join(f"{s['size']} MiB: MiB/s | share of the fastest"
+                                        for s in sweeps) + " |",
+             "|---|" + "---|---|" * len(sweeps)]
+    for way in shares:
+        cells = [piece_label(*way)]
+        for sweep in sweeps:
+            mibs = sweep["bytes"] / statistics.median(sweep["seconds"][way]) / MIB
+            cells += [f"{mibs:.0f}", f"{shares[way][sweep['size']]:.2f}"]
+        lines.append("| " + " | ".join(cells) + " |")
+    ours = launcher_piece_kib()
+    lines += ["", f"Fastest at every payload size (the highest lowest share): {piece_label(*pick)}."
+              f" The launcher writes in pieces of {piece_label(ours)} (EXTRACT_PIECE_BYTES)."]
+    for kib in PRESIZED_PIECES_KIB:
+        size_gains = [(s["size"], shares[(kib, True)][s["size"]] / shares[(kib, False)][s["size"]])
+                      for s in sweeps]
+        gains = ", ".join(f"{size} MiB {gain:.2f}" for size, gain in size_gains)
+        lines.append(f"Presized against not, {piece_label(kib)} (above 1: presized faster): "
+                     f"{gains}.")
+    lines += ["", "Every run, in ms:", "", "| Payload | Writes | Runs |", "|---|---|---|"]
+    for sweep in sweeps:
+        for way, seconds in sweep["seconds"].items():
+            values = ", ".join(f"{t * 1000:.1f}" for t in seconds)
+            lines.append(f"| {sweep['size']} MiB | {piece_label(*way)} | {values} |")
+    return lines
+
+
 # --- supervision ---------------------------------------------------------------------------
-
-
-def wait_for(condition, seconds, step=0.05):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(step)
-    raise RuntimeError("timed out waiting")
 
 
 def measure_supervision(win):
@@ -236,7 +253,7 @@ def measure_supervision(win):
     time.sleep(3)  # past its start, so that only its ticks fall into the interval
     launcher = subprocess.Popen(["wine", os.path.join(bench, "bench_supervised.exe")],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    run(["wine", os.path.join(bench, "bench_press_yes.exe")])
+    run(["wine", os.path.join(bench, "bench_press_yes.exe")], stdout=subprocess.DEVNULL)
     setup = wait_for(lambda: own_wine_processes("setup.exe"), 30)[0]
     samples = []  # every 200 ms: the two processes' CPU nanoseconds
     began = time.monotonic()
@@ -342,7 +359,7 @@ def verdict(met):
     return "met" if met else "MISSED"
 
 
-def report(machine_lines, extraction, supervision, size):
+def report(machine_lines, extraction, sweeps, peer, supervision, size):
     smallest = extraction[0]["launcher_peak_kib"]
     lines = ["# Benchmarks", "", "Measured by `make bench` under Wine on this machine:", ""]
     lines += [f"- {line}" for line in machine_lines]
@@ -384,6 +401,8 @@ def report(machine_lines, extraction, supervision, size):
                   f"{row['launcher_peak_kib'] / 1024:.1f} MiB with the launcher's layout. Wine "
                   "maps a section from the file only from a page-aligned offset; any other "
                   "section it reads into private memory when the process starts."]
+    lines += [""] + sweep_report(sweeps)
+    lines += [""] + side_by_side.report(peer, PEER_GOAL, FLAT_GOAL // 1024)
     cpu = supervision["cpu_ms"]
     lines += ["", "## The idle supervisor", "",
               "CPU time (all threads, the scheduler's counters) from the installer's start to "
@@ -418,9 +437,10 @@ def main():
     data_dir = os.path.join(build_dir, "bench-data")
     os.makedirs(data_dir, exist_ok=True)
     size = measure_size(win)
-    extraction = measure_extraction(win, data_dir, runs)
+    extraction, sweeps = measure_extraction(win, data_dir, runs)
+    peer = side_by_side.measure(win, data_dir, runs)
     supervision = measure_supervision(win)
-    text = report(machine(data_dir), extraction, supervision, size)
+    text = report(machine(data_dir), extraction, sweeps, peer, supervision, size)
     shutil.rmtree(data_dir, ignore_errors=True)
     with open(os.path.join(ROOT, "docs", "benchmarks.md"), "w") as f:
         f.write(text)

@@ -1,13 +1,15 @@
 // The extraction benchmark's program: the launcher's ExtractPayload, or, as references,
-// one plain write of the whole resource or of each entry, timed alike and reported.
+// plain writes of the whole resource or of each entry, in pieces of a size given, timed alike.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "framework/winapp.h"
 #include "payload/payload_walk.h"
+#include "payload/write_pieces.h"
 #include "resource.h"
 #include "ui/launcher_dlg.h"
 
@@ -33,15 +35,39 @@ bool LockOwnPayload(Resource* resource) {
     return resource->data != nullptr;
 }
 
-// One plain write of `size` bytes into a new file: what the disk allows.
+// How the plain writes go: the piece size (0, the whole file at once) and whether the file
+// is first given its final size.
+struct WriteWay {
+    DWORD piece;
+    bool presize;
+};
+
+WriteWay g_way = {0, false};
+
+DWORD NumberFromEnvironment(const char* name) {
+    char text[32];
+    return GetEnvironmentVariableA(name, text, sizeof text) ? DWORD(std::atol(text)) : 0;
+}
+
+// Sets the new file's end at `size` and comes back to its start.
+bool Presize(HANDLE file, DWORD size) {
+    LARGE_INTEGER end, start;
+    end.QuadPart = size;
+    start.QuadPart = 0;
+    return SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file) &&
+           SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
+}
+
+// Plain writes of `size` bytes into a new file, as g_way says: what the disk allows.
 bool WritePlainFile(const std::string& path, const void* data, DWORD size) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    BOOL whole = WriteFile(file, data, size, &written, nullptr) && written == size;
+    bool whole =
+        (!g_way.presize || Presize(file, size)) &&
+        payload::WritePieces(file, static_cast<const unsigned char*>(data), size, g_way.piece);
     CloseHandle(file);
-    return whole != FALSE;
+    return whole;
 }
 
 // The reference: the whole payload resource into one file.
@@ -66,7 +92,8 @@ int WriteEachEntry(const std::string& directory) {
 }  // namespace
 
 // BENCH_MODE (launcher, reference or entries) and BENCH_OUTPUT (a directory) say what to do,
-// as the launcher's entry point hands no command line on. Prints the result and the seconds.
+// as the launcher's entry point hands no command line on; BENCH_PIECE (bytes) and
+// BENCH_PRESIZE (1) say how the plain writes go. Prints the result and the seconds.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     char mode[32], directory[MAX_PATH];
     if (!GetEnvironmentVariableA("BENCH_MODE", mode, sizeof mode) ||
@@ -75,6 +102,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     SetEnvironmentVariableA("TMP", directory);
     SetEnvironmentVariableA("TEMP", directory);
     AfxSetResourceHandle(GetModuleHandleA(nullptr));
+    g_way.piece = NumberFromEnvironment("BENCH_PIECE");
+    g_way.presize = NumberFromEnvironment("BENCH_PRESIZE") == 1;
     CLauncherDlg dlg;  // made, and its temporary directory found, before the clock starts
     if (!dlg.GetTempDirectory()) return 1;
     Sleep(100);  // lets the sampler outside see the process before the work starts

@@ -1,5 +1,8 @@
-// Presses "Yes" in the launcher's dialog from outside, as a user would; 0 once it has.
+// Presses "Yes" in the launcher's dialog from outside, as a user would; 0 once it has, and
+// prints the moment of the press (the system time in 100 ns units since 1601).
 #include <windows.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -14,7 +17,10 @@ int main() {
         HWND dialog = FindWindowA(DIALOG_CLASS, DIALOG_TITLE);
         HWND yes = dialog ? GetDlgItem(dialog, IDOK) : nullptr;
         if (!yes || !IsWindowVisible(dialog) || !IsWindowEnabled(yes)) continue;
+        FILETIME now;
+        GetSystemTimePreciseAsFileTime(&now);
         PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(yes));
+        std::printf("%llu\n", (unsigned long long)now.dwHighDateTime << 32 | now.dwLowDateTime);
         return 0;
     }
     return 1;

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the tests need, or says how to.
+# Usage: deps.sh [PACKAGE...]; the packages named are needed too (make bench names its own).
 set -euo pipefail
 
 packages=(cmake make python3 g++ clang-14 libclang-rt-14-dev googletest
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-          wine wine32:i386 fonts-wine xvfb xdotool x11-apps imagemagick)
+          wine wine32:i386 fonts-wine xvfb xdotool x11-apps imagemagick "$@")
 
 missing=()
 for p in "${packages[@]}"; do

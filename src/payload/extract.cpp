@@ -4,6 +4,7 @@
 #include "framework/winapp.h"
 #include "payload/payload_walk.h"
 #include "payload/system_code_page.h"
+#include "payload/write_pieces.h"
 #include "platform/os.h"
 #include "resource.h"
 #include "ui/launcher_dlg.h"
@@ -40,12 +41,11 @@ HANDLE CreateEntryFile(LPCSTR path) {
                                       &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// One write straight from the resource; anything short of every byte is a failure.
+// Written straight from the resource in pieces; anything short of every byte is a failure.
 bool WriteEntryFile(LPCSTR path, const unsigned char* data, DWORD size) {
     HANDLE file = CreateEntryFile(path);
     if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool whole = platform::os().WriteFile(file, data, size, &written, nullptr) && written == size;
+    bool whole = payload::WritePieces(file, data, size, payload::EXTRACT_PIECE_BYTES);
     platform::os().CloseHandle(file);
     return whole;
 }

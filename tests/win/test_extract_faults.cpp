@@ -1,10 +1,11 @@
 // Extraction where the system fails on cue, through the platform seam: the temporary path,
-// short writes, the single write per entry, the code page.
+// short writes, the writes of each entry, the code page.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "payload/system_code_page.h"
+#include "payload/write_pieces.h"
 #include "test_support.h"
 #include "ui/launcher_dlg.h"
 
@@ -132,6 +133,44 @@ TEST(ExtractPayload, AShortOrFailedWriteFailsAtThatEntry) {
         EXPECT_EQ(2, recording.closes) << fail;
         EXPECT_EQ(std::vector<std::string>({"alpha.txt", "setup.exe"}), ListDirectory(dir.path()));
         EXPECT_EQ(fail ? 0u : 2500u, ReadFileBytes(dir.PathOf("alpha.txt")).size()) << fail;
+    }
+}
+
+// An entry larger than a piece: consecutive pieces straight from the resource, the last one
+// the rest; a short or failed second piece fails there, the file closed with what reached it.
+TEST(ExtractPayload, AnEntryLargerThanAPieceIsWrittenInPiecesUntilOneFails) {
+    const DWORD piece = payload::EXTRACT_PIECE_BYTES;
+    const PackEntry big = {"big.dat", Bytes(2 * piece + piece / 2, 'b')};
+    struct Case {
+        size_t shortAt;
+        bool fail;
+        size_t writes;    // calls to WriteFile in all
+        size_t bigBytes;  // what big.dat holds afterwards
+    } cases[] = {
+        {SIZE_MAX, false, 5, big.data.size()},
+        {2, false, 3, piece + piece / 2},
+        {2, true, 3, piece},
+    };
+    for (const Case& c : cases) {
+        ScopedTempDir dir;
+        PayloadModule module(BuildPayload({kSetup, big, kGamma}));
+        ASSERT_TRUE(module.ok());
+        RecordingOs recording(c.shortAt, c.fail);
+        ScopedOs seam(&recording);
+        CLauncherDlg dlg;
+        ASSERT_TRUE(dlg.GetTempDirectory());
+        bool whole = c.shortAt == SIZE_MAX;
+        EXPECT_EQ(whole ? 1 : 0, dlg.ExtractPayload()) << c.shortAt << c.fail;
+        EXPECT_EQ(whole ? 3 : 2, dlg.m_nExtracted);
+        EXPECT_EQ(whole ? 3 : 2, recording.closes);
+        ASSERT_EQ(c.writes, recording.writes.size());
+        const unsigned char* first = static_cast<const unsigned char*>(recording.writes[1].data);
+        for (size_t i = 1; i < c.writes && i < 4; ++i) {
+            EXPECT_EQ(first + (i - 1) * piece, recording.writes[i].data) << i;
+            EXPECT_EQ(i < 3 ? piece : piece / 2, recording.writes[i].size) << i;
+        }
+        EXPECT_EQ(c.bigBytes, ReadFileBytes(dir.PathOf(big.name)).size());
+        EXPECT_EQ(whole, ReadFileBytes(dir.PathOf(kGamma.name)) == kGamma.data);
     }
 }
 

@@ -220,7 +220,8 @@ def report(result, goal_ratio, flat_goal_kib):
               "| Package | Launcher memory | NSIS memory | Launcher overhead | NSIS overhead |",
               "|---|---|---|---|---|"]
     for row in table:
-        lines.append(f"| {package_label(row['size'])} | {row['launcher']['peak_kib'] / 1024:.1f} MiB "
+        lines.append(f"| {package_label(row['size'])} "
+                     f"| {row['launcher']['peak_kib'] / 1024:.1f} MiB "
                      f"| {row['nsis']['peak_kib'] / 1024:.1f} MiB "
                      f"| {row['launcher']['overhead']} bytes | {row['nsis']['overhead']} bytes |")
     growth = table[-1]["launcher"]["peak_kib"] - empty

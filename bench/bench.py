@@ -32,6 +32,7 @@ SWEEP_SIZES_MIB = (64, 256)
 SWEEP_RUNS = {64: 9, 256: 7}
 PIECES_KIB = (16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 0)
 PRESIZED_PIECES_KIB = (1024, 0)
+LEVEL_SHARE = 0.95  # a size this close to the fastest is level with it, given the noise here
 ENTRIES = 4  # setup.exe and three data files share each payload
 SIZE_GOAL = 16384
 SUPERVISION_GOAL_MS = 10.0
@@ -206,6 +207,7 @@ def sweep_report(sweeps):
     plain = [way for way in shares if not way[1]]
     # The size that is not worse at any payload size: the highest of the lowest shares.
     pick = max(plain, key=lambda way: min(shares[way].values()))
+    level = [way for way in plain if min(shares[way].values()) >= LEVEL_SHARE]
     lines = ["## The piece size of the writes", "",
              f"Each entry of the payloads above written into its own file by the launcher's "
              "piece loop (payload::WritePieces), straight from the mapped resource, in pieces "
@@ -223,8 +225,10 @@ def sweep_report(sweeps):
             cells += [f"{mibs:.0f}", f"{shares[way][sweep['size']]:.2f}"]
         lines.append("| " + " | ".join(cells) + " |")
     ours = launcher_piece_kib()
-    lines += ["", f"Fastest at every payload size (the highest lowest share): {piece_label(*pick)}."
-              f" The launcher writes in pieces of {piece_label(ours)} (EXTRACT_PIECE_BYTES)."]
+    lines += ["", f"Fastest at every payload size (the highest lowest share): {piece_label(*pick)};"
+              f" within {1 - LEVEL_SHARE:.0%} of the fastest at every payload size: "
+              f"{', '.join(piece_label(*way) for way in level) or 'none'}. The launcher writes "
+              f"in pieces of {piece_label(ours)} (EXTRACT_PIECE_BYTES)."]
     for kib in PRESIZED_PIECES_KIB:
         size_gains = [(s["size"], shares[(kib, True)][s["size"]] / shares[(kib, False)][s["size"]])
                       for s in sweeps]

@@ -6,7 +6,7 @@
 namespace payload {
 
 enum {
-    // The write size that measured fastest under Wine at every payload size (docs/benchmarks.md).
+    // As fast as any size under Wine at every payload size, the fastest natively (benchmarks.md).
     EXTRACT_PIECE_BYTES = 1 << 20,
 };
 

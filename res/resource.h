@@ -7,6 +7,10 @@
 #define IDS_WORKING 30000
 #define IDS_USAGE 30001
 #define IDS_USAGE_CAPTION 30002
+// The window classes waited for after the installer's end, when any are stored: 30008 on.
+#define IDS_WAIT_CLASS_FIRST 30008
+#define MAX_WAIT_CLASSES 8
+#define MAX_WAIT_CLASS_LENGTH 255
 #define IDC_MESSAGE 1001
 
 #ifndef IDC_STATIC

@@ -1,4 +1,5 @@
 // The table of launcher-pack's subcommands; a new subcommand is one more row.
+#include "pack/brand_settings.h"
 #include "pack/cli.h"
 
 namespace pack {
@@ -12,6 +13,18 @@ OptionSpec Output(const char* valueName, const char* help) {
 }
 
 const OptionSpec QUIET = {"quiet", 'q', nullptr, false, "print nothing but errors"};
+
+// wrap's own options, then its branding and the settings file that may hold it.
+std::vector<OptionSpec> WrapOptions() {
+    std::vector<OptionSpec> options = {
+        Output("OUT.exe", "write the launcher to this file (required)"),
+        {"stub", 's', "STUB.exe", false, "the launcher stub to wrap (default: the installed one)"},
+        QUIET,
+        {"settings", 0, "FILE", false,
+         "branding from a file of 'key = value' lines (the options' names); options override it"}};
+    options.insert(options.end(), BrandOptions().begin(), BrandOptions().end());
+    return options;
+}
 
 }  // namespace
 
@@ -34,16 +47,10 @@ const std::vector<Command>& Commands() {
          1,
          RunList},
         {"wrap",
-         "-o OUT.exe [--stub STUB.exe] FILE...|DIR",
+         "-o OUT.exe [--stub STUB.exe] [--settings FILE] [BRANDING...] FILE...|DIR",
          "write a launcher: the stub (default: the installed one, or the build tree's) with the "
          "package as its payload",
-         {Output("OUT.exe", "write the launcher to this file (required)"),
-          {"stub", 's', "STUB.exe", false,
-           "the launcher stub to wrap (default: the installed one)"},
-          QUIET},
-         1,
-         ANY,
-         RunWrap},
+         WrapOptions(), 1, ANY, RunWrap},
         {"extract",
          "-o DIR [--force] FILE",
          "write the entries of a launcher's or a payload's payload into DIR, all of them or none",

@@ -1,6 +1,7 @@
 // launcher-pack list: a payload's entries, and where and why the launcher would refuse it.
 #include <cstdio>
 
+#include "pack/brand_listing.h"
 #include "pack/cli.h"
 #include "pack/launcher_file.h"
 #include "pack/payload_listing.h"
@@ -43,8 +44,10 @@ std::string JsonString(const std::string& text) {
     return json + "\"";
 }
 
-// The listing as one JSON object: the kind of file, its entries, the end marker or the fault.
-void PrintJson(const PayloadListing& listing, bool launcher, std::ostream& out) {
+// The listing as one JSON object: the kind of file, its entries, the end marker or the fault,
+// and a launcher's branding.
+void PrintJson(const PayloadListing& listing, bool launcher, const BrandingView* branding,
+               std::ostream& out) {
     out << "{\"kind\": \"" << (launcher ? "launcher" : "payload")
         << "\", \"payload_bytes\": " << listing.bytes << ", \"entries\": [";
     for (size_t i = 0; i < listing.entries.size(); ++i) {
@@ -56,6 +59,7 @@ void PrintJson(const PayloadListing& listing, bool launcher, std::ostream& out) 
     out << (listing.entries.empty() ? "]" : "\n]");
     if (listing.reachedEnd) out << ", \"end_marker_offset\": " << listing.endOffset;
     if (!listing.fault.empty()) out << ", \"malformed\": " << JsonString(listing.fault);
+    if (branding) PrintBrandingJson(*branding, out);
     out << "}\n";
 }
 
@@ -75,11 +79,18 @@ int RunList(const Options& options, std::ostream& out, std::ostream& err) {
     if (!ReadPayloadFile(file, &payload, err)) return EXIT_BAD_INPUT;
     bool launcher = payload.isLauncher();
     PayloadListing listing = ListPayload(payload.data(), payload.size());
-    if (format == "json")
-        PrintJson(listing, launcher, out);
-    else
+    BrandingView branding;
+    std::string why;
+    bool brandingRead = !launcher || ReadFileBranding(file, &branding, &launcher, &why);
+    const BrandingView* shown = launcher && brandingRead ? &branding : nullptr;
+    if (format == "json") {
+        PrintJson(listing, launcher, shown, out);
+    } else {
         PrintTable(listing, out);
+        if (shown) PrintBranding(*shown, out);
+    }
     if (!listing.fault.empty()) return Fail(err, file, "malformed: " + listing.fault);
+    if (!brandingRead) return Fail(err, file, "broken branding: " + why);
     WarnAboutNames(options, file, listing, err);
     return EXIT_OK;
 }

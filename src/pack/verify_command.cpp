@@ -1,4 +1,5 @@
 // launcher-pack verify: whether the launcher would accept a payload, its own or a launcher's.
+#include "pack/brand_listing.h"
 #include "pack/cli.h"
 #include "pack/launcher_file.h"
 #include "pack/payload_listing.h"
@@ -13,6 +14,10 @@ int RunVerify(const Options& options, std::ostream& out, std::ostream& err) {
     PayloadListing listing = ListPayload(payload.data(), payload.size());
     if (!listing.fault.empty()) return Fail(err, file, "refused: " + listing.fault);
     WarnAboutNames(options, file, listing, err);
+    BrandingView branding;
+    std::string why;
+    if (launcher && !ReadFileBranding(file, &branding, &launcher, &why))
+        return Fail(err, file, "refused: " + why);
     out << file << ": ok (" << (launcher ? "a launcher" : "a payload")
         << " that the launcher accepts)\n";
     return EXIT_OK;

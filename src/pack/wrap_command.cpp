@@ -1,6 +1,7 @@
 // launcher-pack wrap: a new launcher from a prebuilt stub and a package, checked like create.
 #include <filesystem>
 
+#include "pack/brand_settings.h"
 #include "pack/cli.h"
 #include "pack/mapped_file.h"
 #include "pack/output_file.h"
@@ -11,6 +12,25 @@
 namespace pack {
 
 namespace {
+
+// The branding settings given on the command line, option by option in the table's order.
+std::vector<BrandSetting> CommandLineBranding(const Options& options) {
+    std::vector<BrandSetting> settings;
+    for (const OptionSpec& o : BrandOptions()) {
+        for (const std::string& value : options.Values(o.name)) settings.push_back({o.name, value});
+    }
+    return settings;
+}
+
+// The branding of the settings file and the command line, applied to the stub's resources.
+bool Brand(const Options& options, pe::Launcher* stub, std::string* why) {
+    std::vector<BrandSetting> fromFile;
+    if (options.Has("settings") && !ReadBrandSettings(options.Value("settings"), &fromFile, why))
+        return false;
+    Branding branding;
+    if (!MakeBranding(fromFile, CommandLineBranding(options), &branding, why)) return false;
+    return branding.Empty() || ApplyBranding(branding, stub, why);
+}
 
 // The stub given, or the first one installed where the tool looks for it; "" when none is.
 std::string FindStub(const Options& options) {
@@ -49,6 +69,7 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
     if (stubFile.size() > SIZE_MAX ||
         !pe::ReadLauncher(stubFile.data(), size_t(stubFile.size()), &stub, &why))
         return Fail(err, stubPath, "not a launcher stub: " + why);
+    if (!Brand(options, &stub, &why)) return Fail(err, "", why);
     std::vector<std::string> paths;
     std::vector<PackageFile> files;
     if (!PackagePaths(options.operands, &paths, &why) || !CheckPackage(paths, &files, &why))

@@ -156,8 +156,8 @@ bool LayOutResources(const Image& image, const ResourceTree& tree, const Resourc
         head.resize(AlignUp(head.size(), DATA_ALIGNMENT), 0);
         PutDataEntry(&head, o.dataEntries[index], l, sectionRva + uint32_t(head.size()),
                      l.dataSize);
-        head.insert(head.end(), image.bytes + l.fileOffset,
-                    image.bytes + l.fileOffset + l.dataSize);
+        const unsigned char* data = LeafData(image, l);
+        head.insert(head.end(), data, data + l.dataSize);
     });
     head.resize(AlignUp(head.size(), DATA_ALIGNMENT), 0);
     layout->payloadSize = payloadSize;

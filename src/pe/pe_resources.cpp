@@ -157,6 +157,10 @@ bool ReadResources(const Image& image, ResourceTree* tree, std::string* why) {
     });
 }
 
+const unsigned char* LeafData(const Image& image, const ResourceLeaf& leaf) {
+    return leaf.hasOwnData ? leaf.ownData.data() : image.bytes + leaf.fileOffset;
+}
+
 ResourceName* FindResource(ResourceTree& tree, const char* type, uint16_t id) {
     std::u16string wanted = TextKey(type).text;
     for (ResourceType& t : tree.types) {

@@ -39,6 +39,8 @@ struct ResourceLeaf {
     uint32_t codePage = 0;
     uint32_t reserved = 0;
     uint32_t fileOffset = 0;  // where the data lies in the image's file
+    bool hasOwnData = false;  // the data is `ownData`, not the image's
+    std::vector<unsigned char> ownData;
 };
 
 struct ResourceName {
@@ -68,5 +70,8 @@ ResourceName* FindResource(ResourceTree& tree, const char* type, uint16_t id);
 
 // A key for a text, as resource compilers store it (in capitals).
 ResourceKey TextKey(const char* text);
+
+// The first byte of a leaf's data: its own, or where it lies in the image.
+const unsigned char* LeafData(const Image& image, const ResourceLeaf& leaf);
 
 }  // namespace pe

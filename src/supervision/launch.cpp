@@ -4,6 +4,7 @@
 
 #include "payload/entry_name.h"
 #include "platform/os.h"
+#include "resource.h"
 
 namespace {
 
@@ -16,6 +17,13 @@ bool IsWholePath(const CString& path, const CString& directory) {
 
 }  // namespace
 
+void CLauncherDlg::LoadWaitClasses() {
+    // Stored from 30001 on, up to the first one missing.
+    while (m_nWaitClasses < MAX_WAIT_CLASSES &&
+           m_waitClasses[m_nWaitClasses].LoadString(IDS_WAIT_CLASS_FIRST + m_nWaitClasses))
+        ++m_nWaitClasses;
+}
+
 bool CLauncherDlg::LaunchInstaller() {
     m_nPhase = PHASE_WAIT_PROCESS;
     // Always the lower-case name: the file system finds the entry whatever its stored case.
@@ -24,6 +32,7 @@ bool CLauncherDlg::LaunchInstaller() {
     HANDLE process = StartProgram(path, m_pszSetupArgs);
     if (!process) return false;
     m_hSetupProcess = process;
+    LoadWaitClasses();
     platform::os().ShowWindow(m_hWnd, SW_HIDE);
     platform::os().SetTimer(m_hWnd, SUPERVISION_TIMER_ID, PROCESS_POLL_INTERVAL, nullptr);
     return true;

@@ -16,12 +16,18 @@ int StepWhileProcessRuns(SupervisionSystem& system) {
 void StepWhileWindowsLinger(SupervisionSystem& system) {
     // The next check's period starts before the lookups.
     system.RearmTimer(WINDOW_POLL_INTERVAL);
-    if (system.WindowExists(INSTALLER_WINDOW_CLASS)) return;
-    if (system.WindowExists(SETUP_WINDOW_CLASS)) return;
+    for (int i = 0; const char* className = system.WaitClass(i); ++i) {
+        if (system.WindowExists(className)) return;
+    }
     system.CleanUp();
 }
 
 }  // namespace
+
+const char* BuiltInWaitClass(int index) {
+    static const char* const kBuiltIn[] = {INSTALLER_WINDOW_CLASS, SETUP_WINDOW_CLASS};
+    return index >= 0 && index < 2 ? kBuiltIn[index] : nullptr;
+}
 
 int RunSupervisionStep(int phase, SupervisionSystem& system) {
     if (phase == PHASE_WAIT_PROCESS) return StepWhileProcessRuns(system);

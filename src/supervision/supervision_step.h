@@ -21,6 +21,9 @@ enum { EXIT_TEST_RUNNING = 0x102 };
 extern const char INSTALLER_WINDOW_CLASS[];
 extern const char SETUP_WINDOW_CLASS[];
 
+// The built-in class waited for at `index` (0, then 1); null past them.
+const char* BuiltInWaitClass(int index);
+
 // What a supervision step asks of the system; the launcher answers with real calls, the tests
 // with a record of the calls.
 class SupervisionSystem {
@@ -31,6 +34,8 @@ class SupervisionSystem {
     virtual void RearmTimer(unsigned int period) = 0;
     // A top-level window of `className` exists, in any process.
     virtual bool WindowExists(const char* className) = 0;
+    // The window class looked for at `index`, in order; null past the last.
+    virtual const char* WaitClass(int index) { return BuiltInWaitClass(index); }
     // Stops the timer, deletes the extracted files and ends the dialog with 0.
     virtual void CleanUp() = 0;
 

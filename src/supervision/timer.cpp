@@ -25,6 +25,12 @@ class DialogSupervision : public SupervisionSystem {
         return platform::os().FindWindowA(className, nullptr) != nullptr;
     }
 
+    // The stored classes, or the built-in ones when none are stored.
+    const char* WaitClass(int index) override {
+        if (m_dlg.m_nWaitClasses == 0) return BuiltInWaitClass(index);
+        return index < m_dlg.m_nWaitClasses ? (LPCSTR)m_dlg.m_waitClasses[index] : nullptr;
+    }
+
     void CleanUp() override {
         platform::os().KillTimer(m_dlg.m_hWnd, SUPERVISION_TIMER_ID);
         // The handle is never closed, so the ended process still answers; if not, 1 stays.

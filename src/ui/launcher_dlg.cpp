@@ -13,6 +13,7 @@ CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent
     m_bSilent = false;
     m_pszSetupArgs = "";
     m_dwSetupExitCode = 1;
+    m_nWaitClasses = 0;
 }
 
 CLauncherDlg::~CLauncherDlg() {}

@@ -4,6 +4,7 @@
 #include "framework/controls.h"
 #include "framework/cstring.h"
 #include "framework/dialog.h"
+#include "resource.h"
 #include "supervision/supervision_step.h"
 
 class CLauncherDlg : public CDialog {
@@ -21,6 +22,8 @@ class CLauncherDlg : public CDialog {
     int ExtractPayload();
     // Starts the installer, hides the dialog and arms the supervision timer.
     bool LaunchInstaller();
+    // Reads the window classes to wait for from the string table into m_waitClasses.
+    void LoadWaitClasses();
     // The "Yes" sequence.
     void StartSetup();
 
@@ -39,6 +42,8 @@ class CLauncherDlg : public CDialog {
     LPCSTR m_pszSetupArgs;
     // The installer's exit code, read when supervision ends; 1 until then.
     DWORD m_dwSetupExitCode;
+    CString m_waitClasses[MAX_WAIT_CLASSES];
+    int m_nWaitClasses;  // 0: the built-in classes apply
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;

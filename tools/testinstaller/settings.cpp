@@ -28,6 +28,7 @@ void Apply(Settings& s, const std::string& key, const std::string& value) {
     if (key == "report_env") s.reportEnv = value;
     if (key == "signal_handle") s.signalHandle = value;
     if (key == "title") s.title = value;
+    if (key == "wizard_class") s.wizardClass = value;
     if (key == "text") s.text = value;
     if (key == "install_dir") s.installDir = value;
     if (key == "install_files") s.installFiles = SplitList(value);

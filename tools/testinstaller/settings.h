@@ -16,6 +16,7 @@ struct Settings {
     std::string reportEnv;
     std::string signalHandle;
     std::string title = "Brelvane Setup";
+    std::string wizardClass = "Tamberlochvin_Win";
     std::string text = "Setup is installing Brelvane.";
     std::string installDir;
     std::vector<std::string> installFiles;

@@ -7,7 +7,6 @@
 
 namespace {
 
-const char WIZARD_CLASS[] = "Tamberlochvin_Win";
 enum { ID_FINISH = 100, ID_PROGRESS = 101, COPY_TIMER = 1, COPY_PERIOD = 300 };
 
 struct Wizard {
@@ -98,9 +97,9 @@ void RunWizard(const Settings& settings) {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
-    wc.lpszClassName = WIZARD_CLASS;
+    wc.lpszClassName = settings.wizardClass.c_str();
     RegisterClassA(&wc);
-    CreateWindowExA(0, WIZARD_CLASS, settings.title.c_str(),
+    CreateWindowExA(0, settings.wizardClass.c_str(), settings.title.c_str(),
                     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, CW_USEDEFAULT,
                     CW_USEDEFAULT, 448, 200, nullptr, nullptr, wc.hInstance, nullptr);
     MSG msg;

@@ -1,0 +1,144 @@
+// The branding block of list: a header line, then tab-separated settings a script can split.
+#include "pack/brand_listing.h"
+
+#include <cstdio>
+
+#include "pack/mapped_file.h"
+#include "pack/launcher_file.h"
+#include "pe/pe_text.h"
+#include "supervision/supervision_step.h"
+
+namespace pack {
+
+namespace {
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
+void Line(std::ostream& out, const std::string& key, const std::u16string& value) {
+    out << key << '\t' << Escaped(pe::Utf16ToUtf8(value)) << '\n';
+}
+
+std::string DottedVersion(const uint32_t halves[2]) {
+    return std::to_string(halves[0] >> 16) + "." + std::to_string(halves[0] & 0xFFFF) + "." +
+           std::to_string(halves[1] >> 16) + "." + std::to_string(halves[1] & 0xFFFF);
+}
+
+void PrintVersion(const BrandingView& v, std::ostream& out) {
+    if (!v.hasVersion) {
+        out << "version\tnone\n";
+        return;
+    }
+    out << "version\tfixed-file\t" << DottedVersion(v.version.fileVersion) << '\n';
+    out << "version\tfixed-product\t" << DottedVersion(v.version.productVersion) << '\n';
+    for (const auto& s : v.version.strings)
+        out << "version\t" << Escaped(pe::Utf16ToUtf8(s.first)) << '\t'
+            << Escaped(pe::Utf16ToUtf8(s.second)) << '\n';
+}
+
+// A JSON string of UTF-16 text: ASCII as it is, the rest as \u escapes of its units.
+std::string Json(const std::u16string& text) {
+    std::string json = "\"";
+    for (char16_t c : text) {
+        char escaped[8];
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += char(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
+            json += escaped;
+        } else {
+            json += char(c);
+        }
+    }
+    return json + "\"";
+}
+
+std::string Json(const std::string& ascii) {
+    return Json(std::u16string(ascii.begin(), ascii.end()));
+}
+
+std::string JsonVersion(const uint32_t halves[2]) { return Json(DottedVersion(halves)); }
+
+void PrintVersionJson(const BrandingView& v, std::ostream& out) {
+    if (!v.hasVersion) {
+        out << "null";
+        return;
+    }
+    out << "{\"file_version\": " << JsonVersion(v.version.fileVersion)
+        << ", \"product_version\": " << JsonVersion(v.version.productVersion) << ", \"strings\": {";
+    for (size_t i = 0; i < v.version.strings.size(); ++i)
+        out << (i ? ", " : "") << Json(v.version.strings[i].first) << ": "
+            << Json(v.version.strings[i].second);
+    out << "}}";
+}
+
+}  // namespace
+
+bool ReadFileBranding(const std::string& path, BrandingView* view, bool* isLauncher,
+                      std::string* why) {
+    MappedFile file;
+    if (!file.Open(path, why)) return false;
+    *isLauncher = LooksLikeLauncher(file.data(), file.size());
+    if (!*isLauncher) return true;
+    pe::Launcher launcher;
+    return pe::ReadLauncher(file.data(), size_t(file.size()), &launcher, why) &&
+           ReadBranding(launcher, view, why);
+}
+
+void PrintBranding(const BrandingView& v, std::ostream& out) {
+    out << "branding:\n";
+    Line(out, "title", v.title);
+    if (v.failureTitle != v.title) Line(out, "failure-title", v.failureTitle);
+    Line(out, "prompt", v.prompt);
+    Line(out, "working", v.working);
+    Line(out, "failure", v.failure);
+    for (const pe::IconImage& image : v.icon) out << "icon\t" << pe::DescribeIcon(image) << '\n';
+    PrintVersion(v, out);
+    for (const std::string& c : v.waitClasses) out << "wait-window\t" << c << '\n';
+    for (int i = 0; v.waitClasses.empty() && BuiltInWaitClass(i); ++i)
+        out << "wait-window\t" << BuiltInWaitClass(i) << "\tbuilt-in\n";
+}
+
+}  // namespace pack
+
+namespace pack {
+
+void PrintBrandingJson(const BrandingView& v, std::ostream& out) {
+    out << ", \"branding\": {\"title\": " << Json(v.title)
+        << ", \"failure_title\": " << Json(v.failureTitle) << ", \"prompt\": " << Json(v.prompt)
+        << ", \"working\": " << Json(v.working) << ", \"failure\": " << Json(v.failure)
+        << ", \"icon\": [";
+    for (size_t i = 0; i < v.icon.size(); ++i) {
+        const pe::IconImage& image = v.icon[i];
+        out << (i ? ", " : "") << "{\"width\": " << image.width << ", \"height\": " << image.height
+            << ", \"bits\": " << image.bitCount << ", \"png\": " << (image.png ? "true" : "false")
+            << "}";
+    }
+    out << "], \"version\": ";
+    PrintVersionJson(v, out);
+    out << ", \"wait_windows\": [";
+    bool builtIn = v.waitClasses.empty();
+    for (int i = 0;; ++i) {
+        const char* name = builtIn                         ? BuiltInWaitClass(i)
+                           : i < int(v.waitClasses.size()) ? v.waitClasses[i].c_str()
+                                                           : nullptr;
+        if (!name) break;
+        out << (i ? ", " : "") << Json(std::string(name));
+    }
+    out << "], \"wait_windows_built_in\": " << (builtIn ? "true" : "false") << "}";
+}
+
+}  // namespace pack

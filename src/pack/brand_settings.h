@@ -1,0 +1,37 @@
+// Branding settings from a product's settings file and from wrap's command line, merged.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pack/launcher_brand.h"
+#include "pack/options.h"
+
+namespace pack {
+
+// One setting: its key (the option's long name) and its value as given.
+struct BrandSetting {
+    std::string key;
+    std::string value;
+};
+
+// wrap's branding options; their long names are the settings file's keys.
+const std::vector<OptionSpec>& BrandOptions();
+
+// Whether `key` is a setting's key; those marked repeatable may come more than once.
+bool IsBrandKey(const std::string& key, bool* repeatable);
+
+// Reads `key = value` lines (`#` comments, blank lines, UTF-8); an unknown key, a malformed
+// line or a setting given twice is refused with the file and line in `why`. A relative icon
+// path is taken from the file's folder.
+bool ReadBrandSettings(const std::string& path, std::vector<BrandSetting>* settings,
+                       std::string* why);
+
+// The branding of the file's settings with the command line's over them: a text, the icon or
+// a version field given on the command line replaces the file's; wait windows given there
+// replace the file's list. Reads the icon file.
+bool MakeBranding(const std::vector<BrandSetting>& fromFile,
+                  const std::vector<BrandSetting>& fromCommandLine, Branding* branding,
+                  std::string* why);
+
+}  // namespace pack

@@ -1,0 +1,135 @@
+// The texts and wait classes of a launcher, checked and written into its templates and strings.
+#include <algorithm>
+
+#include "pack/brand_resources.h"
+#include "pack/launcher_brand.h"
+#include "pack/text_fit.h"
+#include "pe/pe_edit.h"
+#include "pe/pe_strings.h"
+#include "pe/pe_text.h"
+
+namespace pack {
+
+namespace {
+
+bool Fail(std::string* why, const std::string& reason) {
+    *why = reason;
+    return false;
+}
+
+// The setting's text as UTF-16, checked to be showable in a box of `width` by `height`.
+bool TextFor(const std::string& key, const std::string& utf8, int width, int height,
+             std::u16string* text, std::string* why) {
+    if (!pe::Utf8ToUtf16(utf8, text)) return Fail(why, key + ": it is not valid UTF-8");
+    std::string reason = WhyTextIsUnfit(*text);
+    if (reason.empty()) reason = WhyTextDoesNotFit(*text, width, height);
+    return reason.empty() || Fail(why, key + ": " + reason);
+}
+
+bool ReadTemplate(const pe::Launcher& l, const pe::ResourceLeaf& leaf, uint16_t id,
+                  pe::DialogTemplate* dialog, std::string* why) {
+    if (pe::ReadDialog(LeafBytes(l, leaf), dialog, why)) return true;
+    return Fail(why, "dialog " + std::to_string(id) + " of the stub: " + *why);
+}
+
+// Dialog 102: the caption and the question; the working text is shown in the question's place.
+bool BrandQuestion(const Branding& b, pe::DialogTemplate* d, std::string* why) {
+    pe::DialogItem* message = pe::FindItem(*d, IDC_MESSAGE);
+    if (!message) return Fail(why, "dialog 102 of the stub has no control 1001");
+    std::u16string text;
+    if (b.title && !TextFor("title", *b.title, d->cx - CAPTION_RESERVED, 8, &text, why))
+        return false;
+    if (b.title) d->title = pe::DialogName{false, 0, text};
+    if (b.working && !TextFor("working", *b.working, message->cx, message->cy, &text, why))
+        return false;
+    if (!b.prompt) return true;
+    if (!TextFor("prompt", *b.prompt, message->cx, message->cy, &text, why)) return false;
+    message->title = pe::DialogName{false, 0, AsStaticText(text, message->style)};
+    return true;
+}
+
+// Dialog 132: the caption and the static's text.
+bool BrandFailure(const Branding& b, pe::DialogTemplate* d, std::string* why) {
+    std::u16string text;
+    if (b.title && !TextFor("title", *b.title, d->cx - CAPTION_RESERVED, 8, &text, why))
+        return false;
+    if (b.title) d->title = pe::DialogName{false, 0, text};
+    if (!b.failure) return true;
+    pe::DialogItem* message = FailureStatic(*d);
+    if (!message) return Fail(why, "dialog 132 of the stub does not hold exactly one static");
+    if (!TextFor("failure", *b.failure, message->cx, message->cy, &text, why)) return false;
+    message->title = pe::DialogName{false, 0, AsStaticText(text, message->style)};
+    return true;
+}
+
+bool BrandDialog(const Branding& b, pe::Launcher* l, uint16_t id, std::string* why) {
+    pe::ResourceName* name = pe::FindNumbered(l->resources, pe::TYPE_DIALOG, id);
+    if (!name) return Fail(why, "the stub has no dialog " + std::to_string(id));
+    for (pe::ResourceLeaf& leaf : name->languages) {
+        pe::DialogTemplate d;
+        if (!ReadTemplate(*l, leaf, id, &d, why)) return false;
+        bool done =
+            id == IDD_LAUNCHER_DIALOG ? BrandQuestion(b, &d, why) : BrandFailure(b, &d, why);
+        if (!done) return false;
+        pe::SetLeafData(&leaf, pe::WriteDialog(d));
+    }
+    return true;
+}
+
+// The message control's style, which decides how "&" in the working text is stored.
+uint32_t MessageStyle(const pe::Launcher& l) {
+    const pe::ResourceName* name =
+        pe::FindNumbered(l.resources, pe::TYPE_DIALOG, IDD_LAUNCHER_DIALOG);
+    pe::DialogTemplate d;
+    std::string ignored;
+    if (!name || !pe::ReadDialog(LeafBytes(l, name->languages[0]), &d, &ignored)) return 0;
+    const pe::DialogItem* message = pe::FindItem(d, IDC_MESSAGE);
+    return message ? message->style : 0;
+}
+
+// String 30000 and the wait classes beside it, in the one block that holds them.
+bool BrandStrings(const Branding& b, pe::Launcher* l, std::string* why) {
+    if (!b.working && b.waitClasses.empty()) return true;
+    uint16_t block = pe::StringBlockOf(IDS_WORKING);
+    std::vector<std::u16string> strings(pe::STRINGS_PER_BLOCK);
+    pe::ResourceName* name = pe::FindNumbered(l->resources, pe::TYPE_STRING, block);
+    uint32_t language = name ? name->languages[0].language : pe::LANGUAGE_EN_US;
+    if (name && !pe::ReadStringBlock(LeafBytes(*l, name->languages[0]), &strings, why))
+        return Fail(why, "the stub's string table: " + *why);
+    std::u16string text;
+    if (b.working) {
+        pe::Utf8ToUtf16(*b.working, &text);
+        strings[pe::StringIndexOf(IDS_WORKING)] = AsStaticText(text, MessageStyle(*l));
+    }
+    if (!b.waitClasses.empty()) {
+        for (uint32_t i = 0; i < MAX_WAIT_CLASSES; ++i) {
+            std::string c = i < b.waitClasses.size() ? b.waitClasses[i] : "";
+            strings[pe::StringIndexOf(IDS_WAIT_CLASS_FIRST + i)] =
+                std::u16string(c.begin(), c.end());
+        }
+    }
+    pe::PutResource(&l->resources, pe::TYPE_STRING, block, language, pe::WriteStringBlock(strings));
+    return true;
+}
+
+bool CheckWaitClasses(const Branding& b, std::string* why) {
+    if (b.waitClasses.size() > MAX_WAIT_CLASSES)
+        return Fail(why, "wait-window: at most " + std::to_string(MAX_WAIT_CLASSES) +
+                             " window classes can be waited for");
+    for (const std::string& c : b.waitClasses) {
+        std::string reason = WhyWaitClassIsBad(c);
+        if (!reason.empty()) return Fail(why, "wait-window '" + c + "': " + reason);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ApplyTexts(const Branding& b, pe::Launcher* l, std::string* why) {
+    if ((b.title || b.prompt || b.working) && !BrandDialog(b, l, IDD_LAUNCHER_DIALOG, why))
+        return false;
+    if ((b.title || b.failure) && !BrandDialog(b, l, IDD_FAILURE_DIALOG, why)) return false;
+    return CheckWaitClasses(b, why) && BrandStrings(b, l, why);
+}
+
+}  // namespace pack

@@ -1,0 +1,34 @@
+// ApplyBranding: every setting checked before the output is planned, so a refusal writes nothing.
+#include "pack/launcher_brand.h"
+
+#include "pack/brand_resources.h"
+
+namespace pack {
+
+bool Branding::Empty() const {
+    return !title && !prompt && !working && !failure && !iconPath && versionInfo.empty() &&
+           waitClasses.empty();
+}
+
+std::string WhyWaitClassIsBad(const std::string& name) {
+    if (name.empty()) return "a window class has a name";
+    if (name.size() > MAX_WAIT_CLASS_LENGTH)
+        return "longer than " + std::to_string(MAX_WAIT_CLASS_LENGTH) + " characters";
+    for (char c : name) {
+        if (c < 0x20 || c > 0x7E) return "only printable ASCII characters can be looked up";
+    }
+    // The launcher's own hidden dialog is of the dialog class: it would wait for itself.
+    if (name == "#32770") return "the launcher's own dialog is of that class";
+    return "";
+}
+
+bool ApplyBranding(const Branding& branding, pe::Launcher* launcher, std::string* why) {
+    if (!ApplyTexts(branding, launcher, why) || !ApplyIcon(branding, launcher, why) ||
+        !ApplyVersion(branding, launcher, why))
+        return false;
+    // The tree's vectors may have moved: find the payload's leaf again.
+    launcher->payload = &pe::FindResource(launcher->resources, "FILE", 1)->languages[0];
+    return true;
+}
+
+}  // namespace pack

@@ -1,0 +1,168 @@
+// The .ico layout (a directory of 16-byte entries with file offsets) and the group's (14-byte
+// entries with resource ids); every image checked as the DIB or PNG that it claims to be.
+#include "pe/pe_icon.h"
+
+#include "pe/pe_bytes.h"
+
+namespace pe {
+
+namespace {
+
+enum : uint32_t {
+    ICON_TYPE = 1,
+    ICO_ENTRY_BYTES = 16,
+    GROUP_ENTRY_BYTES = 14,
+    DIB_HEADER_BYTES = 40,
+    PNG_HEADER_BYTES = 24,  // the signature and the IHDR chunk's length, type, width, height
+};
+
+const unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool Fail(std::string* why, const std::string& reason) {
+    *why = reason;
+    return false;
+}
+
+uint32_t BigEndian32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+bool IsPng(const std::vector<unsigned char>& data) {
+    if (data.size() < PNG_HEADER_BYTES) return false;
+    for (size_t i = 0; i < sizeof kPngSignature; ++i) {
+        if (data[i] != kPngSignature[i]) return false;
+    }
+    return true;
+}
+
+bool CheckPng(IconImage* image, const std::string& where, std::string* why) {
+    const unsigned char* p = image->data.data();
+    if (BigEndian32(p + 8) != 13 || std::string(p + 12, p + 16) != "IHDR")
+        return Fail(why, where + "its PNG data does not begin with an IHDR chunk");
+    if (BigEndian32(p + 16) != image->width || BigEndian32(p + 20) != image->height)
+        return Fail(why, where + "its PNG is not the size that the directory states");
+    image->png = true;
+    if (image->bitCount == 0) image->bitCount = 32;
+    if (image->planes == 0) image->planes = 1;
+    return true;
+}
+
+// A bitmap icon: the header, the colour table, the colour rows and the mask rows.
+bool CheckDib(IconImage* image, const std::string& where, std::string* why) {
+    ByteReader r(image->data.data(), image->data.size());
+    uint32_t headerSize = r.U32();
+    int32_t width = int32_t(r.U32()), height = int32_t(r.U32());
+    uint16_t planes = r.U16(), bits = r.U16();
+    uint32_t compression = r.U32();
+    r.SkipTo(32);
+    uint32_t colorsUsed = r.U32();
+    if (!r.ok() || headerSize != DIB_HEADER_BYTES)
+        return Fail(why, where + "it is neither a PNG nor a bitmap with a 40-byte header");
+    if (width != int32_t(image->width) || height != 2 * int32_t(image->height) || planes != 1)
+        return Fail(why, where + "its bitmap is not the size that the directory states");
+    if (compression != 0 ||
+        (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
+        return Fail(why, where + "its bitmap has an unsupported format");
+    uint64_t colors = colorsUsed ? colorsUsed : bits <= 8 ? 1u << bits : 0;
+    uint64_t colorRow = (uint64_t(width) * bits + 31) / 32 * 4;
+    uint64_t maskRow = (uint64_t(width) + 31) / 32 * 4;
+    if (colors > 256 ||
+        DIB_HEADER_BYTES + colors * 4 + (colorRow + maskRow) * image->height > image->data.size())
+        return Fail(why, where + "its bitmap is cut short");
+    image->planes = 1;
+    image->bitCount = bits;
+    return true;
+}
+
+// The fields that both forms' entries begin with.
+void ReadEntryHead(ByteReader& r, IconImage* image) {
+    uint8_t width = r.U8(), height = r.U8();
+    image->width = width ? width : 256;
+    image->height = height ? height : 256;
+    image->colorCount = r.U8();
+    r.U8();
+    image->planes = r.U16();
+    image->bitCount = r.U16();
+}
+
+bool ReadIcoEntry(ByteReader& r, const std::vector<unsigned char>& file, size_t index,
+                  IconImage* image, std::string* why) {
+    std::string where = "image " + std::to_string(index + 1) + ": ";
+    ReadEntryHead(r, image);
+    uint32_t size = r.U32(), offset = r.U32();
+    if (size == 0 || offset > file.size() || size > file.size() - offset)
+        return Fail(why, where + "its data lies outside the file");
+    image->data.assign(file.begin() + offset, file.begin() + offset + size);
+    image->bytes = size;
+    return IsPng(image->data) ? CheckPng(image, where, why) : CheckDib(image, where, why);
+}
+
+// The header shared by both forms: reserved 0, type 1 (an icon), and the count.
+bool ReadCount(ByteReader& r, size_t entryBytes, uint16_t* count, std::string* why) {
+    uint16_t reserved = r.U16(), type = r.U16();
+    *count = r.U16();
+    if (!r.ok() || reserved != 0 || type != ICON_TYPE)
+        return Fail(why, "it does not begin as an icon file does (0, 1, count)");
+    if (*count == 0) return Fail(why, "it holds no image");
+    if (*count > ICON_IMAGES_LIMIT)
+        return Fail(why, "it holds " + std::to_string(*count) + " images, more than the " +
+                             std::to_string(ICON_IMAGES_LIMIT) + " allowed");
+    if (size_t(*count) * entryBytes > r.size() - r.offset())
+        return Fail(why, "its directory of " + std::to_string(*count) + " images is cut short");
+    return true;
+}
+
+}  // namespace
+
+bool ReadIcoFile(const std::vector<unsigned char>& bytes, std::vector<IconImage>* images,
+                 std::string* why) {
+    images->clear();
+    ByteReader r(bytes.data(), bytes.size());
+    uint16_t count;
+    if (!ReadCount(r, ICO_ENTRY_BYTES, &count, why)) return false;
+    images->resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (!ReadIcoEntry(r, bytes, i, &(*images)[i], why)) return false;
+    }
+    return true;
+}
+
+std::vector<unsigned char> WriteIconGroup(const std::vector<IconImage>& images) {
+    ByteWriter w;
+    w.U16(0);
+    w.U16(ICON_TYPE);
+    w.U16(uint16_t(images.size()));
+    for (const IconImage& image : images) {
+        w.U8(uint8_t(image.width));  // 256 is stored as 0
+        w.U8(uint8_t(image.height));
+        w.U8(image.colorCount);
+        w.U8(0);
+        w.U16(image.planes);
+        w.U16(image.bitCount);
+        w.U32(uint32_t(image.data.size()));
+        w.U16(image.id);
+    }
+    return w.bytes;
+}
+
+bool ReadIconGroup(const std::vector<unsigned char>& bytes, std::vector<IconImage>* images,
+                   std::string* why) {
+    images->clear();
+    ByteReader r(bytes.data(), bytes.size());
+    uint16_t count;
+    if (!ReadCount(r, GROUP_ENTRY_BYTES, &count, why)) return false;
+    images->resize(count);
+    for (IconImage& image : *images) {
+        ReadEntryHead(r, &image);
+        image.bytes = r.U32();
+        image.id = r.U16();
+    }
+    return true;
+}
+
+std::string DescribeIcon(const IconImage& image) {
+    return std::to_string(image.width) + "x" + std::to_string(image.height) + " " +
+           std::to_string(image.bitCount) + "-bit" + (image.png ? " PNG" : "");
+}
+
+}  // namespace pe

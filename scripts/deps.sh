@@ -5,14 +5,24 @@ set -euo pipefail
 
 packages=(cmake make python3 g++ clang-14 libclang-rt-14-dev googletest
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-          wine wine32:i386 fonts-wine xvfb xdotool x11-apps imagemagick "$@")
+          wine wine32:i386 fonts-wine xvfb xdotool x11-apps imagemagick locales "$@")
 
 missing=()
 for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
     [ "$status" = installed ] || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The Japanese locale, in which a test runs a branded launcher as on a Japanese system.
+make_locale() {
+    locale -a 2>/dev/null | grep -qix 'ja_JP.utf8' && return 0
+    if [ "$(id -u)" != 0 ]; then
+        echo "Missing locale ja_JP.UTF-8; make it as root with:" >&2
+        echo "  localedef -i ja_JP -f UTF-8 ja_JP.UTF-8" >&2
+        return 1
+    fi
+    localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+}
+[ ${#missing[@]} -eq 0 ] && { make_locale; exit; }
 
 need_i386=false
 dpkg --print-foreign-architectures | grep -qx i386 || need_i386=true
@@ -30,3 +40,4 @@ $need_i386 && dpkg --add-architecture i386
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}"
+make_locale

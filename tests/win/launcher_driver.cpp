@@ -151,6 +151,16 @@ bool WaitUntil(const std::function<bool()>& reached) {
     return reached();
 }
 
+bool WaitForWizard(const char* className, HWND* wizard, HWND* finish) {
+    if (!WaitUntil([&] { return (*wizard = FindWindowA(className, nullptr)) != nullptr; }))
+        return false;
+    // The wizard makes its button after its window: look for both until it is enabled.
+    return WaitUntil([&] {
+        *finish = FindWindowExA(*wizard, nullptr, "Button", "Finish");
+        return *finish && IsWindowEnabled(*finish);
+    });
+}
+
 void ClickCentre(HWND window) {
     RECT rect;
     GetWindowRect(window, &rect);

@@ -57,6 +57,9 @@ class LauncherProcess {
 // Polls until `reached` holds; false only when a hang guard of many seconds ran out.
 bool WaitUntil(const std::function<bool()>& reached);
 
+// Waits for the test installer's wizard of `className` and its enabled "Finish" button.
+bool WaitForWizard(const char* className, HWND* wizard, HWND* finish);
+
 // A left click at the centre of `window` (a control, or any window) on the screen.
 void ClickCentre(HWND window);
 // A left click on the close box of `dialog`'s caption.

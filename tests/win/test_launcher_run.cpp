@@ -220,15 +220,8 @@ TEST_F(LauncherRun, SuccessfulRoadRemovesEveryExtractedFile) {
     ASSERT_NE(nullptr, dialog);
     driver::Activate(dialog);
     driver::ClickCentre(GetDlgItem(dialog, IDOK));
-    HWND wizard = nullptr;
-    ASSERT_TRUE(driver::WaitUntil(
-        [&] { return (wizard = FindWindowA("Tamberlochvin_Win", nullptr)) != nullptr; }));
-    // The wizard makes its button after its window: look for both until it is enabled.
-    HWND finish = nullptr;
-    ASSERT_TRUE(driver::WaitUntil([&] {
-        finish = FindWindowExA(wizard, nullptr, "Button", "Finish");
-        return finish && IsWindowEnabled(finish);
-    }));
+    HWND wizard = nullptr, finish = nullptr;
+    ASSERT_TRUE(driver::WaitForWizard("Tamberlochvin_Win", &wizard, &finish));
     // The installer is up: the launcher hides and keeps its files until the installer goes.
     EXPECT_FALSE(IsWindowVisible(dialog));
     EXPECT_EQ((Names{"readme.txt", "setup.cfg", "setup.exe"}), ListDirectory(m_temp.path()));

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "launcher_driver.h"
+#include "run_pack.h"
 #include "pack/cli.h"
 #include "test_installer.h"
 #include "test_support.h"
@@ -71,11 +72,9 @@ struct ResourceModule {
 int Wrap(const std::string& stub, const std::string& out, const std::vector<std::string>& files) {
     std::vector<std::string> args = {"launcher-pack", "wrap", "-o", out, "--stub", stub};
     args.insert(args.end(), files.begin(), files.end());
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    std::ostringstream output, errors;
-    int status = pack::RunCli(int(argv.size()), argv.data(), output, errors);
-    EXPECT_EQ(0, status) << errors.str();
+    std::string errors;
+    int status = RunPack(args, &errors);
+    EXPECT_EQ(0, status) << errors;
     return status;
 }
 
@@ -177,18 +176,11 @@ TEST_F(WrappedLauncher, RunsEndToEndLikeALinkedLauncher) {
     EXPECT_EQ("Do you wish to install Brelvane now ?", driver::TextOf(GetDlgItem(dialog, 1001)));
     driver::Activate(dialog);
     driver::ClickCentre(GetDlgItem(dialog, IDOK));
-    HWND wizard = nullptr;
-    ASSERT_TRUE(driver::WaitUntil(
-        [&] { return (wizard = FindWindowA("Tamberlochvin_Win", nullptr)) != nullptr; }));
+    HWND wizard = nullptr, finish = nullptr;
+    ASSERT_TRUE(driver::WaitForWizard("Tamberlochvin_Win", &wizard, &finish));
     // While the installer is up, every entry lies in TMP byte for byte, under its stored name.
     for (const PackEntry& e : entries)
         EXPECT_EQ(e.data, test_support::ReadFileBytes(temp.PathOf(e.name))) << e.name;
-    // The wizard makes its button after its window: look for both until it is enabled.
-    HWND finish = nullptr;
-    ASSERT_TRUE(driver::WaitUntil([&] {
-        finish = FindWindowExA(wizard, nullptr, "Button", "Finish");
-        return finish && IsWindowEnabled(finish);
-    }));
     driver::Activate(wizard);
     driver::ClickCentre(finish);
     DWORD code = 1;

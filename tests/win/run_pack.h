@@ -1,0 +1,18 @@
+// launcher-pack run in this process, as its command line would run it.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pack/cli.h"
+
+// Runs launcher-pack with `args` (the program's name first); its messages in `errors`.
+inline int RunPack(const std::vector<std::string>& args, std::string* errors) {
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    std::ostringstream output, messages;
+    int status = pack::RunCli(int(argv.size()), argv.data(), output, messages);
+    *errors = messages.str();
+    return status;
+}

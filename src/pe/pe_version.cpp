@@ -126,7 +126,7 @@ bool ParseDottedVersion(const std::string& text, uint32_t halves[2]) {
     size_t count = 0, digits = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == '.') {
-            if (digits == 0 || ++count > 4) return false;
+            if (digits == 0 || (++count == 4 && i < text.size())) return false;
             digits = 0;
         } else if (text[i] >= '0' && text[i] <= '9' && digits < 5) {
             parts[count] = parts[count] * 10 + uint32_t(text[i] - '0');

@@ -359,7 +359,8 @@ TEST_F(WrapFiles, ADirectoryAndItsFilesGiveTheSamePayloadAsCreate) {
     PackRun ofLauncher = Pack({"list", Out()});
     PackRun ofPayload = Pack({"list", PathOf("p.bin")});
     EXPECT_EQ(0, ofLauncher.status) << ofLauncher.err;
-    EXPECT_EQ(ofPayload.out, ofLauncher.out);
+    // A launcher's listing goes on with its branding.
+    EXPECT_EQ(ofPayload.out + "branding:\n", ofLauncher.out.substr(0, ofPayload.out.size() + 10));
     EXPECT_EQ(0, Pack({"verify", Out()}).status);
     EXPECT_EQ(0, Pack({"verify", PathOf("p.bin")}).status);
 }

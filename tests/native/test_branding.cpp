@@ -1,0 +1,385 @@
+// Branding by wrap, natively: the template, string, icon and version writers read back what
+// they wrote; a fully branded launcher lists every setting and passes verify; each bad setting
+// is refused with status 1 and nothing at OUT; without settings nothing changes.
+#include <gtest/gtest.h>
+
+#include "memory_wrap.h"
+#include "pack/launcher_brand.h"
+#include "pack/payload_builder.h"
+#include "pack_files.h"
+#include "pe/pe_dialog.h"
+#include "pe/pe_edit.h"
+#include "pe/pe_icon.h"
+#include "pe/pe_strings.h"
+#include "pe/pe_version.h"
+#include "pe/pe_wrap.h"
+
+using namespace pack_test;
+
+namespace {
+
+const std::string kStub = std::string(PE_STUB_DIR) + "/stub_stripped.exe";
+
+// The data of resource `type` `id` of a launcher's bytes.
+Bytes ResourceOf(const Bytes& file, uint16_t type, uint16_t id) {
+    pe::Launcher l;
+    std::string why;
+    EXPECT_TRUE(pe::ReadLauncher(file.data(), file.size(), &l, &why)) << why;
+    const pe::ResourceName* name = pe::FindNumbered(l.resources, type, id);
+    if (!name) return {};
+    const pe::ResourceLeaf& leaf = name->languages[0];
+    return Bytes(file.begin() + leaf.fileOffset, file.begin() + leaf.fileOffset + leaf.dataSize);
+}
+
+// A bitmap image of an icon: the header, the palette, a colour row and a mask row per line.
+Bytes DibImage(uint32_t size, uint16_t bits) {
+    uint32_t palette = bits <= 8 ? 4u << bits : 0;
+    Bytes b(40 + palette + size * size * bits / 8 + size * ((size + 31) / 32 * 4), 0);
+    pe::Write32(b.data(), 40);
+    pe::Write32(b.data() + 4, size);
+    pe::Write32(b.data() + 8, size * 2);
+    pe::Write16(b.data() + 12, 1);
+    pe::Write16(b.data() + 14, bits);
+    return b;
+}
+
+// The start of a PNG: its signature and an IHDR chunk of `size` by `size`.
+Bytes PngImage(uint32_t size) {
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (uint32_t v : {size, size}) {
+        for (int shift : {24, 16, 8, 0}) b.push_back(uint8_t(v >> shift));
+    }
+    b.resize(b.size() + 40, 0);
+    return b;
+}
+
+// A .ico file of these images, each entry stating `sizes`.
+Bytes IcoFile(const std::vector<std::pair<uint32_t, Bytes>>& images) {
+    Bytes out(6 + 16 * images.size(), 0);
+    pe::Write16(out.data() + 2, 1);
+    pe::Write16(out.data() + 4, uint16_t(images.size()));
+    uint32_t offset = uint32_t(out.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        unsigned char* e = out.data() + 6 + 16 * i;
+        e[0] = e[1] = uint8_t(images[i].first);
+        pe::Write32(e + 8, uint32_t(images[i].second.size()));
+        pe::Write32(e + 12, offset);
+        offset += uint32_t(images[i].second.size());
+    }
+    for (const auto& image : images)
+        out.insert(out.end(), image.second.begin(), image.second.end());
+    return out;
+}
+
+Bytes GoodIco() {
+    return IcoFile({{16, DibImage(16, 32)}, {32, DibImage(32, 8)}, {0, PngImage(256)}});
+}
+
+class Branding : public FilesTest {
+  protected:
+    std::string Package() {
+        File("pkg/setup.exe", Text("MZ"));
+        return PathOf("pkg");
+    }
+    std::string Out() const { return PathOf("out.exe"); }
+    PackRun WrapWith(std::vector<std::string> options) {
+        std::vector<std::string> args = {"wrap", "-o", Out(), "--stub", kStub};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(Package());
+        return Pack(args);
+    }
+};
+
+}  // namespace
+
+TEST(BrandingWriters, DialogTemplatesRoundTripByteForByteAndFieldForField) {
+    Bytes stub = ReadAll(kStub);
+    for (uint16_t id : {102, 132}) {
+        Bytes bytes = ResourceOf(stub, pe::TYPE_DIALOG, id);
+        pe::DialogTemplate d;
+        std::string why;
+        ASSERT_TRUE(pe::ReadDialog(bytes, &d, &why)) << why;
+        EXPECT_EQ(id == 102, d.extended);
+        EXPECT_EQ(u"Brelvane 2.0 Setup", d.title.text);
+        EXPECT_EQ(u"MS Sans Serif", d.typeface);
+        EXPECT_EQ(bytes, pe::WriteDialog(d)) << id;
+        // A new caption and text change only those fields.
+        d.title.text = u"M\u00FCller B\u00FCro 2.0 Setup";
+        d.items.back().title.text = u"\u30BB\u30C3\u30C8\u30A2\u30C3\u30D7";
+        d.items.back().creationData = {1, 2, 3};
+        pe::DialogTemplate back;
+        ASSERT_TRUE(pe::ReadDialog(pe::WriteDialog(d), &back, &why)) << why;
+        EXPECT_EQ(pe::WriteDialog(d), pe::WriteDialog(back));
+        EXPECT_EQ(d.title.text, back.title.text);
+        ASSERT_EQ(d.items.size(), back.items.size());
+        EXPECT_EQ(d.items.back().title.text, back.items.back().title.text);
+        EXPECT_EQ(d.items.back().creationData, back.items.back().creationData);
+        EXPECT_EQ(d.items[0].style, back.items[0].style);
+        EXPECT_EQ(d.items[0].cx, back.items[0].cx);
+    }
+}
+
+TEST(BrandingWriters, TemplatesCutShortAreRefused) {
+    Bytes bytes = ResourceOf(ReadAll(kStub), pe::TYPE_DIALOG, 102);
+    for (size_t size : {size_t(0), size_t(10), bytes.size() / 2, bytes.size() - 4}) {
+        pe::DialogTemplate d;
+        std::string why;
+        EXPECT_FALSE(pe::ReadDialog(Bytes(bytes.begin(), bytes.begin() + size), &d, &why)) << size;
+        EXPECT_NE(std::string::npos, why.find("cut short")) << why;
+    }
+}
+
+TEST(BrandingWriters, VersionInformationRoundTripsAndReadsTheLinkersOwn) {
+    pe::VersionInfo info;
+    ASSERT_TRUE(pe::ParseDottedVersion("2.0.3.41", info.fileVersion));
+    ASSERT_TRUE(pe::ParseDottedVersion("2.0", info.productVersion));
+    info.strings = {{u"ProductName", u"M\u00FCller B\u00FCro"},
+                    {u"FileVersion", u"2.0.3.41"},
+                    {u"CompanyName", u"M"},
+                    {u"LegalCopyright", u"(c) 2026"}};
+    pe::VersionInfo back;
+    std::string why;
+    ASSERT_TRUE(pe::ReadVersionInfo(pe::WriteVersionInfo(info), &back, &why)) << why;
+    EXPECT_EQ(info.strings, back.strings);
+    EXPECT_EQ(0x00020000u, back.fileVersion[0]);
+    EXPECT_EQ(0x00030029u, back.fileVersion[1]);
+    EXPECT_EQ(0x00020000u, back.productVersion[0]);
+    EXPECT_EQ(0u, back.productVersion[1]);
+    // windres's own layout of the test stub's version resource reads the same way.
+    pe::VersionInfo linked;
+    ASSERT_TRUE(
+        pe::ReadVersionInfo(ResourceOf(ReadAll(kStub), pe::TYPE_VERSION, 1), &linked, &why));
+    EXPECT_EQ(0x00010002u, linked.fileVersion[0]);
+    EXPECT_EQ(0x00030004u, linked.fileVersion[1]);
+    ASSERT_EQ(1u, linked.strings.size());
+    EXPECT_EQ(u"wrap test stub", linked.strings[0].second);
+    uint32_t halves[2];
+    for (const char* bad : {"", "1.", ".1", "1.2.3.4.5", "65536", "1.x", "v1"})
+        EXPECT_FALSE(pe::ParseDottedVersion(bad, halves)) << bad;
+}
+
+TEST(BrandingWriters, StringBlocksAndIconGroupsRoundTrip) {
+    std::vector<std::u16string> strings(16);
+    strings[0] = u"Bitte warten...";
+    strings[1] = u"Acme_Win";
+    std::vector<std::u16string> back;
+    std::string why;
+    ASSERT_TRUE(pe::ReadStringBlock(pe::WriteStringBlock(strings), &back, &why)) << why;
+    EXPECT_EQ(strings, back);
+    Bytes cut = pe::WriteStringBlock(strings);
+    cut.resize(10);
+    EXPECT_FALSE(pe::ReadStringBlock(cut, &back, &why));
+
+    std::vector<pe::IconImage> images;
+    ASSERT_TRUE(pe::ReadIcoFile(GoodIco(), &images, &why)) << why;
+    ASSERT_EQ(3u, images.size());
+    for (size_t i = 0; i < images.size(); ++i) images[i].id = uint16_t(7 + i);
+    std::vector<pe::IconImage> group;
+    ASSERT_TRUE(pe::ReadIconGroup(pe::WriteIconGroup(images), &group, &why)) << why;
+    ASSERT_EQ(3u, group.size());
+    EXPECT_EQ("16x16 32-bit", pe::DescribeIcon(group[0]));
+    EXPECT_EQ("32x32 8-bit", pe::DescribeIcon(group[1]));
+    EXPECT_EQ(256u, group[2].width);
+    EXPECT_EQ(32, group[2].bitCount);
+    EXPECT_EQ(9, group[2].id);
+    EXPECT_EQ(images[2].data.size(), group[2].bytes);
+}
+
+TEST_F(Branding, EverySettingIsListedAndVerified) {
+    std::string ico = File("brand/product.ico", GoodIco());
+    File("brand/branding.conf", Text("# the product's branding\n"
+                                     "title = Old Title\n"
+                                     "prompt = M\xC3\xBC"
+                                     "ller B\xC3\xBCro installieren?\r\n"
+                                     "icon = product.ico\n"
+                                     "version-info = CompanyName=M\xC3\xBCller & S\xC3\xB6hne\n"
+                                     "version-info = FileVersion=1.0\n"
+                                     "wait-window = FromTheFile\n"));
+    PackRun run = WrapWith({"--settings", PathOf("brand/branding.conf"), "--title",
+                            "M\xC3\xBCller B\xC3\xBCro 2.0 Setup", "--working", "Tab\there",
+                            "--failure", "Fehler & Abbruch", "--version-info",
+                            "FileVersion=2.0.3.41", "--version-info", "ProductName=B\xC3\xBCro",
+                            "--wait-window", "Acme_Win", "--wait-window", "Acme Engine 2"});
+    ASSERT_EQ(1, run.status);  // a tab is a control character
+    EXPECT_NE(std::string::npos, run.err.find("working: it holds a control character")) << run.err;
+    run = WrapWith({"--settings", PathOf("brand/branding.conf"), "--title",
+                    "M\xC3\xBCller B\xC3\xBCro 2.0 Setup", "--working", "Bitte warten...",
+                    "--failure", "Fehler & Abbruch", "--version-info", "FileVersion=2.0.3.41",
+                    "--version-info", "ProductName=B\xC3\xBCro", "--wait-window", "Acme_Win",
+                    "--wait-window", "Acme Engine 2"});
+    ASSERT_EQ(0, run.status) << run.err;
+    run = Pack({"list", Out()});
+    ASSERT_EQ(0, run.status) << run.err;
+    std::string listing = run.out.substr(run.out.find("branding:\n"));
+    EXPECT_EQ(
+        "branding:\n"
+        "title\tM\xC3\xBCller B\xC3\xBCro 2.0 Setup\n"
+        "prompt\tM\xC3\xBCller B\xC3\xBCro installieren?\n"
+        "working\tBitte warten...\n"
+        "failure\tFehler & Abbruch\n"
+        "icon\t16x16 32-bit\n"
+        "icon\t32x32 8-bit\n"
+        "icon\t256x256 32-bit PNG\n"
+        "version\tfixed-file\t2.0.3.41\n"
+        "version\tfixed-product\t0.0.0.0\n"
+        "version\tCompanyName\tM\xC3\xBCller & S\xC3\xB6hne\n"
+        "version\tFileVersion\t2.0.3.41\n"
+        "version\tProductName\tB\xC3\xBCro\n"
+        "wait-window\tAcme_Win\n"
+        "wait-window\tAcme Engine 2\n",
+        listing);
+    EXPECT_EQ(0, Pack({"verify", Out()}).status);
+    // "&" is stored doubled where a static would take it for a mnemonic.
+    pe::DialogTemplate failure;
+    std::string why;
+    ASSERT_TRUE(pe::ReadDialog(ResourceOf(ReadAll(Out()), pe::TYPE_DIALOG, 132), &failure, &why));
+    EXPECT_EQ(u"Fehler && Abbruch", failure.items.back().title.text);
+    // The stub's old icon images are gone, its other resources are as they were.
+    pe::Launcher l;
+    Bytes out = ReadAll(Out());
+    ASSERT_TRUE(pe::ReadLauncher(out.data(), out.size(), &l, &why));
+    EXPECT_EQ(3u, pe::FindType(l.resources, pe::TYPE_ICON)->names.size());
+    EXPECT_EQ(ResourceOf(ReadAll(kStub), 24, 1), ResourceOf(out, 24, 1));
+}
+
+TEST_F(Branding, WithoutSettingsTheOutputIsTheUnbrandedRebuild) {
+    File("empty.conf", Text("# nothing set\n\n"));
+    for (std::vector<std::string> options :
+         {std::vector<std::string>{},
+          std::vector<std::string>{"--settings", PathOf("empty.conf")}}) {
+        ASSERT_EQ(0, WrapWith(options).status);
+        std::string why;
+        Bytes payload = pack::BuildPayload({{"setup.exe", Text("MZ")}});
+        EXPECT_EQ(WrapInMemory(ReadAll(kStub), payload, &why), ReadAll(Out()));
+    }
+    PackRun run = Pack({"list", Out()});
+    EXPECT_NE(std::string::npos,
+              run.out.find("version\tfixed-file\t1.2.3.4\nversion\tfixed-product\t0.0.0.0\n"
+                           "version\tFileDescription\twrap test stub\n"
+                           "wait-window\tTamberlochvin_Win\tbuilt-in\n"
+                           "wait-window\tTamberlochvinSetup30\tbuilt-in\n"))
+        << run.out;
+}
+
+TEST_F(Branding, ACommandLineSettingOverridesTheFile) {
+    File("b.conf", Text("title = From File\nversion-info = ProductName=File\n"
+                        "version-info = CompanyName=File Co\nwait-window = FileClass\n"));
+    ASSERT_EQ(0, WrapWith({"--settings", PathOf("b.conf"), "--title", "From Line", "--version-info",
+                           "ProductName=Line", "--wait-window", "LineClass"})
+                     .status);
+    std::string listing = Pack({"list", Out()}).out;
+    for (const char* line : {"title\tFrom Line\n", "version\tProductName\tLine\n",
+                             "version\tCompanyName\tFile Co\n", "wait-window\tLineClass\n"})
+        EXPECT_NE(std::string::npos, listing.find(line)) << line << listing;
+    EXPECT_EQ(std::string::npos, listing.find("FileClass")) << listing;
+}
+
+TEST_F(Branding, EachBadSettingIsRefusedAndNothingIsWritten) {
+    std::string badHeader = File("bad1.ico", Text("\0\0\2\0\1\0"));
+    Bytes truncated = GoodIco();
+    truncated.resize(truncated.size() - 20);
+    Bytes wrongPng = IcoFile({{32, PngImage(48)}});
+    Bytes notImage = IcoFile({{16, Text("just some bytes, neither bitmap nor PNG image")}});
+    File("s1.conf", Text("title = A\nthis line has no equals sign\n"));
+    File("s2.conf", Text("# ok\ncolour = blue\n"));
+    File("s3.conf", Text("title = A\ntitle = B\n"));
+    File("s4.conf", Text("version-info = NoEqualsHere\n"));
+    struct Case {
+        std::vector<std::string> options;
+        std::string message;
+    } cases[] = {
+        // Fits the question's caption, not the narrower failure dialog's.
+        {{"--title", std::string(32, 'T')}, "title: a line of it is too long: at most 29"},
+        {{"--prompt", std::string(42, 'p')}, "prompt: a line of it is too long: at most 41"},
+        {{"--prompt", "two\nlines"}, "prompt: it has 2 lines where 1 fits"},
+        {{"--working", std::string(21, '\xE3')}, "working: it is not valid UTF-8"},
+        {{"--failure", "\xE5\xA4\xB1\xE6\x95\x97" + std::string(16, 'x') +
+                           "\xE5\xA4\xB1\xE6\x95\x97\xE5\xA4\xB1\xE6\x95\x97\xE5\xA4\xB1\xE6\x95"
+                           "\x97\xE5\xA4\xB1\xE6\x95\x97\xE5\xA4\xB1\xE6\x95\x97"},
+         "failure: a line of it is too long"},
+        {{"--title", ""}, "title: it is empty"},
+        {{"--icon", badHeader}, "not a valid .ico file: it does not begin as an icon file does"},
+        {{"--icon", File("bad2.ico", truncated)}, "image 3: its data lies outside the file"},
+        {{"--icon", File("bad3.ico", wrongPng)}, "image 1: its PNG is not the size"},
+        {{"--icon", File("bad4.ico", notImage)}, "image 1: it is neither a PNG nor a bitmap"},
+        {{"--icon", File("bad5.ico", IcoFile({}))}, "it holds no image"},
+        {{"--icon", PathOf("missing.ico")}, "missing.ico: cannot be read"},
+        {{"--settings", PathOf("s1.conf")}, "s1.conf:2: malformed line: expected key = value"},
+        {{"--settings", PathOf("s2.conf")}, "s2.conf:2: unknown key 'colour'"},
+        {{"--settings", PathOf("s3.conf")}, "s3.conf:2: title is given twice"},
+        {{"--settings", PathOf("s4.conf")}, "s4.conf:1: version-info wants FIELD=VALUE"},
+        {{"--settings", PathOf("missing.conf")}, "missing.conf: cannot be read"},
+        {{"--wait-window", std::string(256, 'w')}, "longer than 255 characters"},
+        {{"--wait-window", "M\xC3\xBCller"}, "only printable ASCII characters"},
+        {{"--wait-window", "#32770"}, "the launcher's own dialog is of that class"},
+        {{"--wait-window", "a", "--wait-window", "b", "--wait-window", "c", "--wait-window", "d",
+          "--wait-window", "e", "--wait-window", "f", "--wait-window", "g", "--wait-window", "h",
+          "--wait-window", "i"},
+         "at most 8 window classes"},
+        {{"--version-info", "Colour=blue"}, "version-info Colour: not a version field"},
+        {{"--version-info", "ProductName"}, "wants FIELD=VALUE"},
+        {{"--version-info", "ProductName=" + std::string(256, 'n')}, "longer than 255 characters"},
+        {{"--version-info", "ProductName=a", "--version-info", "ProductName=b"},
+         "version-info ProductName: given twice"},
+    };
+    for (const Case& c : cases) {
+        PackRun run = WrapWith(c.options);
+        EXPECT_EQ(1, run.status) << c.message;
+        EXPECT_NE(std::string::npos, run.err.find(c.message)) << c.message << "\n" << run.err;
+        EXPECT_FALSE(fs::exists(Out())) << c.message;
+        EXPECT_FALSE(fs::exists(Out() + ".partial")) << c.message;
+    }
+}
+
+TEST_F(Branding, VerifyRefusesBrokenTemplatesAndWaitClasses) {
+    ASSERT_EQ(0, WrapWith({"--wait-window", "First", "--wait-window", "Second"}).status);
+    Bytes good = ReadAll(Out());
+    pe::Launcher l;
+    std::string why;
+    ASSERT_TRUE(pe::ReadLauncher(good.data(), good.size(), &l, &why));
+    auto leafOf = [&](uint16_t type, uint16_t id) {
+        return pe::FindNumbered(l.resources, type, id)->languages[0];
+    };
+    // The same strings, as large, with 30001 left empty.
+    auto Gap = [] {
+        std::vector<std::u16string> s(16);
+        s[0] = u"Working, please wait...";
+        s[2] = u"Second";
+        s[3] = u"First";
+        return pe::WriteStringBlock(s);
+    };
+    pe::ResourceLeaf strings = leafOf(pe::TYPE_STRING, 1876), dialog = leafOf(pe::TYPE_DIALOG, 102);
+    struct Case {
+        const char* what;
+        uint32_t at;
+        Bytes bytes;
+        const char* message;
+    } cases[] = {
+        // The first wait class moved behind the second: a gap at 30001.
+        {"gap", strings.fileOffset, Gap(), "wait class 30002 follows an empty one"},
+        // Control 1001 renumbered.
+        {"no question", 0, {}, "dialog 102 has no control 1001"},
+        {"template cut",
+         dialog.fileOffset + 16,
+         {0x10, 0},
+         "dialog 102: the dialog template is cut short"},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = good;
+        if (std::string(c.what) == "no question") {
+            pe::DialogTemplate d;
+            Bytes data(good.begin() + dialog.fileOffset,
+                       good.begin() + dialog.fileOffset + dialog.dataSize);
+            ASSERT_TRUE(pe::ReadDialog(data, &d, &why));
+            pe::FindItem(d, 1001)->id = 1002;
+            Bytes changed = pe::WriteDialog(d);
+            std::copy(changed.begin(), changed.end(), bytes.begin() + dialog.fileOffset);
+        } else {
+            std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + c.at);
+        }
+        std::string path = File("broken.exe", bytes);
+        PackRun run = Pack({"verify", path});
+        EXPECT_EQ(1, run.status) << c.what;
+        EXPECT_NE(std::string::npos, run.err.find(c.message)) << c.what << ": " << run.err;
+    }
+}

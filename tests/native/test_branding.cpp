@@ -340,23 +340,24 @@ TEST_F(Branding, VerifyRefusesBrokenTemplatesAndWaitClasses) {
     auto leafOf = [&](uint16_t type, uint16_t id) {
         return pe::FindNumbered(l.resources, type, id)->languages[0];
     };
-    // The same strings, as large, with 30001 left empty.
-    auto Gap = [] {
-        std::vector<std::u16string> s(16);
-        s[0] = u"Working, please wait...";
-        s[2] = u"Second";
-        s[3] = u"First";
+    pe::ResourceLeaf strings = leafOf(pe::TYPE_STRING, 1876), dialog = leafOf(pe::TYPE_DIALOG, 102);
+    // The same strings, as large, with the first wait class moved behind the second.
+    auto Gap = [&] {
+        std::vector<std::u16string> s;
+        EXPECT_TRUE(pe::ReadStringBlock(Bytes(good.begin() + strings.fileOffset,
+                                              good.begin() + strings.fileOffset + strings.dataSize),
+                                        &s, &why));
+        std::swap(s[8], s[10]);
         return pe::WriteStringBlock(s);
     };
-    pe::ResourceLeaf strings = leafOf(pe::TYPE_STRING, 1876), dialog = leafOf(pe::TYPE_DIALOG, 102);
     struct Case {
         const char* what;
         uint32_t at;
         Bytes bytes;
         const char* message;
     } cases[] = {
-        // The first wait class moved behind the second: a gap at 30001.
-        {"gap", strings.fileOffset, Gap(), "wait class 30002 follows an empty one"},
+        // A gap at 30008, where the launcher stops reading.
+        {"gap", strings.fileOffset, Gap(), "wait class 30009 follows an empty one"},
         // Control 1001 renumbered.
         {"no question", 0, {}, "dialog 102 has no control 1001"},
         {"template cut",

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Takes the README's pictures under Xvfb: the launcher's dialog (from the demo) and the failure
-# dialog over it (a launcher whose setup.exe is not a program).
+# Takes the README's pictures under Xvfb: the launcher's dialog (from the demo), the failure
+# dialog over it (a launcher whose setup.exe is not a program), and a branded launcher's dialog.
 # Usage: docs_screenshots.sh BUILD_DIR (after make demo and make stub in that build).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,13 +22,22 @@ echo "not a program" >"$work/package/setup.exe"
 
 peek() { wine "$peek_exe" --desktop "$desktop" "$@" 2>/dev/null | tr -d '\r'; }
 field() { tr '\t' '\n' <<<"$1" | sed -n "s/^$2=//p" | head -n1; }
-dialogs() { peek --title "Brelvane 2.0 Setup" | grep -P '^window\t.*class=#32770.*visible=1' || true; }
+title="Brelvane 2.0 Setup"
+dialogs() { peek --title "$title" | grep -P '^window\t.*class=#32770.*visible=1' || true; }
 wait_dialogs() {
     for _ in $(seq 100); do
         [ "$(dialogs | wc -l)" -ge "$1" ] && return 0
         sleep 0.2
     done
     echo "docs_screenshots: expected $1 dialogs" >&2 && exit 1
+}
+# The visible dialogs with a margin around them all, into the picture $1.
+shoot_dialogs() {
+    IFS=, read -r l t r b <<<"$(dialogs | while read -r line; do field "$line" rect; done |
+        awk -F, 'NR == 1 { l = $1; t = $2; r = $3; b = $4 }
+                 { if ($1 < l) l = $1; if ($2 < t) t = $2; if ($3 > r) r = $3; if ($4 > b) b = $4 }
+                 END { print l - 12 "," t - 12 "," r + 12 "," b + 12 }')"
+    import -window root -crop "$((r - l))x$((b - t))+$l+$t" +repage "$1"
 }
 
 wine explorer /desktop="$desktop",1024x768 "$work/failing.exe" >/dev/null 2>&1 &
@@ -39,9 +48,19 @@ xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1
 wait_dialogs 2
 sleep 0.5
 # The launcher's dialog with the failure dialog over it, and a margin around both.
-IFS=, read -r l t r b <<<"$(dialogs | while read -r line; do field "$line" rect; done |
-    awk -F, 'NR == 1 { l = $1; t = $2; r = $3; b = $4 }
-             { if ($1 < l) l = $1; if ($2 < t) t = $2; if ($3 > r) r = $3; if ($4 > b) b = $4 }
-             END { print l - 12 "," t - 12 "," r + 12 "," b + 12 }')"
-import -window root -crop "$((r - l))x$((b - t))+$l+$t" +repage "$repo/docs/failure-dialog.png"
+shoot_dialogs "$repo/docs/failure-dialog.png"
+xdotool key Escape
+
+# A launcher branded as docs/launcher-pack.md shows, its question alone; "No" ends it.
+python3 "$repo/tests/win/make_brand_icon.py" "$work/brand.ico"
+cp "$build/win/tools/testinstaller/setup.exe" "$work/package/setup.exe"
+title="Müller Büro 2.0 Setup"
+"$build/tool/src/pack/launcher-pack" wrap -o "$work/branded.exe" \
+    --stub "$build/win/launcher-stub.exe" --title "$title" \
+    --prompt "Müller Büro 2.0 jetzt installieren?" --icon "$work/brand.ico" "$work/package" \
+    >/dev/null
+wine explorer /desktop="$desktop",1024x768 "$work/branded.exe" >/dev/null 2>&1 &
+wait_dialogs 1
+sleep 0.5
+shoot_dialogs "$repo/docs/branded-dialog.png"
 xdotool key Escape

@@ -18,7 +18,7 @@ bool IsWholePath(const CString& path, const CString& directory) {
 }  // namespace
 
 void CLauncherDlg::LoadWaitClasses() {
-    // Stored from 30001 on, up to the first one missing.
+    // Stored from IDS_WAIT_CLASS_FIRST on, up to the first one missing.
     while (m_nWaitClasses < MAX_WAIT_CLASSES &&
            m_waitClasses[m_nWaitClasses].LoadString(IDS_WAIT_CLASS_FIRST + m_nWaitClasses))
         ++m_nWaitClasses;

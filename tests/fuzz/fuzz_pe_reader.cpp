@@ -1,6 +1,8 @@
 // Fuzzes the PE reader and the rebuild: any bytes read safely, and every stub it accepts
 // rebuilds into a launcher that verify accepts, whose new payload reads back and whose other
-// resources, sections' bytes and directories' targets are what they were in the stub.
+// resources, sections' bytes and directories' targets are what they were in the stub; its dialog
+// templates, string blocks, icon groups and version resource read safely too, and a template
+// read is written back to bytes that read as the same template.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -13,6 +15,12 @@
 #include "pack/payload_builder.h"
 #include "pack/payload_listing.h"
 #include "pe/pe_checksum.h"
+#include "pack/launcher_brand.h"
+#include "pe/pe_dialog.h"
+#include "pe/pe_edit.h"
+#include "pe/pe_icon.h"
+#include "pe/pe_strings.h"
+#include "pe/pe_version.h"
 #include "pe/pe_wrap.h"
 
 namespace {
@@ -89,6 +97,35 @@ void CheckVerifyAccepts(const Bytes& out, const Bytes& payload) {
     Require(pack::ListPayload(out.data() + offset, length).fault.empty());
 }
 
+// Reads every leaf of the branded types with its reader; a template must survive a rewrite.
+void ReadBrandingResources(const pe::Launcher& l) {
+    std::string why;
+    for (const pe::ResourceType& t : l.resources.types) {
+        for (const pe::ResourceName& n : t.names) {
+            for (const pe::ResourceLeaf& leaf : n.languages) {
+                const unsigned char* at = l.image.bytes + leaf.fileOffset;
+                std::vector<unsigned char> data(at, at + leaf.dataSize);
+                uint16_t type = t.key.isText ? 0 : t.key.id;
+                pe::DialogTemplate d, again;
+                std::vector<std::u16string> strings;
+                std::vector<pe::IconImage> icons;
+                pe::VersionInfo version;
+                if (type == pe::TYPE_DIALOG && pe::ReadDialog(data, &d, &why)) {
+                    std::vector<unsigned char> written = pe::WriteDialog(d);
+                    Require(pe::ReadDialog(written, &again, &why) &&
+                            pe::WriteDialog(again) == written);
+                }
+                if (type == pe::TYPE_STRING) pe::ReadStringBlock(data, &strings, &why);
+                if (type == pe::TYPE_GROUP_ICON) pe::ReadIconGroup(data, &icons, &why);
+                if (type == pe::TYPE_VERSION) pe::ReadVersionInfo(data, &version, &why);
+                if (type == pe::TYPE_ICON) pe::ReadIcoFile(data, &icons, &why);
+            }
+        }
+    }
+    pack::BrandingView view;
+    pack::ReadBranding(l, &view, &why);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -96,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pe::Launcher before;
     std::string why;
     if (!pe::ReadLauncher(stub.data(), stub.size(), &before, &why)) return 0;
+    ReadBrandingResources(before);
     // A payload whose size follows the input's, so that some rebuilds move what follows.
     Bytes cabinet(size % 9000 + 1, 0x41);
     Bytes payload = pack::BuildPayload({{"data.cab", cabinet}, {"setup.exe", {'M', 'Z'}}});

@@ -78,6 +78,44 @@ TEST(SupervisionStep, EachKindOfTick) {
     }
 }
 
+// A launcher with stored classes: those, in order, and none of the built-in ones.
+class StoredClassesSystem : public RecordedSystem {
+  public:
+    StoredClassesSystem(const char* present)
+        : RecordedSystem(kEnded, true, true), m_present(present) {}
+    const char* WaitClass(int index) override {
+        static const char* const kStored[] = {"Acme_Wizard", "Acme_Engine", nullptr};
+        return index < 3 ? kStored[index] : nullptr;
+    }
+    bool WindowExists(const char* className) override {
+        RecordedSystem::WindowExists(className);
+        return m_present && std::string(className) == m_present;
+    }
+
+  private:
+    const char* m_present;
+};
+
+TEST(SupervisionStep, LooksForTheStoredClassesInTheirOrder) {
+    const struct {
+        const char* present;
+        const char* calls;
+    } cases[] = {
+        {"Acme_Wizard", "rearm 500 find Acme_Wizard "},
+        {"Acme_Engine", "rearm 500 find Acme_Wizard find Acme_Engine "},
+        {nullptr, "rearm 500 find Acme_Wizard find Acme_Engine cleanup "},
+    };
+    for (const auto& c : cases) {
+        StoredClassesSystem system(c.present);
+        EXPECT_EQ(PHASE_WAIT_WINDOWS, RunSupervisionStep(PHASE_WAIT_WINDOWS, system));
+        EXPECT_EQ(c.calls, system.m_calls);
+    }
+    EXPECT_STREQ("Tamberlochvin_Win", BuiltInWaitClass(0));
+    EXPECT_STREQ("TamberlochvinSetup30", BuiltInWaitClass(1));
+    EXPECT_EQ(nullptr, BuiltInWaitClass(2));
+    EXPECT_EQ(nullptr, BuiltInWaitClass(-1));
+}
+
 TEST(SupervisionStep, DeletesNoMoreThanTheSlots) {
     const struct {
         int count, expected;

@@ -56,7 +56,8 @@ demo: tool $(WIN)/CMakeCache.txt
 	cmake --build $(WIN) -j $(JOBS) --target launcher peek
 	scripts/demo.sh $(BUILD)
 
-# A launcher for your own package: make launcher PACKAGE=DIR OUT=FILE. The files of DIR go in
+# A launcher for your own package: make launcher PACKAGE=DIR OUT=FILE [BRANDING=FILE], the
+# last a settings file of its title, texts, icon, version fields and windows to wait for. The files of DIR go in
 # in name order; launcher-pack refuses, with its reason, a package the launcher would refuse.
 # No relink: launcher-pack wrap puts the package into the prebuilt stub.
 STUB := $(WIN)/launcher-stub.exe
@@ -65,8 +66,9 @@ stub: tool $(WIN)/CMakeCache.txt
 
 launcher: stub
 	@test -d "$(PACKAGE)" && test -n "$(OUT)" || \
-	    { echo "Usage: make launcher PACKAGE=DIR OUT=FILE" >&2; exit 2; }
-	$(PACK_TOOL) wrap -o "$(OUT)" --stub $(STUB) "$(PACKAGE)"
+	    { echo "Usage: make launcher PACKAGE=DIR OUT=FILE [BRANDING=FILE]" >&2; exit 2; }
+	$(PACK_TOOL) wrap -o "$(OUT)" --stub $(STUB) $(if $(BRANDING),--settings "$(BRANDING)") \
+	    "$(PACKAGE)"
 
 # launcher-pack and the stub, where wrap finds the stub without --stub.
 PREFIX ?= /usr/local

@@ -22,8 +22,8 @@ echo "not a program" >"$work/package/setup.exe"
 
 peek() { wine "$peek_exe" --desktop "$desktop" "$@" 2>/dev/null | tr -d '\r'; }
 field() { tr '\t' '\n' <<<"$1" | sed -n "s/^$2=//p" | head -n1; }
-title="Brelvane 2.0 Setup"
-dialogs() { peek --title "$title" | grep -P '^window\t.*class=#32770.*visible=1' || true; }
+find=(--title "Brelvane 2.0 Setup")
+dialogs() { peek "${find[@]}" | LC_ALL=C grep -aP '^window\t.*class=#32770.*visible=1' || true; }
 wait_dialogs() {
     for _ in $(seq 100); do
         [ "$(dialogs | wc -l)" -ge "$1" ] && return 0
@@ -54,9 +54,14 @@ xdotool key Escape
 # A launcher branded as docs/launcher-pack.md shows, its question alone; "No" ends it.
 python3 "$repo/tests/win/make_brand_icon.py" "$work/brand.ico"
 cp "$build/win/tools/testinstaller/setup.exe" "$work/package/setup.exe"
-title="Müller Büro 2.0 Setup"
+# Found by its class: a title beyond ASCII would not pass peek's command line whole.
+find=(--class "#32770")
+for _ in $(seq 100); do
+    [ "$(dialogs | wc -l)" -eq 0 ] && break
+    sleep 0.2
+done
 "$build/tool/src/pack/launcher-pack" wrap -o "$work/branded.exe" \
-    --stub "$build/win/launcher-stub.exe" --title "$title" \
+    --stub "$build/win/launcher-stub.exe" --title "Müller Büro 2.0 Setup" \
     --prompt "Müller Büro 2.0 jetzt installieren?" --icon "$work/brand.ico" "$work/package" \
     >/dev/null
 wine explorer /desktop="$desktop",1024x768 "$work/branded.exe" >/dev/null 2>&1 &

@@ -90,10 +90,9 @@ const std::vector<OptionSpec>& BrandOptions() {
         {"working", 0, "TEXT", false, "the text shown in its place after Yes"},
         {"failure", 0, "TEXT", false, "the failure dialog's text"},
         {"icon", 0, "FILE.ico", false, "the icon, from a .ico file"},
-        {"version-info", 0, "FIELD=VALUE", true,
-         "a version field (FileVersion, ProductVersion, ProductName, CompanyName, ...)"},
+        {"version-info", 0, "FIELD=VALUE", true, "a version field (FileVersion, ProductName, ...)"},
         {"wait-window", 0, "CLASS", true,
-         "a window class waited for after the installer ends, in place of the built-in ones"},
+         "a window class to wait for in place of the built-in ones"},
     };
     return options;
 }

@@ -21,7 +21,7 @@ std::vector<OptionSpec> WrapOptions() {
         {"stub", 's', "STUB.exe", false, "the launcher stub to wrap (default: the installed one)"},
         QUIET,
         {"settings", 0, "FILE", false,
-         "branding from a file of 'key = value' lines (the options' names); options override it"}};
+         "branding from FILE's 'key = value' lines; options override it"}};
     options.insert(options.end(), BrandOptions().begin(), BrandOptions().end());
     return options;
 }

@@ -46,7 +46,7 @@ ResourceName* FindNumbered(ResourceTree& tree, uint16_t type, uint16_t id) {
     ResourceType* t = FindTypeOf(tree, type);
     if (!t) return nullptr;
     for (ResourceName& n : t->names) {
-        if (!n.key.isText && n.key.id == id) return &n;
+        if (!n.key.isText && n.key.id == id) return n.languages.empty() ? nullptr : &n;
     }
     return nullptr;
 }

@@ -21,7 +21,8 @@ enum : uint16_t {
 // The language the launcher's resources are written in: English (United States).
 enum : uint32_t { LANGUAGE_EN_US = 0x0409 };
 
-// The resource of numbered type `type` and integer name `id`; null when absent.
+// The resource of numbered type `type` and integer name `id`; null when absent or when it has
+// no language, as the system cannot find it then either.
 ResourceName* FindNumbered(ResourceTree& tree, uint16_t type, uint16_t id);
 const ResourceName* FindNumbered(const ResourceTree& tree, uint16_t type, uint16_t id);
 

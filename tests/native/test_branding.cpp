@@ -229,6 +229,16 @@ TEST_F(Branding, EverySettingIsListedAndVerified) {
         "wait-window\tAcme Engine 2\n",
         listing);
     EXPECT_EQ(0, Pack({"verify", Out()}).status);
+    run = Pack({"list", "--format=json", Out()});
+    ASSERT_EQ(0, run.status) << run.err;
+    for (const char* part :
+         {", \"branding\": {\"title\": \"M\\u00fcller B\\u00fcro 2.0 Setup\", ",
+          "\"icon\": [{\"width\": 16, \"height\": 16, \"bits\": 32, \"png\": false}, ",
+          "{\"width\": 256, \"height\": 256, \"bits\": 32, \"png\": true}], ",
+          "\"version\": {\"file_version\": \"2.0.3.41\", \"product_version\": \"0.0.0.0\", ",
+          "\"wait_windows\": [\"Acme_Win\", \"Acme Engine 2\"], \"wait_windows_built_in\": "
+          "false}}\n"})
+        EXPECT_NE(std::string::npos, run.out.find(part)) << part << "\n" << run.out;
     // "&" is stored doubled where a static would take it for a mnemonic.
     pe::DialogTemplate failure;
     std::string why;

@@ -105,15 +105,13 @@ BOOL Os::SetDefaultDllDirectories(DWORD flags) {
 HMODULE Os::LoadLibraryA(LPCSTR name) { return ::LoadLibraryA(name); }
 
 namespace {
-class RealOs : public Os {};
-
 // Const and without state, so it lies in read-only data; null stands for it below, so that
 // the program needs no writable data section for a pointer set at build time.
-const RealOs g_realOs;
+const Os g_realOs;
 Os* g_current = nullptr;
 }  // namespace
 
-Os& os() { return g_current ? *g_current : const_cast<RealOs&>(g_realOs); }
+Os& os() { return g_current ? *g_current : const_cast<Os&>(g_realOs); }
 
 void SetOs(Os* replacement) { g_current = replacement; }
 

@@ -59,8 +59,8 @@ class Os {
     // other folder is searched for it; the library stays loaded. Null if either is missing.
     FARPROC SystemProcedure(LPCSTR dll, LPCSTR name);
 
-  protected:
-    // Never deleted through the base, and trivial, so the real one can lie in read-only data.
+    // Trivial, so the real one can lie in read-only data; nothing deletes through the base
+    // (the compiler warns of any delete that would).
     ~Os() = default;
 };
 

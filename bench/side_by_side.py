@@ -197,7 +197,9 @@ def report(result, goal_ratio, flat_goal_kib):
              "compression or CRC check, runs silent, writes the files into $TEMP, runs "
              "setup.exe, waits for it and deletes the files. The time of a run is from the "
              "request (for the launcher, the Yes press sent from outside to its visible "
-             "dialog; for NSIS, the start of its process) to setup.exe's first moment. "
+             "dialog; for NSIS, the start of its process) to setup.exe's first moment; the "
+             "launcher, which then waits for its installer's windows, is stopped there and its "
+             "files removed, while NSIS deletes its own and ends. "
              f"Both write into the same Wine %TEMP%, {RUNS} rounds in turned order, each run "
              f"after a sync and {IDLE_SECONDS} s idle; medians. Per byte: the median above the "
              "empty package's (setup.exe alone).", "",

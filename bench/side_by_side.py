@@ -51,8 +51,8 @@ def make_programs(win, work, size_mib, installer):
     names = make_package(package, size_mib, installer)
     launcher = os.path.join(work, f"launcher_{size_mib}m.exe")
     pack = os.path.join(os.path.dirname(win), "tool", "src", "pack", "launcher-pack")
-    run([pack, "wrap", "-o", launcher, "--stub", os.path.join(win, "launcher-stub.exe"),
-         package], stdout=subprocess.DEVNULL)
+    run([pack, "wrap", "--quiet", "-o", launcher, "--stub",
+         os.path.join(win, "launcher-stub.exe"), package], stdout=subprocess.DEVNULL)
     peer = os.path.join(work, f"nsis_{size_mib}m.exe")
     script = os.path.join(work, f"nsis_{size_mib}m.nsi")
     with open(script, "w") as f:

@@ -6,8 +6,8 @@
 namespace payload {
 
 enum {
-    // As fast as any size under Wine at every payload size, the fastest natively (benchmarks.md).
-    EXTRACT_PIECE_BYTES = 1 << 20,
+    // The size that measured fastest under Wine at every payload size (docs/benchmarks.md).
+    EXTRACT_PIECE_BYTES = 1 << 19,
 };
 
 // Writes `size` bytes from `data` in pieces of `piece` bytes (0: all at once); false at the

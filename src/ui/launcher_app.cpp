@@ -23,6 +23,13 @@ void ShowUsage() {
     ::MessageBoxA(nullptr, usage, caption, MB_OK | MB_ICONINFORMATION);
 }
 
+// Closed during supervision: the installer's exit code if it has ended by then, else 1.
+int ClosedRunStatus(HANDLE process) {
+    DWORD code;
+    bool ended = platform::os().GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    return ended ? (int)code : EXIT_FAILED;
+}
+
 }  // namespace
 
 BOOL CLauncherApp::InitInstance() {
@@ -41,9 +48,11 @@ BOOL CLauncherApp::InitInstance() {
     INT_PTR result = dlg.DoModal();
     // A dialog that never got a window is not cleared by its destruction; dlg goes next.
     m_pMainWnd = nullptr;
-    // Supervision ends the dialog with 0, "No" with IDCANCEL, a failure with IDOK; -1: no dialog.
+    // Supervision ends the dialog with 0, "No" or a close with IDCANCEL, a failure with IDOK.
     if (result == 0)
         m_nExitCode = (int)dlg.m_dwSetupExitCode;
+    else if (result == IDCANCEL && dlg.m_hSetupProcess)
+        m_nExitCode = ClosedRunStatus(dlg.m_hSetupProcess);
     else
         m_nExitCode = result == IDCANCEL ? EXIT_DECLINED : EXIT_FAILED;
     return FALSE;

@@ -9,6 +9,7 @@
 CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent) {
     m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
     m_nPhase = PHASE_IDLE;
+    m_hSetupProcess = nullptr;
     m_nExtracted = 0;
     m_bSilent = false;
     m_pszSetupArgs = "";

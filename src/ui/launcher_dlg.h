@@ -33,7 +33,7 @@ class CLauncherDlg : public CDialog {
     CButton m_btnNo;
     HICON m_hIcon;
     int m_nPhase;
-    HANDLE m_hSetupProcess;
+    HANDLE m_hSetupProcess;  // null until the installer has started
     CString m_extracted[MAX_EXTRACTED];
     int m_nExtracted;
     // Unattended: the "Yes" sequence at once, no window shown and no failure dialog.

@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <iterator>
 
+#include <windows.h>
+// Needs the types of windows.h first.
+#include <tlhelp32.h>
+
 #include "launcher_driver.h"
 #include "test_installer.h"
 #include "test_support.h"
@@ -319,6 +323,71 @@ TEST_F(LauncherRun, UnattendedFailureShowsNoWindowEndsWithOneAndKeepsTheFiles) {
         EXPECT_FALSE(run.tookForeground());
         EXPECT_EQ(c.left, ListDirectory(m_temp.path()));
         for (const std::string& name : c.left) DeleteFileA(m_temp.PathOf(name).c_str());
+    }
+}
+
+// Whether a process of the program file `name` runs.
+bool ProgramRuns(const char* name) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Process32First(snapshot, &entry); more && !found;
+         more = Process32Next(snapshot, &entry))
+        found = lstrcmpiA(entry.szExeFile, name) == 0;
+    CloseHandle(snapshot);
+    return found;
+}
+
+// A deployment tool's close (WM_CLOSE, as "taskkill" without /f sends) once the installer
+// started: the dialog ends, the files stay, and the status is the installer's if it has ended.
+TEST_F(LauncherRun, ACloseDuringSupervisionEndsWithTheInstallersCodeOrOne) {
+    const char HELD_CLASS[] = "Tamberlochvin_Win";
+    const struct {
+        const char* name;
+        test_support::Settings settings;
+        bool installerRuns;  // at the close
+        DWORD status;
+    } cases[] = {
+        {"installer still running", {{"run_ms", "30000"}, {"exit_code", "7"}}, true, FAILED},
+        {"installer ended, its window waited for",
+         {{"exit_code", "7"},
+          {"linger_classes", HELD_CLASS},
+          {"linger_ms", "60000"},
+          {"linger_dir", m_work.path()}},
+         false,
+         7},
+    };
+    std::string report = m_work.PathOf("report.txt");
+    std::vector<PackEntry> package = InstallablePackage();
+    package.push_back({"setup.cfg", Bytes()});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::Settings settings = c.settings;
+        settings.push_back({"report", report});
+        package.back().data = test_support::SettingsFile(settings);
+        DeleteFileA(report.c_str());
+        {
+            driver::LauncherProcess run(Launcher(package), "/S");
+            ASSERT_TRUE(driver::WaitUntil([&] {
+                return test_support::ReportValue(report, "command_line") != "<missing>" &&
+                       ProgramRuns("setup.exe") == c.installerRuns;
+            }));
+            std::vector<HWND> windows = run.Windows();
+            auto dialog = std::find_if(windows.begin(), windows.end(),
+                                       [](HWND w) { return GetDlgItem(w, 1001) != nullptr; });
+            ASSERT_NE(windows.end(), dialog);
+            EXPECT_FALSE(IsWindowVisible(*dialog));
+            PostMessageA(*dialog, WM_CLOSE, 0, 0);
+            ExpectEnded(run, c.status, 0);
+            EXPECT_EQ(c.installerRuns, ProgramRuns("setup.exe"));
+        }
+        // The run's job ends what the installer left; then its files can go.
+        ASSERT_TRUE(driver::WaitUntil(
+            [&] { return !ProgramRuns("setup.exe") && !FindWindowA(HELD_CLASS, nullptr); }));
+        Names left = {"readme.txt", "setup.cfg", "setup.exe"};
+        EXPECT_EQ(left, ListDirectory(m_temp.path()));
+        for (const std::string& name : left) DeleteFileA(m_temp.PathOf(name).c_str());
     }
 }
 

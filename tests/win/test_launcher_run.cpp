@@ -398,7 +398,7 @@ TEST_F(LauncherRun, HelpShowsTheOptionsAndExitCodesThenEnds) {
     EXPECT_EQ("Brelvane 2.0 Setup", driver::TextOf(box));
     // The message box's text is a static control with the classic identifier -1.
     std::string text = driver::TextOf(GetDlgItem(box, 0xFFFF));
-    for (const char* part : {"/S", "/?", "--", "setup.exe", "1223"})
+    for (const char* part : {"/S", "/?", "--", "setup.exe", "its own silent switch", "1223"})
         EXPECT_NE(std::string::npos, text.find(part)) << part << " in " << text;
     Perform(PRESS_ENTER, box);
     ExpectEnded(run, 0, 1);

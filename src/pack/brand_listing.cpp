@@ -102,6 +102,7 @@ void PrintBranding(const BrandingView& v, std::ostream& out) {
     out << "branding:\n";
     Line(out, "title", v.title);
     if (v.failureTitle != v.title) Line(out, "failure-title", v.failureTitle);
+    if (v.usageTitle != v.title) Line(out, "usage-title", v.usageTitle);
     Line(out, "prompt", v.prompt);
     Line(out, "working", v.working);
     Line(out, "failure", v.failure);
@@ -118,7 +119,8 @@ namespace pack {
 
 void PrintBrandingJson(const BrandingView& v, std::ostream& out) {
     out << ", \"branding\": {\"title\": " << Json(v.title)
-        << ", \"failure_title\": " << Json(v.failureTitle) << ", \"prompt\": " << Json(v.prompt)
+        << ", \"failure_title\": " << Json(v.failureTitle)
+        << ", \"usage_title\": " << Json(v.usageTitle) << ", \"prompt\": " << Json(v.prompt)
         << ", \"working\": " << Json(v.working) << ", \"failure\": " << Json(v.failure)
         << ", \"icon\": [";
     for (size_t i = 0; i < v.icon.size(); ++i) {

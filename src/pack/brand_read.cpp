@@ -50,7 +50,7 @@ bool ReadDialogs(const pe::Launcher& l, BrandingView* v, uint32_t* messageStyle,
     return true;
 }
 
-// The stored wait classes: from 30001 up to the first empty string, none after a gap.
+// The stored wait classes: from 30008 up to the first empty string, none after a gap.
 bool ReadWaitClasses(const std::vector<std::u16string>& strings, BrandingView* v,
                      std::string* why) {
     bool ended = false;
@@ -81,6 +81,7 @@ bool ReadStrings(const pe::Launcher& l, BrandingView* v, uint32_t messageStyle, 
     std::vector<std::u16string> strings;
     if (!pe::ReadStringBlock(LeafBytes(l, block->languages[0]), &strings, why)) return false;
     v->working = ShownByStatic(strings[pe::StringIndexOf(IDS_WORKING)], messageStyle);
+    v->usageTitle = strings[pe::StringIndexOf(IDS_USAGE_CAPTION)];
     if (v->working.empty()) return Fail(why, "string 30000 is empty");
     return ReadWaitClasses(strings, v, why);
 }

@@ -87,9 +87,9 @@ uint32_t MessageStyle(const pe::Launcher& l) {
     return message ? message->style : 0;
 }
 
-// String 30000 and the wait classes beside it, in the one block that holds them.
+// Strings 30000 and 30002 and the wait classes beside them, in the one block that holds them.
 bool BrandStrings(const Branding& b, pe::Launcher* l, std::string* why) {
-    if (!b.working && b.waitClasses.empty()) return true;
+    if (!b.title && !b.working && b.waitClasses.empty()) return true;
     uint16_t block = pe::StringBlockOf(IDS_WORKING);
     std::vector<std::u16string> strings(pe::STRINGS_PER_BLOCK);
     pe::ResourceName* name = pe::FindNumbered(l->resources, pe::TYPE_STRING, block);
@@ -97,6 +97,8 @@ bool BrandStrings(const Branding& b, pe::Launcher* l, std::string* why) {
     if (name && !pe::ReadStringBlock(LeafBytes(*l, name->languages[0]), &strings, why))
         return Fail(why, "the stub's string table: " + *why);
     std::u16string text;
+    // The caption of the /? box, which shows it as it is.
+    if (b.title) pe::Utf8ToUtf16(*b.title, &strings[pe::StringIndexOf(IDS_USAGE_CAPTION)]);
     if (b.working) {
         pe::Utf8ToUtf16(*b.working, &text);
         strings[pe::StringIndexOf(IDS_WORKING)] = AsStaticText(text, MessageStyle(*l));

@@ -29,7 +29,7 @@ bool ApplyBranding(const Branding& branding, pe::Launcher* launcher, std::string
 
 // The branding a launcher shows, read from its resources.
 struct BrandingView {
-    std::u16string title, failureTitle, prompt, working, failure;
+    std::u16string title, failureTitle, usageTitle, prompt, working, failure;
     std::vector<pe::IconImage> icon;
     bool hasVersion = false;
     pe::VersionInfo version;

@@ -19,6 +19,8 @@ using namespace pack_test;
 namespace {
 
 const std::string kStub = std::string(PE_STUB_DIR) + "/stub_stripped.exe";
+// The string that is the caption of the launcher's /? box.
+const uint32_t USAGE_CAPTION = 30002;
 
 // The data of resource `type` `id` of a launcher's bytes.
 Bytes ResourceOf(const Bytes& file, uint16_t type, uint16_t id) {
@@ -233,6 +235,7 @@ TEST_F(Branding, EverySettingIsListedAndVerified) {
     ASSERT_EQ(0, run.status) << run.err;
     for (const char* part :
          {", \"branding\": {\"title\": \"M\\u00fcller B\\u00fcro 2.0 Setup\", ",
+          "\"usage_title\": \"M\\u00fcller B\\u00fcro 2.0 Setup\", ",
           "\"icon\": [{\"width\": 16, \"height\": 16, \"bits\": 32, \"png\": false}, ",
           "{\"width\": 256, \"height\": 256, \"bits\": 32, \"png\": true}], ",
           "\"version\": {\"file_version\": \"2.0.3.41\", \"product_version\": \"0.0.0.0\", ",
@@ -244,6 +247,12 @@ TEST_F(Branding, EverySettingIsListedAndVerified) {
     std::string why;
     ASSERT_TRUE(pe::ReadDialog(ResourceOf(ReadAll(Out()), pe::TYPE_DIALOG, 132), &failure, &why));
     EXPECT_EQ(u"Fehler && Abbruch", failure.items.back().title.text);
+    // The /? box's caption is the title too.
+    std::vector<std::u16string> strings;
+    ASSERT_TRUE(pe::ReadStringBlock(
+        ResourceOf(ReadAll(Out()), pe::TYPE_STRING, pe::StringBlockOf(USAGE_CAPTION)), &strings,
+        &why));
+    EXPECT_EQ(u"M\u00FCller B\u00FCro 2.0 Setup", strings[pe::StringIndexOf(USAGE_CAPTION)]);
     // The stub's old icon images are gone, its other resources are as they were.
     pe::Launcher l;
     Bytes out = ReadAll(Out());

@@ -110,7 +110,7 @@ class BrandedLauncher : public ::testing::Test {
     }
 
     // Runs a launcher with `options` on a package whose installer cannot start: the question,
-    // then after Enter the working text and the failure dialog, all as `shown`.
+    // then after Enter the working text and the failure dialog, all as `shown`; then its /? box.
     void ExpectFailureRun(const std::vector<std::string>& options, const ShownTexts& shown) {
         test_support::ScopedTempDir temp;
         ASSERT_TRUE(temp.ok());
@@ -131,6 +131,14 @@ class BrandedLauncher : public ::testing::Test {
         driver::PressKey(VK_ESCAPE);
         DWORD code = 1;
         EXPECT_TRUE(run.WaitForExit(&code));
+        // The /? box carries the title as its caption.
+        driver::LauncherProcess help(exe, "/?");
+        HWND box = help.WaitForFailureDialog();
+        ASSERT_NE(nullptr, box);
+        EXPECT_EQ(shown.title, TextW(box));
+        driver::Activate(box);
+        driver::PressKey(VK_RETURN);
+        EXPECT_TRUE(help.WaitForExit(&code));
     }
 
     test_support::ScopedTempDir m_work;

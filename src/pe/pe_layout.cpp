@@ -67,14 +67,32 @@ void Put32(std::vector<unsigned char>* out, uint32_t at, uint32_t value) {
 }
 
 template <typename Entry>
-uint16_t CountNamed(const std::vector<Entry>& entries) {
-    uint16_t named = 0;
+size_t CountNamed(const std::vector<Entry>& entries) {
+    size_t named = 0;
     for (const Entry& e : entries) named += e.key.isText ? 1 : 0;
     return named;
 }
 
 // Languages are always identifiers.
-uint16_t CountNamed(const std::vector<ResourceLeaf>&) { return 0; }
+size_t CountNamed(const std::vector<ResourceLeaf>&) { return 0; }
+
+// A table counts its named entries and its identified ones in 16 bits each.
+template <typename Entry>
+bool FitsTable(const std::vector<Entry>& entries) {
+    size_t named = CountNamed(entries);
+    return named <= 0xFFFF && entries.size() - named <= 0xFFFF;
+}
+
+bool TablesFit(const ResourceTree& tree) {
+    if (!FitsTable(tree.types)) return false;
+    for (const ResourceType& t : tree.types) {
+        if (!FitsTable(t.names)) return false;
+        for (const ResourceName& n : t.names) {
+            if (!FitsTable(n.languages)) return false;
+        }
+    }
+    return true;
+}
 
 template <typename Entry>
 void PutTable(std::vector<unsigned char>* out, uint32_t at, const TableHeader& header,
@@ -83,8 +101,8 @@ void PutTable(std::vector<unsigned char>* out, uint32_t at, const TableHeader& h
     Put32(out, at + 4, header.timeDateStamp);
     Write16(out->data() + at + 8, header.majorVersion);
     Write16(out->data() + at + 10, header.minorVersion);
-    uint16_t named = CountNamed(entries);
-    Write16(out->data() + at + 12, named);
+    size_t named = CountNamed(entries);
+    Write16(out->data() + at + 12, uint16_t(named));
     Write16(out->data() + at + 14, uint16_t(entries.size() - named));
 }
 
@@ -141,13 +159,21 @@ void PutDataEntry(std::vector<unsigned char>* out, uint32_t at, const ResourceLe
 }  // namespace
 
 bool LayOutResources(const Image& image, const ResourceTree& tree, const ResourceName& payload,
-                     uint64_t payloadSize, uint32_t sectionRva, ResourceLayout* layout) {
+                     uint64_t payloadSize, uint32_t sectionRva, ResourceLayout* layout,
+                     std::string* why) {
+    if (!TablesFit(tree)) {
+        *why = "cannot rebuild: a resource table holds more than 65535 named or numbered entries";
+        return false;
+    }
     Offsets o = AssignOffsets(tree);
     uint64_t headSize = o.end;
     ForEachLeaf(tree, [&](const ResourceName& n, const ResourceLeaf& l, size_t) {
         if (&n != &payload) headSize = AlignUp(headSize, DATA_ALIGNMENT) + l.dataSize;
     });
-    if (sectionRva + AlignUp(headSize, DATA_ALIGNMENT) > MAX_LAUNCHER_BYTES) return false;
+    if (sectionRva + AlignUp(headSize, DATA_ALIGNMENT) > MAX_LAUNCHER_BYTES) {
+        *why = "cannot rebuild: the stub's other resources take 2 GiB or more";
+        return false;
+    }
     std::vector<unsigned char>& head = layout->head;
     head.assign(size_t(o.end), 0);
     PutTables(&head, tree, o);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pe/pe_resources.h"
@@ -17,9 +18,11 @@ struct ResourceLayout {
 
 // Lays out `tree` for a section at `sectionRva`, with the data of every leaf copied from
 // `image` except `payload`'s, which is placed last, `payloadSize` bytes long, and left out of
-// `head` so that it can be streamed after it. False, with nothing laid out, when the section
-// without the payload would already reach past MAX_LAUNCHER_BYTES.
+// `head` so that it can be streamed after it. False, with nothing laid out and the reason in
+// `why`, when a table holds more entries of a kind than it can count or the section without
+// the payload would already reach past MAX_LAUNCHER_BYTES.
 bool LayOutResources(const Image& image, const ResourceTree& tree, const ResourceName& payload,
-                     uint64_t payloadSize, uint32_t sectionRva, ResourceLayout* layout);
+                     uint64_t payloadSize, uint32_t sectionRva, ResourceLayout* layout,
+                     std::string* why);
 
 }  // namespace pe

@@ -72,13 +72,16 @@ bool ReadTable(Reader& r, uint32_t at, TableHeader* header, Visit visit) {
     header->timeDateStamp = Read32(t + 4);
     header->majorVersion = Read16(t + 8);
     header->minorVersion = Read16(t + 10);
-    uint32_t count = uint32_t(Read16(t + 12)) + Read16(t + 14);
+    uint32_t named = Read16(t + 12), count = named + Read16(t + 14);
     if (!r.Has(at + RESOURCE_TABLE_BYTES, uint64_t(count) * RESOURCE_ENTRY_BYTES))
         return r.Fail("a table's entries run out of the section");
     if (count > r.entriesLeft) return r.Fail("tables are shared or loop");
     r.entriesLeft -= count;
     for (uint32_t i = 0; i < count; ++i) {
         const unsigned char* e = t + RESOURCE_TABLE_BYTES + i * RESOURCE_ENTRY_BYTES;
+        // Its counts say how many of each kind a rebuilt table holds, so they must be true.
+        if (((Read32(e) & RESOURCE_HIGH_BIT) != 0) != (i < named))
+            return r.Fail("a table's named entries do not come first, as its counts say");
         if (!visit(Read32(e), Read32(e + 4))) return false;
     }
     return true;

@@ -135,8 +135,8 @@ bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::s
     if (plan->packageTooLarge) return Fail(why, kTooLarge);
     ResourceLayout layout;
     if (!LayOutResources(image, stub.resources, *FindResource(stub.resources, "FILE", 1),
-                         payloadSize, rs.virtualAddress, &layout))
-        return Fail(why, "cannot rebuild: the stub's other resources take 2 GiB or more");
+                         payloadSize, rs.virtualAddress, &layout, why))
+        return false;
     // Checked before any size is narrowed to the headers' 32 bits.
     plan->packageTooLarge = rs.virtualAddress + layout.size > MAX_LAUNCHER_BYTES;
     if (plan->packageTooLarge) return Fail(why, kTooLarge);
@@ -148,7 +148,7 @@ bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::s
     m.resourceOffset = NewResourceOffset(stub);
     m.file = int64_t(m.resourceOffset) + m.newRawSize - int64_t(ResourceFileEnd(stub));
     uint64_t signatureFrom, signatureTo;
-    if (!CheckRebuild(stub, m.memory != 0 || m.file != 0, why) ||
+    if (!CheckRebuild(stub, {m.memory != 0 || m.file != 0, m.resourceOffset}, why) ||
         !CheckSignature(stub, &signatureFrom, &signatureTo, why))
         return false;
     plan->packageTooLarge = !CheckSizes(stub, m, signatureTo - signatureFrom, why);

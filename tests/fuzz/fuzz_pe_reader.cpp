@@ -1,8 +1,9 @@
 // Fuzzes the PE reader and the rebuild: any bytes read safely, and every stub it accepts
 // rebuilds into a launcher that verify accepts, whose new payload reads back and whose other
-// resources, sections' bytes and directories' targets are what they were in the stub; its dialog
-// templates, string blocks, icon groups and version resource read safely too, and a template
-// read is written back to bytes that read as the same template.
+// resources, sections' bytes, directories' targets, debug data found by file offset and symbols
+// are what they were in the stub; its dialog templates, string blocks, icon groups and version
+// resource read safely too, and a template read is written back to bytes that read as the same
+// template.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -88,6 +89,29 @@ void CheckDirectories(const pe::Launcher& before, const pe::Launcher& after) {
     }
 }
 
+// The bytes that a debug entry's file offset finds, and the symbol table, are where they were.
+void CheckFileOffsets(const pe::Launcher& before, const pe::Launcher& after) {
+    const pe::Image& b = before.image;
+    const pe::Image& a = after.image;
+    const uint32_t debug = 6, entryBytes = 28, symbolBytes = 18;
+    const pe::Directory& d = b.directories.size() > debug ? b.directories[debug] : pe::Directory{};
+    uint32_t from, to;
+    if (d.size != 0 && pe::RvaToOffset(b, d.address, d.size, &from) &&
+        pe::RvaToOffset(a, a.directories[debug].address, d.size, &to)) {
+        for (uint32_t done = 0; d.size - done >= entryBytes; done += entryBytes) {
+            uint32_t size = pe::Read32(b.bytes + from + done + 16);
+            uint32_t was = pe::Read32(b.bytes + from + done + 24);
+            uint32_t is = pe::Read32(a.bytes + to + done + 24);
+            if (was == 0 || size == 0 || uint64_t(was) + size > b.size) continue;
+            Require(uint64_t(is) + size <= a.size && At(b, was, size) == At(a, is, size));
+        }
+    }
+    uint64_t symbols = uint64_t(pe::Read32(b.bytes + b.coffOffset + 12)) * symbolBytes;
+    if (b.symbolTableOffset == 0 || b.symbolTableOffset + symbols > b.size) return;
+    Require(a.symbolTableOffset + symbols <= a.size &&
+            At(b, b.symbolTableOffset, symbols) == At(a, a.symbolTableOffset, symbols));
+}
+
 // What verify does with the output: find its payload and walk it by the launcher's rules.
 void CheckVerifyAccepts(const Bytes& out, const Bytes& payload) {
     uint64_t offset, length;
@@ -145,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(OtherResources(before) == OtherResources(after));
     CheckSections(before, after);
     CheckDirectories(before, after);
+    CheckFileOffsets(before, after);
     CheckVerifyAccepts(out, payload);
     uint32_t checksumAt = after.image.optionalOffset + pe::OPTIONAL_CHECKSUM;
     Require(pe::ImageChecksum(out.data(), out.size(), checksumAt) ==

@@ -6,6 +6,7 @@
 #include "memory_wrap.h"
 #include "pack/payload_builder.h"
 #include "pack_files.h"
+#include "pe/pe_layout.h"
 #include "pe/pe_wrap.h"
 
 using namespace pack_test;
@@ -55,6 +56,7 @@ struct Shape {
     bool sharedLanguages = false;
     bool sharedData = false;
     uint32_t firstDataRva = 0;  // when set, the first resource's data lies there, 0 bytes long
+    uint16_t rootNamed = 1;     // what the root table says of its named entries ("FILE" only)
 };
 
 // A resource section at `rva`: "FILE" 1 holding only the end marker, then the shaped type.
@@ -87,7 +89,8 @@ Bytes Section(uint32_t rva, const Shape& s) {
         entries.push_back({kHigh | name, kHigh | languages});
     }
     uint32_t names = put(Table(uint16_t(s.names), entries));
-    Bytes root = Table(1, {{kHigh | fileName, kHigh | payloadNames}, {kRcData, kHigh | names}});
+    Bytes root =
+        Table(s.rootNamed, {{kHigh | fileName, kHigh | payloadNames}, {kRcData, kHigh | names}});
     std::copy(root.begin(), root.end(), d.begin());
     return d;
 }
@@ -171,6 +174,8 @@ TEST_F(CraftedStub, SharedOrOutsideDataIsRefusedByEveryCommand) {
     sharedData.sharedData = true;
     Shape inBss;  // the first resource's data: 0 bytes in a section without file data
     inBss.firstDataRva = BssAddress();
+    Shape miscounted;  // a numbered entry counted as named
+    miscounted.rootNamed = 2;
     const struct {
         const char* what;
         Bytes stub;
@@ -184,6 +189,8 @@ TEST_F(CraftedStub, SharedOrOutsideDataIsRefusedByEveryCommand) {
          "names or data shared by many entries add up to more than the file holds"},
         {"0 bytes of data in a section without file data", Crafted(inBss, true),
          "a resource's data lies outside the file"},
+        {"a numbered entry where the counts say a named one stands", Crafted(miscounted),
+         "a table's named entries do not come first, as its counts say"},
     };
     File("pkg/setup.exe", Text("MZ"));
     for (const auto& c : cases) {
@@ -202,5 +209,33 @@ TEST_F(CraftedStub, SharedOrOutsideDataIsRefusedByEveryCommand) {
             EXPECT_NE(std::string::npos, run.err.find(c.message)) << c.what << ": " << run.err;
         }
         EXPECT_FALSE(fs::exists(PathOf("out.exe"))) << c.what;
+    }
+}
+
+// A table counts each kind of entry in 16 bits: a tree (as a rebuild may make it) with more
+// entries of one kind is refused, not written with entries lost.
+TEST_F(CraftedStub, ATableOfMoreEntriesOfAKindThanItCountsIsRefused) {
+    Bytes stub = Crafted(Shape());  // its type 10 has 3 named entries
+    for (size_t numbered : {size_t(65535), size_t(65536)}) {
+        pe::Launcher l;
+        std::string why;
+        ASSERT_TRUE(pe::ReadLauncher(stub.data(), stub.size(), &l, &why)) << why;
+        std::vector<pe::ResourceName>& names = l.resources.types[1].names;
+        pe::ResourceName entry = names[0];
+        entry.key = pe::ResourceKey();
+        for (size_t i = 0; i < numbered; ++i) {
+            entry.key.id = uint16_t(i % 65535 + 1);
+            names.push_back(entry);
+        }
+        pe::ResourceLayout layout;
+        const pe::ResourceName& payload = *pe::FindResource(l.resources, "FILE", 1);
+        bool laidOut =
+            pe::LayOutResources(l.image, l.resources, payload, 4, 0x10000, &layout, &why);
+        EXPECT_EQ(numbered <= 65535, laidOut) << numbered << ": " << why;
+        if (!laidOut)
+            EXPECT_EQ(
+                "cannot rebuild: a resource table holds more than 65535 named or numbered "
+                "entries",
+                why);
     }
 }

@@ -212,6 +212,24 @@ const pe::Section& Named(const pe::Image& l, const char* name) {
     return l.sections.back();
 }
 
+// Puts `size` bytes of `fill` before a section's data, which moves on by as much.
+void InsertBefore(Bytes& b, const pe::Section& s, uint32_t size, uint8_t fill) {
+    b.insert(b.begin() + s.rawOffset, size, fill);
+    Put32(b, s.headerOffset + pe::SECTION_RAW_OFFSET, s.rawOffset + size);
+}
+
+// stub_resources_last with bytes between .rdata's data and .rsrc's, which the rebuild drops, and
+// a debug directory in .rdata's slack whose entry's data has `dataAt` as its file offset.
+void DebugEntryAt(Bytes& b, const pe::Image& l, uint32_t dataAt) {
+    const pe::Section& rdata = Named(l, ".rdata");
+    Put32(b, rdata.headerOffset + pe::SECTION_VIRTUAL_SIZE, rdata.rawSize);
+    uint32_t entry = rdata.rawOffset + 0x580;
+    Put32(b, entry + 12, 2);  // CodeView
+    Put32(b, entry + 16, 0x100);
+    Put32(b, entry + 24, dataAt);
+    PutDirectory(b, l, 6, rdata.virtualAddress + 0x580, 28);
+}
+
 }  // namespace
 
 TEST_F(WrapFiles, RefusesEachKindOfBadStubAndLeavesNoOutput) {
@@ -295,6 +313,42 @@ TEST_F(WrapFiles, RefusesEachKindOfBadStubAndLeavesNoOutput) {
              PutDirectory(b, l, 4, Named(l, ".reloc").rawOffset, 16);
          },
          "the signature overlaps section '.reloc'"},
+        {"a signature between the resources and a later section's data", "stub_stripped",
+         [](Bytes& b, const pe::Image& l) {
+             const pe::Section& reloc = Named(l, ".reloc");
+             InsertBefore(b, reloc, 0x200, 0x11);
+             PutDirectory(b, l, 4, reloc.rawOffset, 0x200);
+         },
+         "the signature lies before the data of section '.reloc', not at the end of the file"},
+        {"a signature before the symbol table", "stub_symbols",
+         [](Bytes& b, const pe::Image& l) {
+             b.insert(b.begin() + l.symbolTableOffset, 0x200, 0x11);
+             Put32(b, l.coffOffset + pe::COFF_SYMBOL_TABLE, l.symbolTableOffset + 0x200);
+             PutDirectory(b, l, 4, l.symbolTableOffset, 0x200);
+         },
+         "the signature lies before the symbol table"},
+        {"debug data in dropped bytes before the resources", "stub_resources_last",
+         [](Bytes& b, const pe::Image& l) {
+             InsertBefore(b, Named(l, ".rsrc"), 0x1000, 0x22);
+             DebugEntryAt(b, l, Named(l, ".rsrc").rawOffset + 0x900);
+         },
+         "debug data lies in the resources, before them in bytes that are dropped"},
+        {"the symbol table in dropped bytes before the resources", "stub_resources_last",
+         [](Bytes& b, const pe::Image& l) {
+             InsertBefore(b, Named(l, ".rsrc"), 0x1000, 0x22);
+             Put32(b, l.coffOffset + pe::COFF_SYMBOL_TABLE, Named(l, ".rsrc").rawOffset + 0x800);
+         },
+         "the symbol table lies in the resource section or in the bytes before it"},
+        {"a TLS directory of size 0 in the resources", "stub_resources_last",
+         [](Bytes& b, const pe::Image& l) {
+             PutDirectory(b, l, 9, Named(l, ".rsrc").virtualAddress + 0x10, 0);
+         },
+         "the TLS directory lies in the resource section"},
+        {"a load configuration of size 0 in .reloc, which moves", "stub_stripped",
+         [](Bytes& b, const pe::Image& l) {
+             PutDirectory(b, l, 10, Named(l, ".reloc").virtualAddress + 0x100, 0);
+         },
+         "the load configuration directory lies after the resources"},
     };
     std::string package = Package();
     for (const BadStub& c : cases) {

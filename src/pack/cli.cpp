@@ -74,6 +74,15 @@ int RunHelp(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return EXIT_OK;
 }
 
+// An option naming a file or folder given as "" would fail later, far from its cause.
+std::string EmptyPath(const Options& options) {
+    for (const char* name : {"output", "stub", "settings"}) {
+        if (options.Has(name) && options.Value(name).empty())
+            return "option '--" + std::string(name) + "' needs a name, not an empty one";
+    }
+    return "";
+}
+
 int RunCommand(const Command& command, const std::vector<std::string>& args, std::ostream& out,
                std::ostream& err, bool errIsTerminal) {
     Options options;
@@ -84,6 +93,8 @@ int RunCommand(const Command& command, const std::vector<std::string>& args, std
         PrintCommandHelp(command, out);
         return EXIT_OK;
     }
+    why = EmptyPath(options);
+    if (!why.empty()) return BadUsage(err, command.name, why);
     size_t count = options.operands.size();
     if (count < command.minOperands) return BadUsage(err, command.name, "too few arguments");
     if (count > command.maxOperands) return BadUsage(err, command.name, "too many arguments");

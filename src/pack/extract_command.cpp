@@ -9,6 +9,8 @@
 #include "pack/output_file.h"
 #include "pack/payload_listing.h"
 #include "pack/progress.h"
+#include "pack/temporary_files.h"
+#include "pack/windows_names.h"
 
 namespace pack {
 
@@ -36,8 +38,20 @@ struct Extraction {
     std::string PathOf(const ListedEntry& entry) const { return (folder / entry.name).string(); }
 };
 
+#ifdef _WIN32
+// Windows would change a name or open a device for it, or take two names for one file.
+std::string NameFault(const PayloadListing& listing) {
+    std::vector<std::string> names;
+    for (const ListedEntry& entry : listing.entries) {
+        std::string why = WindowsNameFault(entry.name);
+        if (!why.empty()) return "'" + entry.name + "': " + why;
+        names.push_back(entry.name);
+    }
+    return CaseDuplicate(names);
+}
+#else
 // A name given twice would have its second file replace the first.
-std::string RepeatedName(const PayloadListing& listing) {
+std::string NameFault(const PayloadListing& listing) {
     std::set<std::string> seen;
     for (const ListedEntry& entry : listing.entries) {
         if (!seen.insert(entry.name).second)
@@ -45,6 +59,7 @@ std::string RepeatedName(const PayloadListing& listing) {
     }
     return "";
 }
+#endif
 
 // Whether anything, a dangling link too, stands at `path`.
 bool Exists(const std::string& path) {
@@ -93,37 +108,59 @@ bool WriteAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
     return true;
 }
 
-// Renames every file onto its name; after a failure removes those it had placed anew.
+// Renames every file onto its name; after a failure, or a signal before the last is placed,
+// removes those it had placed anew.
 bool PlaceAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
     std::vector<std::string> placed;
-    std::error_code code;
-    for (size_t i = 0; i < files->size(); ++i) {
+    std::vector<int> registrations;
+    bool done = true;
+    for (size_t i = 0; i < files->size() && done; ++i) {
         std::string path = x->PathOf(x->listing.entries[i]), why;
         bool existed = Exists(path);
-        if ((*files)[i]->Commit(x->force, &why)) {
-            if (!existed) placed.push_back(path);
-            continue;
+        SignalsHeld held;
+        done = (*files)[i]->Commit(x->force, &why);
+        if (done && !existed) {
+            placed.push_back(path);
+            registrations.push_back(RegisterTemporary(path));
         }
-        for (const std::string& done : placed) fs::remove(done, code);
-        return x->Fail(path, why);
+        if (!done) x->Fail(path, why);
     }
-    return true;
+    SignalsHeld held;
+    std::error_code code;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        if (!done) fs::remove(placed[i], code);
+        ForgetTemporary(registrations[i]);
+    }
+    return done;
 }
 
-// Makes the folder when it is missing (its parent must exist); says whether it did.
-bool MakeFolder(const fs::path& folder, bool* made, std::string* why) {
+// Makes the folder when it is missing (its parent must exist); `made` is -1 when it was there,
+// else its registration for removal on a signal.
+bool MakeFolder(const fs::path& folder, int* made, std::string* why) {
     std::error_code code;
     fs::file_type type = fs::status(folder, code).type();
-    *made = false;
+    *made = -1;
     if (type == fs::file_type::directory) return true;
     if (type != fs::file_type::not_found) {
         *why = "cannot be the output: it is not a folder";
         return false;
     }
-    *made = fs::create_directory(folder, code);
+    if (fs::create_directory(folder, code)) *made = RegisterTemporary(folder.string(), true);
     if (!code) return true;
     *why = "cannot be created: " + code.message();
     return false;
+}
+
+// Writes and places every entry; after a failure removes the folder when it was `made`.
+bool ExtractInto(Extraction* x, int made) {
+    std::vector<std::unique_ptr<OutputFile>> files;
+    bool written = CheckPlaces(x) && WriteAll(x, &files) && PlaceAll(x, &files);
+    files.clear();
+    SignalsHeld held;
+    std::error_code code;
+    if (!written && made >= 0) fs::remove(x->folder, code);
+    ForgetTemporary(made);
+    return written;
 }
 
 uint64_t TotalBytes(const PayloadListing& listing) {
@@ -140,23 +177,20 @@ int RunExtract(const Options& options, std::ostream& out, std::ostream& err) {
     PayloadFile payload;
     if (!ReadPayloadFile(file, &payload, err)) return EXIT_BAD_INPUT;
     PayloadListing listing = ListPayload(payload.data(), payload.size());
-    std::string why = listing.reachedEnd ? RepeatedName(listing) : listing.fault;
+    std::string why = listing.reachedEnd ? NameFault(listing) : listing.fault;
     if (!why.empty()) return Fail(err, file, "refused: " + why);
     if (!listing.fault.empty())
         Warn(options, err, file, "the launcher would refuse it: " + listing.fault);
     Progress progress(err, ShowsProgress(options), TotalBytes(listing));
     Extraction x{payload, listing, file, options.Value("output"), options.Has("force"), progress};
-    bool made;
-    if (!MakeFolder(x.folder, &made, &why)) return Fail(err, x.folder.string(), why);
-    std::vector<std::unique_ptr<OutputFile>> files;
-    bool written = CheckPlaces(&x) && WriteAll(&x, &files) && PlaceAll(&x, &files);
-    progress.Finish();
-    if (!written) {
-        files.clear();
-        std::error_code code;
-        if (made) fs::remove(x.folder, code);
-        return Fail(err, x.subject, x.why);
+    int made;
+    {
+        SignalsHeld held;  // a folder made is registered before a signal can stop the run
+        if (!MakeFolder(x.folder, &made, &why)) return Fail(err, x.folder.string(), why);
     }
+    bool written = ExtractInto(&x, made);
+    progress.Finish();
+    if (!written) return Fail(err, x.subject, x.why);
     out << "extracted " << listing.entries.size() << " entries, " << TotalBytes(listing)
         << " bytes, into " << x.folder.string() << '\n';
     return EXIT_OK;

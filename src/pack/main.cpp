@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "pack/cli.h"
+#include "pack/temporary_files.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -23,5 +24,6 @@ bool ErrIsTerminal() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pack::RemoveTemporariesOnSignals();
     return pack::RunCli(argc, argv, std::cout, std::cerr, ErrIsTerminal());
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "pack/file_io.h"
+#include "pack/temporary_files.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum { BUFFER_BYTES = 1 << 20, NAME_ATTEMPTS = 100 };
+enum { BUFFER_BYTES = 1 << 20, NAME_ATTEMPTS = 100, BASE_BYTES = 16 };
 
 std::string Reason() { return std::strerror(errno); }
 
@@ -64,18 +65,50 @@ std::FILE* StreamOf(int descriptor) {
 
 bool Place(const std::string& from, const std::string& to, bool replace) {
     if (replace) return std::rename(from.c_str(), to.c_str()) == 0;
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+    return PlaceWithoutReplacing(from, to);
 }
 #endif
 
-// A name for the new file beside `path` that no other run picks at the same moment.
+std::string Hex(unsigned long long value) {
+    const char digits[] = "0123456789abcdef";
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[value % 16]);
+        value /= 16;
+    } while (value != 0);
+    return text;
+}
+
+// A short name for the new file beside `path` that no other run picks at the same moment: at
+// most 16 bytes of the output's name (never half a UTF-8 character), so that any name the file
+// system takes as the output's leaves room for it.
 std::string TemporaryName(const std::string& path, int attempt) {
     auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    return path + "." + std::to_string(ProcessId()) + "-" + std::to_string(ticks % 1000000) + "-" +
-           std::to_string(attempt) + ".partial";
+    fs::path output(path);
+    std::string base = output.filename().string();
+    size_t keep = base.size() < BASE_BYTES ? base.size() : BASE_BYTES;
+    while (keep > 0 && keep < base.size() && (base[keep] & 0xC0) == 0x80) --keep;
+    std::string name = "." + base.substr(0, keep) + "." + Hex(ProcessId()) + "-" +
+                       Hex(ticks % 0x1000000) + "-" + std::to_string(attempt) + ".partial";
+    return (output.parent_path() / name).string();
 }
 
 }  // namespace
+
+#ifndef _WIN32
+int RenameNoReplace(const char* from, const char* to) {
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+bool PlaceWithoutReplacing(const std::string& from, const std::string& to, RenameCall rename) {
+    if (rename(from.c_str(), to.c_str()) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A new link refuses to replace a file too.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+#endif
 
 std::string CheckOutputPath(const std::string& path, const std::vector<std::string>& inputs) {
     std::error_code code;
@@ -108,11 +141,15 @@ bool OutputFile::Create(const std::string& path, std::string* why) {
     m_path = path;
     for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
         std::string name = TemporaryName(path, attempt);
+        SignalsHeld held;  // until the new file is registered for removal
         int descriptor = CreateExclusive(name);
         if (descriptor < 0 && errno == EEXIST) continue;
         if (descriptor < 0) return Fail("cannot be created: " + Reason(), why);
         m_temporary = name;
+        m_registration = RegisterTemporary(name);
         m_file = StreamOf(descriptor);
+        if (m_registration < 0)
+            return Fail("cannot be created: too many temporary files at once", why);
         if (!m_file) return Fail("cannot be created: " + Reason(), why);
         std::setvbuf(m_file, nullptr, _IOFBF, BUFFER_BYTES);
         return true;
@@ -140,9 +177,12 @@ bool OutputFile::Close(std::string* why) {
 
 bool OutputFile::Commit(bool replace, std::string* why) {
     if (!Close(why)) return false;
+    SignalsHeld held;  // the file is placed and forgotten as one
     if (!Place(m_temporary, m_path, replace))
         return Fail(errno == EEXIST ? "already exists" : "cannot be replaced: " + Reason(), why);
     m_temporary.clear();
+    ForgetTemporary(m_registration);
+    m_registration = -1;
     return true;
 }
 
@@ -155,8 +195,11 @@ bool OutputFile::Fail(const std::string& what, std::string* why) {
 void OutputFile::Discard() {
     if (m_file) std::fclose(m_file);
     m_file = nullptr;
+    SignalsHeld held;
     if (!m_temporary.empty()) std::remove(m_temporary.c_str());
     m_temporary.clear();
+    ForgetTemporary(m_registration);
+    m_registration = -1;
 }
 
 }  // namespace pack

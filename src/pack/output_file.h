@@ -43,7 +43,21 @@ class OutputFile : public pe::ByteSink {
     std::string m_path;
     std::string m_temporary;
     std::string m_writeError;
+    int m_registration = -1;  // the temporary file's, for removal on a signal
 };
+
+#ifndef _WIN32
+using RenameCall = int (*)(const char* from, const char* to);
+
+// renameat2 with RENAME_NOREPLACE.
+int RenameNoReplace(const char* from, const char* to);
+
+// Renames `from` onto `to` unless something is there; where the file system cannot rename so
+// (`rename` fails with EINVAL or ENOSYS) links `to` and unlinks `from` instead, which refuses
+// to replace as well. On failure errno says why.
+bool PlaceWithoutReplacing(const std::string& from, const std::string& to,
+                           RenameCall rename = RenameNoReplace);
+#endif
 
 // Creates the output, has `body` write it, and renames it onto `path` (replacing a file there)
 // when `body` succeeds; otherwise nothing of it is left, and `why` holds the write's reason.

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -86,7 +87,7 @@ std::string TemporaryName(const std::string& path, int attempt) {
     auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
     fs::path output(path);
     std::string base = output.filename().string();
-    size_t keep = base.size() < BASE_BYTES ? base.size() : BASE_BYTES;
+    size_t keep = std::min<size_t>(base.size(), BASE_BYTES);
     while (keep > 0 && keep < base.size() && (base[keep] & 0xC0) == 0x80) --keep;
     std::string name = "." + base.substr(0, keep) + "." + Hex(ProcessId()) + "-" +
                        Hex(ticks % 0x1000000) + "-" + std::to_string(attempt) + ".partial";

@@ -12,13 +12,14 @@ for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
     [ "$status" = installed ] || missing+=("$p")
 done
-# The Japanese locale, in which a test runs a branded launcher as on a Japanese system.
+# The Japanese locale, in which a test runs a branded launcher as on a Japanese system; without
+# it (not root here) that one test skips, so the rest still runs.
 make_locale() {
     locale -a 2>/dev/null | grep -qix 'ja_JP.utf8' && return 0
     if [ "$(id -u)" != 0 ]; then
-        echo "Missing locale ja_JP.UTF-8; make it as root with:" >&2
+        echo "Missing locale ja_JP.UTF-8 (its test will skip); make it as root with:" >&2
         echo "  localedef -i ja_JP -f UTF-8 ja_JP.UTF-8" >&2
-        return 1
+        return 0
     fi
     localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 }

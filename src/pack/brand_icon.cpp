@@ -59,22 +59,21 @@ uint16_t FreeIconId(const pe::Launcher& l, uint16_t from) {
     }
 }
 
-bool CheckVersionText(const std::string& key, const std::string& value, std::u16string* text,
-                      std::string* why) {
-    std::string where = "version-info " + key + ": ";
+// Why a version field's value cannot be stored, or "" when it can.
+std::string WhyVersionTextIsBad(const std::string& key, const std::string& value,
+                                std::u16string* text) {
     if (std::find(pe::VersionKeys().begin(), pe::VersionKeys().end(), key) ==
         pe::VersionKeys().end())
-        return Fail(why, where +
-                             "not a version field (the fields are Comments, CompanyName, "
-                             "FileDescription, FileVersion, InternalName, LegalCopyright, "
-                             "LegalTrademarks, OriginalFilename, PrivateBuild, ProductName, "
-                             "ProductVersion, SpecialBuild)");
-    if (!pe::Utf8ToUtf16(value, text)) return Fail(why, where + "it is not valid UTF-8");
+        return "not a version field (the fields are Comments, CompanyName, "
+               "FileDescription, FileVersion, InternalName, LegalCopyright, "
+               "LegalTrademarks, OriginalFilename, PrivateBuild, ProductName, "
+               "ProductVersion, SpecialBuild)";
+    if (!pe::Utf8ToUtf16(value, text)) return "it is not valid UTF-8";
     std::string reason = WhyTextIsUnfit(*text);
     if (reason.empty() && text->find(u'\n') != std::u16string::npos) reason = "it has a line break";
     if (reason.empty() && text->size() > pe::VERSION_TEXT_LIMIT)
         reason = "it is longer than " + std::to_string(pe::VERSION_TEXT_LIMIT) + " characters";
-    return reason.empty() || Fail(why, where + reason);
+    return reason;
 }
 
 }  // namespace
@@ -83,7 +82,8 @@ bool ApplyIcon(const Branding& b, pe::Launcher* l, std::string* why) {
     if (!b.iconPath) return true;
     std::vector<pe::IconImage> images;
     if (!pe::ReadIcoFile(b.icon, &images, why))
-        return Fail(why, *b.iconPath + ": not a valid .ico file: " + *why);
+        return Fail(why,
+                    b.Refusal("icon", "icon " + *b.iconPath, "not a valid .ico file: " + *why));
     uint32_t language = RemoveGroup(l, IDR_MAINFRAME);
     uint16_t id = 1;
     for (pe::IconImage& image : images) {
@@ -100,11 +100,13 @@ bool ApplyVersion(const Branding& b, pe::Launcher* l, std::string* why) {
     pe::VersionInfo info;
     for (const auto& field : b.versionInfo) {
         std::u16string text;
-        if (!CheckVersionText(field.first, field.second, &text, why)) return false;
+        std::string id = "version-info " + field.first;
+        std::string reason = WhyVersionTextIsBad(field.first, field.second, &text);
         for (const auto& earlier : info.strings) {
             if (earlier.first == std::u16string(field.first.begin(), field.first.end()))
-                return Fail(why, "version-info " + field.first + ": given twice");
+                reason = "given twice";
         }
+        if (!reason.empty()) return Fail(why, b.Refusal(id, id, reason));
         info.strings.push_back({std::u16string(field.first.begin(), field.first.end()), text});
         if (field.first == "FileVersion") pe::ParseDottedVersion(field.second, info.fileVersion);
         if (field.first == "ProductVersion")

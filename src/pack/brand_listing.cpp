@@ -12,17 +12,24 @@ namespace pack {
 
 namespace {
 
+// A value on one tab-separated line: a backslash, a tab, a line break and any other control
+// character written as an escape, so that no byte of it can split the line.
 std::string Escaped(const std::string& text) {
     std::string out;
-    for (char c : text) {
-        if (c == '\\')
+    for (unsigned char c : text) {
+        char escaped[8];
+        if (c == '\\') {
             out += "\\\\";
-        else if (c == '\t')
+        } else if (c == '\t') {
             out += "\\t";
-        else if (c == '\n')
+        } else if (c == '\n') {
             out += "\\n";
-        else
-            out.push_back(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        } else {
+            out.push_back(char(c));
+        }
     }
     return out;
 }

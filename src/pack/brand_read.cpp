@@ -14,12 +14,16 @@ bool Fail(std::string* why, const std::string& reason) {
     return false;
 }
 
-bool ReadDialogOf(const pe::Launcher& l, uint16_t id, pe::DialogTemplate* d, std::string* why) {
+// Every language's template of dialog `id`: the system may show any of them.
+bool ReadDialogsOf(const pe::Launcher& l, uint16_t id, std::vector<pe::DialogTemplate>* dialogs,
+                   std::string* why) {
     const pe::ResourceName* name = pe::FindNumbered(l.resources, pe::TYPE_DIALOG, id);
     std::string where = "dialog " + std::to_string(id) + ": ";
     if (!name) return Fail(why, "the launcher has no dialog " + std::to_string(id));
-    for (const pe::ResourceLeaf& leaf : name->languages) {
-        if (!pe::ReadDialog(LeafBytes(l, leaf), d, why)) return Fail(why, where + *why);
+    dialogs->resize(name->languages.size());
+    for (size_t i = 0; i < dialogs->size(); ++i) {
+        if (!pe::ReadDialog(LeafBytes(l, name->languages[i]), &(*dialogs)[i], why))
+            return Fail(why, where + *why);
     }
     return true;
 }
@@ -29,10 +33,9 @@ bool NeedItem(const pe::DialogTemplate& d, uint16_t dialog, uint32_t id, std::st
     return Fail(why, "dialog " + std::to_string(dialog) + " has no control " + std::to_string(id));
 }
 
-bool ReadDialogs(const pe::Launcher& l, BrandingView* v, uint32_t* messageStyle, std::string* why) {
-    pe::DialogTemplate d;
-    if (!ReadDialogOf(l, IDD_LAUNCHER_DIALOG, &d, why) ||
-        !NeedItem(d, IDD_LAUNCHER_DIALOG, COMMAND_OK, why) ||
+bool ReadQuestion(const pe::DialogTemplate& d, BrandingView* v, uint32_t* messageStyle,
+                  std::string* why) {
+    if (!NeedItem(d, IDD_LAUNCHER_DIALOG, COMMAND_OK, why) ||
         !NeedItem(d, IDD_LAUNCHER_DIALOG, COMMAND_CANCEL, why) ||
         !NeedItem(d, IDD_LAUNCHER_DIALOG, IDC_MESSAGE, why))
         return false;
@@ -40,9 +43,11 @@ bool ReadDialogs(const pe::Launcher& l, BrandingView* v, uint32_t* messageStyle,
     *messageStyle = message->style;
     v->title = d.title.text;
     v->prompt = ShownByStatic(message->title.text, message->style);
-    if (!ReadDialogOf(l, IDD_FAILURE_DIALOG, &d, why) ||
-        !NeedItem(d, IDD_FAILURE_DIALOG, COMMAND_CANCEL, why))
-        return false;
+    return true;
+}
+
+bool ReadFailure(pe::DialogTemplate& d, BrandingView* v, std::string* why) {
+    if (!NeedItem(d, IDD_FAILURE_DIALOG, COMMAND_CANCEL, why)) return false;
     pe::DialogItem* failure = FailureStatic(d);
     if (!failure) return Fail(why, "dialog 132 does not hold exactly one static");
     v->failureTitle = d.title.text;
@@ -50,9 +55,24 @@ bool ReadDialogs(const pe::Launcher& l, BrandingView* v, uint32_t* messageStyle,
     return true;
 }
 
+// Every language is checked, the last read first so that the first language's texts are shown.
+bool ReadDialogs(const pe::Launcher& l, BrandingView* v, uint32_t* messageStyle, std::string* why) {
+    std::vector<pe::DialogTemplate> questions, failures;
+    if (!ReadDialogsOf(l, IDD_LAUNCHER_DIALOG, &questions, why)) return false;
+    for (size_t i = questions.size(); i-- > 0;) {
+        if (!ReadQuestion(questions[i], v, messageStyle, why)) return false;
+    }
+    if (!ReadDialogsOf(l, IDD_FAILURE_DIALOG, &failures, why)) return false;
+    for (size_t i = failures.size(); i-- > 0;) {
+        if (!ReadFailure(failures[i], v, why)) return false;
+    }
+    return true;
+}
+
 // The stored wait classes: from 30008 up to the first empty string, none after a gap.
 bool ReadWaitClasses(const std::vector<std::u16string>& strings, BrandingView* v,
                      std::string* why) {
+    v->waitClasses.clear();
     bool ended = false;
     for (uint32_t i = 0; i < MAX_WAIT_CLASSES; ++i) {
         const std::u16string& s = strings[pe::StringIndexOf(IDS_WAIT_CLASS_FIRST + i)];
@@ -78,12 +98,16 @@ bool ReadStrings(const pe::Launcher& l, BrandingView* v, uint32_t messageStyle, 
     const pe::ResourceName* block =
         pe::FindNumbered(l.resources, pe::TYPE_STRING, pe::StringBlockOf(IDS_WORKING));
     if (!block) return Fail(why, "the launcher has no string 30000");
-    std::vector<std::u16string> strings;
-    if (!pe::ReadStringBlock(LeafBytes(l, block->languages[0]), &strings, why)) return false;
-    v->working = ShownByStatic(strings[pe::StringIndexOf(IDS_WORKING)], messageStyle);
-    v->usageTitle = strings[pe::StringIndexOf(IDS_USAGE_CAPTION)];
-    if (v->working.empty()) return Fail(why, "string 30000 is empty");
-    return ReadWaitClasses(strings, v, why);
+    // As with the dialogs: every language checked, the first one's shown.
+    for (size_t i = block->languages.size(); i-- > 0;) {
+        std::vector<std::u16string> strings;
+        if (!pe::ReadStringBlock(LeafBytes(l, block->languages[i]), &strings, why)) return false;
+        v->working = ShownByStatic(strings[pe::StringIndexOf(IDS_WORKING)], messageStyle);
+        v->usageTitle = strings[pe::StringIndexOf(IDS_USAGE_CAPTION)];
+        if (v->working.empty()) return Fail(why, "string 30000 is empty");
+        if (!ReadWaitClasses(strings, v, why)) return false;
+    }
+    return true;
 }
 
 bool ReadIcon(const pe::Launcher& l, BrandingView* v, std::string* why) {

@@ -33,15 +33,26 @@ std::string Trim(const std::string& text) {
     return text.substr(from, text.find_last_not_of(" \t") - from + 1);
 }
 
-// The field name of a version setting ("FileVersion" of "FileVersion=1.2"); "" when malformed.
+// The field name of a version setting ("FileVersion" of "FileVersion = 1.2"); "" when malformed.
 std::string VersionKey(const std::string& value) {
     size_t equals = value.find('=');
-    return equals == std::string::npos ? "" : value.substr(0, equals);
+    return equals == std::string::npos ? "" : Trim(value.substr(0, equals));
+}
+
+// The field's value of a version setting ("1.2" of "FileVersion = 1.2").
+std::string VersionValue(const std::string& value) {
+    return Trim(value.substr(value.find('=') + 1));
 }
 
 // What makes two settings the same one: the key, and a version setting's field.
 std::string Identity(const BrandSetting& s) {
     return s.key == "version-info" ? s.key + " " + VersionKey(s.value) : s.key;
+}
+
+// How refusals name a setting taken into `b`: its identity, a wait class by its place.
+std::string SettingId(const BrandSetting& s, const Branding& b) {
+    if (s.key == "wait-window") return s.key + " " + std::to_string(b.waitClasses.size());
+    return Identity(s);
 }
 
 bool ReadLine(const std::string& line, BrandSetting* setting, std::string* why) {
@@ -114,7 +125,8 @@ bool ReadBrandSettings(const std::string& path, std::vector<BrandSetting>* setti
         std::string line = Trim(lines[i]);
         if (line.empty() || line[0] == '#') continue;
         BrandSetting s;
-        std::string where = path + ":" + std::to_string(i + 1) + ": ";
+        s.fileLine = path + ":" + std::to_string(i + 1);
+        std::string where = s.fileLine + ": ";
         if (!ReadLine(line, &s, why)) return Fail(why, where + *why);
         if (s.key != "wait-window" && !seen.insert(Identity(s)).second)
             return Fail(why, where + Identity(s) + " is given twice");
@@ -140,16 +152,18 @@ bool MakeBranding(const std::vector<BrandSetting>& fromFile,
     }
     merged.insert(merged.end(), fromCommandLine.begin(), fromCommandLine.end());
     for (const BrandSetting& s : merged) {
+        if (!s.fileLine.empty()) b->fileLines[SettingId(s, *b)] = s.fileLine;
         if (s.key != "version-info") {
             SetFrom(s, b);
             continue;
         }
         if (VersionKey(s.value).empty())
-            return Fail(why, "version-info '" + s.value + "': wants FIELD=VALUE");
-        b->versionInfo.push_back({VersionKey(s.value), s.value.substr(s.value.find('=') + 1)});
+            return Fail(why,
+                        b->Refusal(s.key, "version-info '" + s.value + "'", "wants FIELD=VALUE"));
+        b->versionInfo.push_back({VersionKey(s.value), VersionValue(s.value)});
     }
     if (b->iconPath && !ReadSmallFile(*b->iconPath, &b->icon, why))
-        return Fail(why, *b->iconPath + ": cannot be read: " + *why);
+        return Fail(why, b->Refusal("icon", "icon " + *b->iconPath, "cannot be read: " + *why));
     return true;
 }
 

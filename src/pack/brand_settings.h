@@ -9,10 +9,12 @@
 
 namespace pack {
 
-// One setting: its key (the option's long name) and its value as given.
+// One setting: its key (the option's long name), its value as given, and "FILE:LINE" when it
+// came from a settings file.
 struct BrandSetting {
     std::string key;
     std::string value;
+    std::string fileLine;
 };
 
 // wrap's branding options; their long names are the settings file's keys.

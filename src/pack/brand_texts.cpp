@@ -18,12 +18,13 @@ bool Fail(std::string* why, const std::string& reason) {
 }
 
 // The setting's text as UTF-16, checked to be showable in a box of `width` by `height`.
-bool TextFor(const std::string& key, const std::string& utf8, int width, int height,
-             std::u16string* text, std::string* why) {
-    if (!pe::Utf8ToUtf16(utf8, text)) return Fail(why, key + ": it is not valid UTF-8");
-    std::string reason = WhyTextIsUnfit(*text);
+bool TextFor(const Branding& b, const std::string& key, const std::string& utf8, int width,
+             int height, std::u16string* text, std::string* why) {
+    std::string reason;
+    if (!pe::Utf8ToUtf16(utf8, text)) reason = "it is not valid UTF-8";
+    if (reason.empty()) reason = WhyTextIsUnfit(*text);
     if (reason.empty()) reason = WhyTextDoesNotFit(*text, width, height);
-    return reason.empty() || Fail(why, key + ": " + reason);
+    return reason.empty() || Fail(why, b.Refusal(key, key, reason));
 }
 
 bool ReadTemplate(const pe::Launcher& l, const pe::ResourceLeaf& leaf, uint16_t id,
@@ -37,13 +38,13 @@ bool BrandQuestion(const Branding& b, pe::DialogTemplate* d, std::string* why) {
     pe::DialogItem* message = pe::FindItem(*d, IDC_MESSAGE);
     if (!message) return Fail(why, "dialog 102 of the stub has no control 1001");
     std::u16string text;
-    if (b.title && !TextFor("title", *b.title, d->cx - CAPTION_RESERVED, 8, &text, why))
+    if (b.title && !TextFor(b, "title", *b.title, d->cx - CAPTION_RESERVED, 8, &text, why))
         return false;
     if (b.title) d->title = pe::DialogName{false, 0, text};
-    if (b.working && !TextFor("working", *b.working, message->cx, message->cy, &text, why))
+    if (b.working && !TextFor(b, "working", *b.working, message->cx, message->cy, &text, why))
         return false;
     if (!b.prompt) return true;
-    if (!TextFor("prompt", *b.prompt, message->cx, message->cy, &text, why)) return false;
+    if (!TextFor(b, "prompt", *b.prompt, message->cx, message->cy, &text, why)) return false;
     message->title = pe::DialogName{false, 0, AsStaticText(text, message->style)};
     return true;
 }
@@ -51,13 +52,13 @@ bool BrandQuestion(const Branding& b, pe::DialogTemplate* d, std::string* why) {
 // Dialog 132: the caption and the static's text.
 bool BrandFailure(const Branding& b, pe::DialogTemplate* d, std::string* why) {
     std::u16string text;
-    if (b.title && !TextFor("title", *b.title, d->cx - CAPTION_RESERVED, 8, &text, why))
+    if (b.title && !TextFor(b, "title", *b.title, d->cx - CAPTION_RESERVED, 8, &text, why))
         return false;
     if (b.title) d->title = pe::DialogName{false, 0, text};
     if (!b.failure) return true;
     pe::DialogItem* message = FailureStatic(*d);
     if (!message) return Fail(why, "dialog 132 of the stub does not hold exactly one static");
-    if (!TextFor("failure", *b.failure, message->cx, message->cy, &text, why)) return false;
+    if (!TextFor(b, "failure", *b.failure, message->cx, message->cy, &text, why)) return false;
     message->title = pe::DialogName{false, 0, AsStaticText(text, message->style)};
     return true;
 }
@@ -87,40 +88,58 @@ uint32_t MessageStyle(const pe::Launcher& l) {
     return message ? message->style : 0;
 }
 
-// Strings 30000 and 30002 and the wait classes beside them, in the one block that holds them.
+// A string block with the /? box's caption, the working text and the wait classes set in it.
+void SetStrings(const Branding& b, uint32_t messageStyle, std::vector<std::u16string>* strings) {
+    std::u16string text;
+    // The caption of the /? box, which shows it as it is.
+    if (b.title) pe::Utf8ToUtf16(*b.title, &(*strings)[pe::StringIndexOf(IDS_USAGE_CAPTION)]);
+    if (b.working) {
+        pe::Utf8ToUtf16(*b.working, &text);
+        (*strings)[pe::StringIndexOf(IDS_WORKING)] = AsStaticText(text, messageStyle);
+    }
+    if (b.waitClasses.empty()) return;
+    for (uint32_t i = 0; i < MAX_WAIT_CLASSES; ++i) {
+        std::string c = i < b.waitClasses.size() ? b.waitClasses[i] : "";
+        (*strings)[pe::StringIndexOf(IDS_WAIT_CLASS_FIRST + i)] =
+            std::u16string(c.begin(), c.end());
+    }
+}
+
+// Strings 30000 and 30002 and the wait classes beside them, in every language of the block
+// that holds them.
 bool BrandStrings(const Branding& b, pe::Launcher* l, std::string* why) {
     if (!b.title && !b.working && b.waitClasses.empty()) return true;
     uint16_t block = pe::StringBlockOf(IDS_WORKING);
-    std::vector<std::u16string> strings(pe::STRINGS_PER_BLOCK);
+    uint32_t style = MessageStyle(*l);
     pe::ResourceName* name = pe::FindNumbered(l->resources, pe::TYPE_STRING, block);
-    uint32_t language = name ? name->languages[0].language : pe::LANGUAGE_EN_US;
-    if (name && !pe::ReadStringBlock(LeafBytes(*l, name->languages[0]), &strings, why))
-        return Fail(why, "the stub's string table: " + *why);
-    std::u16string text;
-    // The caption of the /? box, which shows it as it is.
-    if (b.title) pe::Utf8ToUtf16(*b.title, &strings[pe::StringIndexOf(IDS_USAGE_CAPTION)]);
-    if (b.working) {
-        pe::Utf8ToUtf16(*b.working, &text);
-        strings[pe::StringIndexOf(IDS_WORKING)] = AsStaticText(text, MessageStyle(*l));
+    if (!name) {
+        std::vector<std::u16string> strings(pe::STRINGS_PER_BLOCK);
+        SetStrings(b, style, &strings);
+        pe::PutResource(&l->resources, pe::TYPE_STRING, block, pe::LANGUAGE_EN_US,
+                        pe::WriteStringBlock(strings));
+        return true;
     }
-    if (!b.waitClasses.empty()) {
-        for (uint32_t i = 0; i < MAX_WAIT_CLASSES; ++i) {
-            std::string c = i < b.waitClasses.size() ? b.waitClasses[i] : "";
-            strings[pe::StringIndexOf(IDS_WAIT_CLASS_FIRST + i)] =
-                std::u16string(c.begin(), c.end());
-        }
+    for (pe::ResourceLeaf& leaf : name->languages) {
+        std::vector<std::u16string> strings;
+        if (!pe::ReadStringBlock(LeafBytes(*l, leaf), &strings, why))
+            return Fail(why, "the stub's string table: " + *why);
+        SetStrings(b, style, &strings);
+        pe::SetLeafData(&leaf, pe::WriteStringBlock(strings));
     }
-    pe::PutResource(&l->resources, pe::TYPE_STRING, block, language, pe::WriteStringBlock(strings));
     return true;
 }
 
 bool CheckWaitClasses(const Branding& b, std::string* why) {
     if (b.waitClasses.size() > MAX_WAIT_CLASSES)
-        return Fail(why, "wait-window: at most " + std::to_string(MAX_WAIT_CLASSES) +
-                             " window classes can be waited for");
-    for (const std::string& c : b.waitClasses) {
+        return Fail(why, b.Refusal("wait-window " + std::to_string(MAX_WAIT_CLASSES), "wait-window",
+                                   "at most " + std::to_string(MAX_WAIT_CLASSES) +
+                                       " window classes can be waited for"));
+    for (size_t i = 0; i < b.waitClasses.size(); ++i) {
+        const std::string& c = b.waitClasses[i];
         std::string reason = WhyWaitClassIsBad(c);
-        if (!reason.empty()) return Fail(why, "wait-window '" + c + "': " + reason);
+        if (!reason.empty())
+            return Fail(why, b.Refusal("wait-window " + std::to_string(i),
+                                       "wait-window '" + c + "'", reason));
     }
     return true;
 }

@@ -10,8 +10,15 @@ bool Branding::Empty() const {
            waitClasses.empty();
 }
 
+std::string Branding::Refusal(const std::string& id, const std::string& what,
+                              const std::string& reason) const {
+    auto line = fileLines.find(id);
+    if (line == fileLines.end()) return "--" + what + ": " + reason;
+    return line->second + ": " + what + ": " + reason;
+}
+
 std::string WhyWaitClassIsBad(const std::string& name) {
-    if (name.empty()) return "a window class has a name";
+    if (name.empty()) return "the class name is empty";
     if (name.size() > MAX_WAIT_CLASS_LENGTH)
         return "longer than " + std::to_string(MAX_WAIT_CLASS_LENGTH) + " characters";
     for (char c : name) {

@@ -2,6 +2,7 @@
 // in its resources, and reads back for list and verify.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,8 +21,15 @@ struct Branding {
     std::vector<unsigned char> icon;  // the .ico file's bytes, when iconPath is set
     std::vector<std::pair<std::string, std::string>> versionInfo;  // key, value
     std::vector<std::string> waitClasses;
+    // "FILE:LINE" of each setting read from the settings file, by the setting's id: its key,
+    // "version-info FIELD" or "wait-window N" (counting from 0).
+    std::map<std::string, std::string> fileLines;
 
     bool Empty() const;
+    // The refusal of setting `id`, named `what` in it: "FILE:LINE: what: reason" for one of
+    // the settings file, "--what: reason" for one of the command line.
+    std::string Refusal(const std::string& id, const std::string& what,
+                        const std::string& reason) const;
 };
 
 // Rewrites the stub's resources for `branding`; says why a setting cannot be made.

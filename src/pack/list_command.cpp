@@ -89,8 +89,9 @@ int RunList(const Options& options, std::ostream& out, std::ostream& err) {
         PrintTable(listing, out);
         if (shown) PrintBranding(*shown, out);
     }
+    // A launcher whose branding cannot be read is still listed: refusing it is verify's part.
+    if (!brandingRead) Warn(options, err, file, "its branding cannot be read: " + why);
     if (!listing.fault.empty()) return Fail(err, file, "malformed: " + listing.fault);
-    if (!brandingRead) return Fail(err, file, "broken branding: " + why);
     WarnAboutNames(options, file, listing, err);
     return EXIT_OK;
 }

@@ -17,7 +17,7 @@ namespace {
 std::vector<BrandSetting> CommandLineBranding(const Options& options) {
     std::vector<BrandSetting> settings;
     for (const OptionSpec& o : BrandOptions()) {
-        for (const std::string& value : options.Values(o.name)) settings.push_back({o.name, value});
+        for (const std::string& value : options.Values(o.name)) settings.push_back({o.name, value, ""});
     }
     return settings;
 }
@@ -30,6 +30,14 @@ bool Brand(const Options& options, pe::Launcher* stub, std::string* why) {
     Branding branding;
     if (!MakeBranding(fromFile, CommandLineBranding(options), &branding, why)) return false;
     return branding.Empty() || ApplyBranding(branding, stub, why);
+}
+
+// What verify checks of a launcher's resources, checked on the one about to be written.
+bool VerifiesAsLauncher(const pe::Launcher& launcher, std::string* why) {
+    BrandingView ignored;
+    if (ReadBranding(launcher, &ignored, why)) return true;
+    *why = "its output would be refused: " + *why;
+    return false;
 }
 
 // The stub given, or the first one installed where the tool looks for it; "" when none is.
@@ -70,6 +78,7 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
         !pe::ReadLauncher(stubFile.data(), size_t(stubFile.size()), &stub, &why))
         return Fail(err, stubPath, "not a launcher stub: " + why);
     if (!Brand(options, &stub, &why)) return Fail(err, "", why);
+    if (!VerifiesAsLauncher(stub, &why)) return Fail(err, stubPath, why);
     std::vector<std::string> paths;
     std::vector<PackageFile> files;
     if (!PackagePaths(options.operands, &paths, &why) || !CheckPackage(paths, &files, &why))

@@ -2,6 +2,8 @@
 // entries with resource ids); every image checked as the DIB or PNG that it claims to be.
 #include "pe/pe_icon.h"
 
+#include <algorithm>
+
 #include "pe/pe_bytes.h"
 
 namespace pe {
@@ -85,15 +87,44 @@ void ReadEntryHead(ByteReader& r, IconImage* image) {
     image->bitCount = r.U16();
 }
 
-bool ReadIcoEntry(ByteReader& r, const std::vector<unsigned char>& file, size_t index,
-                  IconImage* image, std::string* why) {
-    std::string where = "image " + std::to_string(index + 1) + ": ";
+std::string ImageName(size_t index) { return "image " + std::to_string(index + 1) + ": "; }
+
+// Where an image's data lies in the .ico file.
+struct ImageRange {
+    uint32_t offset, size;
+    size_t index;
+};
+
+bool ReadIcoEntry(ByteReader& r, size_t fileSize, size_t index, IconImage* image, ImageRange* range,
+                  std::string* why) {
     ReadEntryHead(r, image);
     uint32_t size = r.U32(), offset = r.U32();
-    if (size == 0 || offset > file.size() || size > file.size() - offset)
-        return Fail(why, where + "its data lies outside the file");
-    image->data.assign(file.begin() + offset, file.begin() + offset + size);
+    if (size == 0 || offset > fileSize || size > fileSize - offset)
+        return Fail(why, ImageName(index) + "its data lies outside the file");
+    *range = ImageRange{offset, size, index};
     image->bytes = size;
+    return true;
+}
+
+// Each image stored once: entries sharing data would multiply the file's bytes in the output.
+bool CheckDisjoint(std::vector<ImageRange> ranges, std::string* why) {
+    std::sort(ranges.begin(), ranges.end(), [](const ImageRange& a, const ImageRange& b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.index < b.index;
+    });
+    for (size_t i = 1; i < ranges.size(); ++i) {
+        const ImageRange &before = ranges[i - 1], &after = ranges[i];
+        if (uint64_t(before.offset) + before.size > after.offset)
+            return Fail(why, ImageName(std::max(before.index, after.index)) +
+                                 "its data overlaps that of image " +
+                                 std::to_string(std::min(before.index, after.index) + 1));
+    }
+    return true;
+}
+
+bool LoadImage(const std::vector<unsigned char>& file, const ImageRange& range, IconImage* image,
+               std::string* why) {
+    image->data.assign(file.begin() + range.offset, file.begin() + range.offset + range.size);
+    std::string where = ImageName(range.index);
     return IsPng(image->data) ? CheckPng(image, where, why) : CheckDib(image, where, why);
 }
 
@@ -121,8 +152,13 @@ bool ReadIcoFile(const std::vector<unsigned char>& bytes, std::vector<IconImage>
     uint16_t count;
     if (!ReadCount(r, ICO_ENTRY_BYTES, &count, why)) return false;
     images->resize(count);
+    std::vector<ImageRange> ranges(count);
     for (size_t i = 0; i < count; ++i) {
-        if (!ReadIcoEntry(r, bytes, i, &(*images)[i], why)) return false;
+        if (!ReadIcoEntry(r, bytes.size(), i, &(*images)[i], &ranges[i], why)) return false;
+    }
+    if (!CheckDisjoint(ranges, why)) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (!LoadImage(bytes, ranges[i], &(*images)[i], why)) return false;
     }
     return true;
 }

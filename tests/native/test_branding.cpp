@@ -6,6 +6,7 @@
 #include "memory_wrap.h"
 #include "pack/launcher_brand.h"
 #include "pack/payload_builder.h"
+#include "brand_files.h"
 #include "pack_files.h"
 #include "pe/pe_dialog.h"
 #include "pe/pe_edit.h"
@@ -22,75 +23,7 @@ const std::string kStub = std::string(PE_STUB_DIR) + "/stub_stripped.exe";
 // The string that is the caption of the launcher's /? box.
 const uint32_t USAGE_CAPTION = 30002;
 
-// The data of resource `type` `id` of a launcher's bytes.
-Bytes ResourceOf(const Bytes& file, uint16_t type, uint16_t id) {
-    pe::Launcher l;
-    std::string why;
-    EXPECT_TRUE(pe::ReadLauncher(file.data(), file.size(), &l, &why)) << why;
-    const pe::ResourceName* name = pe::FindNumbered(l.resources, type, id);
-    if (!name) return {};
-    const pe::ResourceLeaf& leaf = name->languages[0];
-    return Bytes(file.begin() + leaf.fileOffset, file.begin() + leaf.fileOffset + leaf.dataSize);
-}
-
-// A bitmap image of an icon: the header, the palette, a colour row and a mask row per line.
-Bytes DibImage(uint32_t size, uint16_t bits) {
-    uint32_t palette = bits <= 8 ? 4u << bits : 0;
-    Bytes b(40 + palette + size * size * bits / 8 + size * ((size + 31) / 32 * 4), 0);
-    pe::Write32(b.data(), 40);
-    pe::Write32(b.data() + 4, size);
-    pe::Write32(b.data() + 8, size * 2);
-    pe::Write16(b.data() + 12, 1);
-    pe::Write16(b.data() + 14, bits);
-    return b;
-}
-
-// The start of a PNG: its signature and an IHDR chunk of `size` by `size`.
-Bytes PngImage(uint32_t size) {
-    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    for (uint32_t v : {size, size}) {
-        for (int shift : {24, 16, 8, 0}) b.push_back(uint8_t(v >> shift));
-    }
-    b.resize(b.size() + 40, 0);
-    return b;
-}
-
-// A .ico file of these images, each entry stating `sizes`.
-Bytes IcoFile(const std::vector<std::pair<uint32_t, Bytes>>& images) {
-    Bytes out(6 + 16 * images.size(), 0);
-    pe::Write16(out.data() + 2, 1);
-    pe::Write16(out.data() + 4, uint16_t(images.size()));
-    uint32_t offset = uint32_t(out.size());
-    for (size_t i = 0; i < images.size(); ++i) {
-        unsigned char* e = out.data() + 6 + 16 * i;
-        e[0] = e[1] = uint8_t(images[i].first);
-        pe::Write32(e + 8, uint32_t(images[i].second.size()));
-        pe::Write32(e + 12, offset);
-        offset += uint32_t(images[i].second.size());
-    }
-    for (const auto& image : images)
-        out.insert(out.end(), image.second.begin(), image.second.end());
-    return out;
-}
-
-Bytes GoodIco() {
-    return IcoFile({{16, DibImage(16, 32)}, {32, DibImage(32, 8)}, {0, PngImage(256)}});
-}
-
-class Branding : public FilesTest {
-  protected:
-    std::string Package() {
-        File("pkg/setup.exe", Text("MZ"));
-        return PathOf("pkg");
-    }
-    std::string Out() const { return PathOf("out.exe"); }
-    PackRun WrapWith(std::vector<std::string> options) {
-        std::vector<std::string> args = {"wrap", "-o", Out(), "--stub", kStub};
-        args.insert(args.end(), options.begin(), options.end());
-        args.push_back(Package());
-        return Pack(args);
-    }
-};
+using Branding = BrandingTest;
 
 }  // namespace
 

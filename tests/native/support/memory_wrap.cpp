@@ -37,18 +37,24 @@ class BytesSource : public pe::PayloadSource {
 
 }  // namespace
 
+std::vector<unsigned char> WrapLauncherInMemory(const pe::Launcher& launcher,
+                                                const std::vector<unsigned char>& payload,
+                                                std::string* why) {
+    pe::WrapPlan plan;
+    BytesSource source(payload);
+    MemorySink sink;
+    if (!pe::PlanWrap(launcher, payload.size(), &plan, why) ||
+        !pe::WriteWrapped(plan, source, sink, why))
+        return {};
+    return sink.out;
+}
+
 std::vector<unsigned char> WrapInMemory(const std::vector<unsigned char>& stub,
                                         const std::vector<unsigned char>& payload,
                                         std::string* why) {
     pe::Launcher launcher;
-    pe::WrapPlan plan;
-    BytesSource source(payload);
-    MemorySink sink;
-    if (!pe::ReadLauncher(stub.data(), stub.size(), &launcher, why) ||
-        !pe::PlanWrap(launcher, payload.size(), &plan, why) ||
-        !pe::WriteWrapped(plan, source, sink, why))
-        return {};
-    return sink.out;
+    if (!pe::ReadLauncher(stub.data(), stub.size(), &launcher, why)) return {};
+    return WrapLauncherInMemory(launcher, payload, why);
 }
 
 }  // namespace pack_test

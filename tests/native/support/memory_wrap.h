@@ -4,7 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "pe/pe_wrap.h"
+
 namespace pack_test {
+
+// The launcher made of a stub read (and perhaps edited) in `launcher`, with `payload`.
+std::vector<unsigned char> WrapLauncherInMemory(const pe::Launcher& launcher,
+                                                const std::vector<unsigned char>& payload,
+                                                std::string* why);
 
 // The launcher made of `stub` with `payload` as its "FILE" 1; empty, with the reason in
 // `why`, when the stub is refused.

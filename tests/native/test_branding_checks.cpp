@@ -259,7 +259,7 @@ TEST_F(BrandingChecks, EveryLanguageOfAResourceIsBrandedAndChecked) {
 
 // The output of a fixed stub and package, as wrap wrote it before it could brand a launcher:
 // a committed stub, so the reference holds whatever compiler builds the tests.
-TEST_F(BrandingChecks, WithoutBrandingTheOutputIsTheLayoutOfOld) {
+TEST_F(BrandingChecks, WithoutBrandingTheOutputKeepsItsFormerLayout) {
     File("ref/setup.exe", Text("MZ"));
     File("ref/readme.txt", Text("reference\n"));
     PackRun run = Pack({"wrap", "-q", "-o", Out(), "--stub",

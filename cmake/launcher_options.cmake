@@ -12,11 +12,11 @@ function(launcher_code target)
         -ffunction-sections -fno-asynchronous-unwind-tables)
     if(WIN32)
         # Arguments pushed, not stored, take a ninth less code. The stack probes that they
-        # would rule out are needed only by frames of a page or more, which are refused.
+        # rule out would start at frames of 4000 bytes; frames over 3968 are refused.
         # No frame pointer, and the 4-byte stack alignment that Win32 itself promises (the
         # code uses no SSE), instead of realigning every frame to 16.
         target_compile_options(${target} PRIVATE -mno-accumulate-outgoing-args
-            -mno-stack-arg-probe -Wframe-larger-than=4096 -fomit-frame-pointer
+            -mno-stack-arg-probe -Wframe-larger-than=3968 -fomit-frame-pointer
             -mpreferred-stack-boundary=2)
     endif()
 endfunction()

@@ -16,7 +16,7 @@ BOOL g_subclassed = FALSE;
 InstanceCall Entry(LPCSTR name) { return (InstanceCall)(void*)::GetProcAddress(g_library, name); }
 
 BOOL FirstRegister(HINSTANCE instance) {
-    g_library = platform::os().LoadLibraryA("CTL3D32.DLL");
+    g_library = platform::os().LoadLibraryExA("CTL3D32.DLL", nullptr, 0);
     InstanceCall registerApp = g_library ? Entry("Ctl3dRegister") : nullptr;
     InstanceCall autoSubclass = g_library ? Entry("Ctl3dAutoSubclass") : nullptr;
     if (!registerApp || !autoSubclass || !registerApp(instance)) {

@@ -64,7 +64,8 @@ FARPROC Os::SystemProcedure(LPCSTR dll, LPCSTR name) {
         path[at++] = *dll;
     }
     path[at] = '\0';
-    HMODULE module = LoadLibraryA(path);
+    // Its own imports are then looked for in its folder first, not in the launcher's.
+    HMODULE module = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     return module ? ::GetProcAddress(module, name) : nullptr;
 }
 
@@ -102,7 +103,9 @@ BOOL Os::SetDefaultDllDirectories(DWORD flags) {
     return setter ? setter(flags) : FALSE;
 }
 
-HMODULE Os::LoadLibraryA(LPCSTR name) { return ::LoadLibraryA(name); }
+HMODULE Os::LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags) {
+    return ::LoadLibraryExA(name, file, flags);
+}
 
 namespace {
 // Const and without state, so it lies in read-only data; null stands for it below, so that

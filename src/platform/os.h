@@ -53,10 +53,10 @@ class Os {
     virtual DWORD GetVersion();
     // Looked up in kernel32 at run time; FALSE where the system lacks it.
     virtual BOOL SetDefaultDllDirectories(DWORD flags);
-    virtual HMODULE LoadLibraryA(LPCSTR name);
+    virtual HMODULE LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags);
 
-    // A function of `dll`, loaded from the system directory by its full path, so that no
-    // other folder is searched for it; the library stays loaded. Null if either is missing.
+    // A function of `dll`, loaded from the system directory by its full path (its own imports
+    // looked for there first); the library stays loaded. Null if either is missing.
     FARPROC SystemProcedure(LPCSTR dll, LPCSTR name);
 
     // Trivial, so the real one can lie in read-only data; nothing deletes through the base

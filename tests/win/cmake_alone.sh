@@ -1,7 +1,9 @@
 #!/bin/sh
 # The Windows tree configured and built by CMake alone, with the toolchain file and no
 # launcher-pack given or on the PATH: the tree builds one for this machine from the same
-# source, and the launcher carries the payload named by LAUNCHER_PAYLOAD.
+# source, which finds the tree's stub, and the launcher carries the payload named by
+# LAUNCHER_PAYLOAD once launcher-pack verify accepts it. Then a tree that takes launcher-pack
+# from the PATH, whose wrap-without-stub check is skipped as that tool looks elsewhere.
 # Usage: cmake_alone.sh SOURCE_DIR WORK_DIR
 set -eu
 source_dir=$1
@@ -11,18 +13,56 @@ mkdir -p "$work"
 
 # One record: setup.exe of two bytes, then the end marker.
 printf '\002\000\000\000setup.exe\000MZ\000\000\000\000' >"$work/custom.payload"
+printf 'not a payload at all' >"$work/garbage.payload"
 
-cmake -S "$source_dir" -B "$work/win" \
-    -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/i686-w64-mingw32.cmake" \
-    -DCMAKE_BUILD_TYPE=MinSizeRel -DLAUNCHER_PAYLOAD="$work/custom.payload" \
-    -DLAUNCHER_PACK_ON_PATH=LAUNCHER_PACK_ON_PATH-NOTFOUND >"$work/configure.log" 2>&1 ||
-    { cat "$work/configure.log"; exit 1; }
-cmake --build "$work/win" --target launcher_pack_tool launcher -j 2 >"$work/build.log" 2>&1 ||
-    { tail -n 40 "$work/build.log"; exit 1; }
+# configure TREE LOG [ARGUMENT...]: the Windows tree by the toolchain file alone.
+configure() {
+    tree=$1
+    log=$2
+    shift 2
+    cmake -S "$source_dir" -B "$tree" \
+        -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/i686-w64-mingw32.cmake" \
+        -DCMAKE_BUILD_TYPE=MinSizeRel "$@" >"$log" 2>&1 || { cat "$log"; exit 1; }
+}
+
+# wrap_check TREE: runs that tree's test_wrap_without_stub, printing its output.
+wrap_check() {
+    (cd "$1" && ctest -R '^test_wrap_without_stub$' --output-on-failure -V) >"$work/ctest.log" 2>&1 ||
+        { cat "$work/ctest.log"; exit 1; }
+}
+
+configure "$work/win" "$work/configure.log" -DLAUNCHER_PAYLOAD="$work/custom.payload" \
+    -DLAUNCHER_PACK_ON_PATH=LAUNCHER_PACK_ON_PATH-NOTFOUND
+cmake --build "$work/win" --target launcher_pack_tool launcher launcher-stub -j 2 \
+    >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log"; exit 1; }
 
 tool=$work/win/host-launcher-pack/src/pack/launcher-pack
 # Built for this machine, not cross-compiled: it runs here.
 "$tool" verify "$work/win/launcher.exe"
 "$tool" list "$work/win/launcher.exe" | grep -q '^1	setup.exe	2	'
+wrap_check "$work/win"
+grep -q 'tests passed, 0 tests failed out of 1' "$work/ctest.log"
+! grep -q 'did not run' "$work/ctest.log" || { cat "$work/ctest.log"; exit 1; }
+
+# A payload that verify refuses: the build stops with verify's reason, and no launcher.
+rm "$work/win/launcher.exe"
+configure "$work/win" "$work/configure.log" -DLAUNCHER_PAYLOAD="$work/garbage.payload"
+if cmake --build "$work/win" --target launcher -j 2 >"$work/build.log" 2>&1; then
+    echo "a garbage payload was built into a launcher"
+    exit 1
+fi
+grep -q "garbage.payload: neither a launcher nor a payload" "$work/build.log" ||
+    { tail -n 40 "$work/build.log"; exit 1; }
+test ! -e "$work/win/launcher.exe"
+
+# launcher-pack on the PATH: used as it is, and not asked to find this tree's stub.
+mkdir "$work/bin"
+ln -s "$tool" "$work/bin/launcher-pack"
+PATH=$work/bin:$PATH configure "$work/on-path" "$work/configure.log"
+grep -q "launcher-pack: $work/bin/launcher-pack\$" "$work/configure.log" ||
+    { cat "$work/configure.log"; exit 1; }
+wrap_check "$work/on-path"
+grep -q 'skipped: .* was not built by this tree' "$work/ctest.log" ||
+    { cat "$work/ctest.log"; exit 1; }
 rm -rf "$work"
 echo "the Windows tree built by CMake alone"

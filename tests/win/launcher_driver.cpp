@@ -67,11 +67,7 @@ LauncherProcess::LauncherProcess(const std::string& exe, const std::string& argu
         return;
     }
     // The installer it starts joins the job too, so that nothing outlives a failed test.
-    m_job = CreateJobObjectA(nullptr, nullptr);
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    SetInformationJobObject(m_job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-    AssignProcessToJobObject(m_job, m_info.hProcess);
+    m_job = test_support::KillOnCloseJob(m_info.hProcess);
 }
 
 LauncherProcess::~LauncherProcess() {

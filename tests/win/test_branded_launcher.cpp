@@ -69,28 +69,6 @@ std::vector<std::string> EveryOption() {
             "--wait-window",  ENGINE_CLASS};
 }
 
-// A program of no relation to the run that holds a window of a built-in class all along.
-struct BuiltInClassHolder {
-    BuiltInClassHolder() {
-        std::string line =
-            "\"" + test_support::TestInstallerPath() + "\" /linger 600000 Tamberlochvin_Win";
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                            &startup, &info))
-            return;
-        CloseHandle(info.hThread);
-        WaitForInputIdle(info.hProcess, INFINITE);
-    }
-    ~BuiltInClassHolder() {
-        if (!info.hProcess) return;
-        TerminateProcess(info.hProcess, 0);
-        WaitForSingleObject(info.hProcess, INFINITE);
-        CloseHandle(info.hProcess);
-    }
-    PROCESS_INFORMATION info = {};
-};
-
 // What the launcher's windows show: the caption, the question, the working and failure texts.
 struct ShownTexts {
     std::wstring title, prompt, working, failure;
@@ -181,8 +159,10 @@ std::pair<int, COLORREF> LoadedIcon(HMODULE module, int size) {
 TEST_F(BrandedLauncher, ShowsItsTextsAndWaitsForItsOwnWindowClasses) {
     test_support::ScopedTempDir temp;  // made last, so it is the TMP that the launcher inherits
     ASSERT_TRUE(temp.ok());
-    BuiltInClassHolder builtIn;
-    ASSERT_TRUE(builtIn.info.hProcess);
+    // A program of no relation to the run holding a window of a built-in class all along; two
+    // minutes outlast the run's hang guards.
+    test_support::WindowHolder builtIn("Tamberlochvin_Win", 120000);
+    ASSERT_TRUE(builtIn.running());
     std::string report = m_work.PathOf("report.txt");
     std::string package = Package(
         {{"setup.exe", test_support::TestInstallerBytes()},

@@ -153,41 +153,25 @@ TEST(SupervisedRun, FollowsProcessAndLingeringWindowsThenDeletesEveryFile) {
     CloseHandle(event);
 }
 
-// The unrelated program that holds a window of an installer class.
+// The unrelated program that holds a window of an installer class, for the tick hook below.
 struct UnrelatedHolder {
-    PROCESS_INFORMATION info = {};
+    WindowHolder* holder = nullptr;
     int checksWhileAlive = 0;
 };
 UnrelatedHolder g_holder;
 
-void EndHolder() {
-    if (!g_holder.info.hProcess) return;
-    TerminateProcess(g_holder.info.hProcess, 0);
-    WaitForSingleObject(g_holder.info.hProcess, INFINITE);
-    CloseHandle(g_holder.info.hProcess);
-    g_holder.info.hProcess = nullptr;
-}
-
 // Ends the holder before the second window check: the first must have kept waiting.
 void EndHolderBeforeSecondCheck(SupervisedDialog& dlg) {
-    if (dlg.m_nPhase != PHASE_WAIT_WINDOWS || !g_holder.info.hProcess) return;
-    if (++g_holder.checksWhileAlive == 2) EndHolder();
-}
-
-bool StartHolder(const std::string& windowClass) {
-    std::string commandLine = "\"" + TestInstallerPath() + "\" /linger 600000 " + windowClass;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &g_holder.info))
-        return false;
-    CloseHandle(g_holder.info.hThread);
-    return WaitForInputIdle(g_holder.info.hProcess, INFINITE) == 0;
+    if (dlg.m_nPhase != PHASE_WAIT_WINDOWS || !g_holder.holder->running()) return;
+    if (++g_holder.checksWhileAlive == 2) g_holder.holder->End();
 }
 
 TEST(SupervisedRun, WindowOfAnUnrelatedProgramKeepsTheLauncherWaiting) {
     RunFolders folders;
-    ASSERT_TRUE(StartHolder("TamberlochvinSetup30"));
+    // A minute is ample: the hook ends it a second or so into the window wait.
+    WindowHolder holder("TamberlochvinSetup30", 60000);
+    ASSERT_TRUE(holder.running());
+    g_holder.holder = &holder;
     PayloadModule module(BuildPayload(
         {{"setup.exe", TestInstallerBytes()}, {"setup.cfg", SettingsFile({{"exit_code", "1"}})}}));
     ASSERT_TRUE(module.ok());
@@ -195,8 +179,7 @@ TEST(SupervisedRun, WindowOfAnUnrelatedProgramKeepsTheLauncherWaiting) {
     SupervisedDialog dlg(module);
     dlg.onTick = EndHolderBeforeSecondCheck;
     EXPECT_EQ(0, dlg.DoModal());
-    bool endedByTheHook = g_holder.info.hProcess == nullptr;
-    EndHolder();
+    bool endedByTheHook = !holder.running();
 
     EXPECT_TRUE(dlg.launched);
     EXPECT_TRUE(endedByTheHook) << "the dialog ended while the window was there";

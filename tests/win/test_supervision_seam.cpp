@@ -76,8 +76,10 @@ class RecordingOs : public platform::Os {
         if (shellResult) info->hProcess = shellProcess;
         return shellResult;
     }
-    HMODULE LoadLibraryA(LPCSTR name) override {
-        log += std::string("load ") + name + "; ";
+    HMODULE LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags) override {
+        log += std::string("load ") + name + (file ? " with a file" : "") +
+               (flags == LOAD_WITH_ALTERED_SEARCH_PATH ? ", its folder first" : ", other flags") +
+               "; ";
         return nullptr;
     }
     DWORD WaitForSingleObject(HANDLE handle, DWORD ms) override {
@@ -204,7 +206,7 @@ TEST(InstallerStart, ElevationFailsLikeAnyStartWhenShell32CannotLoad) {
     SeamDialog dlg(fake);
     dlg.m_strTempDir = kDir;
     EXPECT_FALSE(dlg.LaunchInstaller());
-    EXPECT_EQ(kStart + "load " + SystemShell32() + "; ", fake.log);
+    EXPECT_EQ(kStart + "load " + SystemShell32() + ", its folder first; ", fake.log);
     EXPECT_EQ(nullptr, dlg.m_hSetupProcess);
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 // Start-up's calls in order, on a system of `version`; the 3-D controls library is missing.
 class StartUpOs : public platform::Os {
-public:
+  public:
     explicit StartUpOs(DWORD version) : m_version(version) {}
     std::string log;
 
@@ -26,17 +26,17 @@ public:
         log += "version; ";
         return m_version;
     }
-    HMODULE LoadLibraryA(LPCSTR name) override {
-        log += std::string("load ") + name + "; ";
+    HMODULE LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags) override {
+        log += std::string("load ") + name + (file || flags ? " with extras" : "") + "; ";
         return nullptr;
     }
 
-private:
+  private:
     DWORD m_version;
 };
 
 class TestApp : public CWinApp {
-public:
+  public:
     std::string log;
     BOOL enable3d = -1;
     HINSTANCE instanceSeen = nullptr, resourcesSeen = nullptr;

@@ -19,6 +19,34 @@ Bytes SettingsFile(const Settings& settings) {
     return BytesOf(text);
 }
 
+WindowHolder::WindowHolder(const std::string& windowClass, DWORD milliseconds) {
+    std::string line = "\"" + TestInstallerPath() + "\" /linger " + std::to_string(milliseconds) +
+                       " " + windowClass;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    // Suspended until it is in the job, so that nothing of it can escape the job.
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                        nullptr, &startup, &m_info)) {
+        m_info = PROCESS_INFORMATION();
+        return;
+    }
+    m_job = KillOnCloseJob(m_info.hProcess);
+    ResumeThread(m_info.hThread);
+    CloseHandle(m_info.hThread);
+    if (!m_job || WaitForInputIdle(m_info.hProcess, 30000) != 0) End();
+}
+
+void WindowHolder::End() {
+    if (m_info.hProcess) {
+        TerminateProcess(m_info.hProcess, 0);
+        WaitForSingleObject(m_info.hProcess, INFINITE);
+        CloseHandle(m_info.hProcess);
+        m_info.hProcess = nullptr;
+    }
+    if (m_job) CloseHandle(m_job);
+    m_job = nullptr;
+}
+
 std::string ReportValue(const std::string& path, const std::string& key) {
     Bytes bytes = ReadFileBytes(path);
     std::string text(bytes.begin(), bytes.end());

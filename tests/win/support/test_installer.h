@@ -20,6 +20,27 @@ Bytes TestInstallerBytes();
 // The text of a settings file (setup.cfg) with these key=value lines.
 Bytes SettingsFile(const Settings& settings);
 
+// An unrelated program (the test installer's /linger) holding a top-level window of one
+// class for at most `milliseconds`; it ends with the object, or when this process dies.
+class WindowHolder {
+  public:
+    WindowHolder(const std::string& windowClass, DWORD milliseconds);
+    ~WindowHolder() { End(); }
+    WindowHolder(const WindowHolder&) = delete;
+    WindowHolder& operator=(const WindowHolder&) = delete;
+
+    // Whether it started and still holds its window: not ended, its time not yet run out.
+    bool running() const {
+        return m_info.hProcess && WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT;
+    }
+    // Ends it and waits until it has gone, window and all.
+    void End();
+
+  private:
+    PROCESS_INFORMATION m_info = {};
+    HANDLE m_job = nullptr;
+};
+
 // The value of the report line `key=...` in the report at `path`, or "<missing>".
 std::string ReportValue(const std::string& path, const std::string& key);
 

@@ -16,6 +16,10 @@ namespace test_support {
 using Bytes = std::vector<unsigned char>;
 using pack::PackEntry;
 
+// A job holding `process` that ends it, and what it starts, once the job's handle is closed
+// (also when this process dies); null if it could not be made.
+HANDLE KillOnCloseJob(HANDLE process);
+
 // The bytes of a text, without its NUL.
 Bytes BytesOf(const std::string& text);
 

@@ -25,10 +25,10 @@ configure() {
         -DCMAKE_BUILD_TYPE=MinSizeRel "$@" >"$log" 2>&1 || { cat "$log"; exit 1; }
 }
 
-# wrap_check TREE: runs that tree's test_wrap_without_stub, printing its output.
+# wrap_check TREE: runs that tree's test_wrap_without_stub, its output in ctest.log.
 wrap_check() {
-    (cd "$1" && ctest -R '^test_wrap_without_stub$' --output-on-failure -V) >"$work/ctest.log" 2>&1 ||
-        { cat "$work/ctest.log"; exit 1; }
+    (cd "$1" && ctest -R '^test_wrap_without_stub$' --output-on-failure -V) \
+        >"$work/ctest.log" 2>&1 || { cat "$work/ctest.log"; exit 1; }
 }
 
 configure "$work/win" "$work/configure.log" -DLAUNCHER_PAYLOAD="$work/custom.payload" \
@@ -44,16 +44,19 @@ wrap_check "$work/win"
 grep -q 'tests passed, 0 tests failed out of 1' "$work/ctest.log"
 ! grep -q 'did not run' "$work/ctest.log" || { cat "$work/ctest.log"; exit 1; }
 
-# A payload that verify refuses: the build stops with verify's reason, and no launcher.
+# Payloads that the build must refuse, each with verify's reason, and no launcher built.
+cp "$work/win/launcher.exe" "$work/a-launcher.payload"
 rm "$work/win/launcher.exe"
-configure "$work/win" "$work/configure.log" -DLAUNCHER_PAYLOAD="$work/garbage.payload"
-if cmake --build "$work/win" --target launcher -j 2 >"$work/build.log" 2>&1; then
-    echo "a garbage payload was built into a launcher"
-    exit 1
-fi
-grep -q "garbage.payload: neither a launcher nor a payload" "$work/build.log" ||
-    { tail -n 40 "$work/build.log"; exit 1; }
-test ! -e "$work/win/launcher.exe"
+for bad in "garbage.payload:neither a launcher nor a payload" \
+    "a-launcher.payload: a launcher, not a payload"; do
+    configure "$work/win" "$work/configure.log" -DLAUNCHER_PAYLOAD="$work/${bad%%:*}"
+    if cmake --build "$work/win" --target launcher -j 2 >"$work/build.log" 2>&1; then
+        echo "${bad%%:*} was built into a launcher"
+        exit 1
+    fi
+    grep -q "${bad%%:*}.*${bad#*:}" "$work/build.log" || { tail -n 40 "$work/build.log"; exit 1; }
+    test ! -e "$work/win/launcher.exe"
+done
 
 # launcher-pack on the PATH: used as it is, and not asked to find this tree's stub.
 mkdir "$work/bin"

@@ -61,13 +61,15 @@ LauncherProcess::LauncherProcess(const std::string& exe, const std::string& argu
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
-    if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &m_info)) {
+    if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                        nullptr, nullptr, &startup, &m_info)) {
         m_info = PROCESS_INFORMATION();
         return;
     }
-    // The installer it starts joins the job too, so that nothing outlives a failed test.
+    // In the job before it runs, so that the installer it starts joins it too and nothing
+    // outlives a failed test.
     m_job = test_support::KillOnCloseJob(m_info.hProcess);
+    ResumeThread(m_info.hThread);
 }
 
 LauncherProcess::~LauncherProcess() {

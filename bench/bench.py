@@ -225,10 +225,11 @@ def sweep_report(sweeps):
             cells += [f"{mibs:.0f}", f"{shares[way][sweep['size']]:.2f}"]
         lines.append("| " + " | ".join(cells) + " |")
     ours = launcher_piece_kib()
-    lines += ["", f"Fastest at every payload size (the highest lowest share): {piece_label(*pick)};"
+    lines += ["", f"Best worst case in this run (the highest lowest share): {piece_label(*pick)};"
               f" within {1 - LEVEL_SHARE:.0%} of the fastest at every payload size: "
               f"{', '.join(piece_label(*way) for way in level) or 'none'}. The launcher writes "
-              f"in pieces of {piece_label(ours)} (EXTRACT_PIECE_BYTES)."]
+              f"in pieces of {piece_label(ours)} (EXTRACT_PIECE_BYTES; why, over several runs: "
+              "the piece size, in the notes)."]
     for kib in PRESIZED_PIECES_KIB:
         size_gains = [(s["size"], shares[(kib, True)][s["size"]] / shares[(kib, False)][s["size"]])
                       for s in sweeps]

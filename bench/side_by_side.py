@@ -127,6 +127,7 @@ class Runner:
 
 def measure(win, data_dir, runs=0):
     """Every run's seconds and peak private memory, by package size and program."""
+    runs = runs or RUNS
     build(win, "launcher-stub", "bench_press_yes", "bench_first_moment")
     work = os.path.join(data_dir, "side_by_side")
     shutil.rmtree(work, ignore_errors=True)
@@ -146,13 +147,13 @@ def measure(win, data_dir, runs=0):
     for way in ways:  # the first run of each program after it was written: not counted
         one(way)
     samples = {way: [] for way in ways}
-    for turn in range(runs or RUNS):
+    for turn in range(runs):
         for way in ways[turn % len(ways):] + ways[:turn % len(ways)]:
             samples[way].append(one(way))
     overhead = {(size, program): os.path.getsize(programs[size][program]) -
                 programs[size]["bytes"] for size, program in ways}
     shutil.rmtree(work, ignore_errors=True)
-    return {"samples": samples, "overhead": overhead,
+    return {"samples": samples, "overhead": overhead, "runs": runs,
             "bytes": {size: programs[size]["bytes"] for size in SIZES_MIB}}
 
 
@@ -200,9 +201,9 @@ def report(result, goal_ratio, flat_goal_kib):
              "dialog; for NSIS, the start of its process) to setup.exe's first moment; the "
              "launcher, which then waits for its installer's windows, is stopped there and its "
              "files removed, while NSIS deletes its own and ends. "
-             f"Both write into the same Wine %TEMP%, {RUNS} rounds in turned order, each run "
-             f"after a sync and {IDLE_SECONDS} s idle; medians. Per byte: the median above the "
-             "empty package's (setup.exe alone).", "",
+             f"Both write into the same Wine %TEMP%, {result['runs']} rounds in turned order, "
+             f"each run after a sync and {IDLE_SECONDS} s idle; medians. Per byte: the median "
+             "above the empty package's (setup.exe alone).", "",
              "| Package | Launcher ms | above empty | MiB/s | NSIS ms | above empty | MiB/s "
              f"| Ratio per byte, NSIS time / launcher's (goal >= {goal_ratio} at 64, 256 MiB) |",
              "|---|---|---|---|---|---|---|---|"]

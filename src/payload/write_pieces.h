@@ -6,7 +6,7 @@
 namespace payload {
 
 enum {
-    // The size that measured fastest under Wine at every payload size (docs/benchmarks.md).
+    // Level with 1 MiB under Wine; the better worst case in two runs of three (docs/benchmarks.md).
     EXTRACT_PIECE_BYTES = 1 << 19,
 };
 

@@ -140,7 +140,7 @@ TEST(ExtractPayload, AShortOrFailedWriteFailsAtThatEntry) {
 // the rest; a short or failed second piece fails there, the file closed with what reached it.
 TEST(ExtractPayload, AnEntryLargerThanAPieceIsWrittenInPiecesUntilOneFails) {
     const DWORD piece = payload::EXTRACT_PIECE_BYTES;
-    const PackEntry big = {"big.dat", Bytes(2 * piece + piece / 2, 'b')};
+    const PackEntry big = {"big.dat", PatternBytes(2 * piece + piece / 2)};
     struct Case {
         size_t shortAt;
         bool fail;
@@ -169,7 +169,9 @@ TEST(ExtractPayload, AnEntryLargerThanAPieceIsWrittenInPiecesUntilOneFails) {
             EXPECT_EQ(first + (i - 1) * piece, recording.writes[i].data) << i;
             EXPECT_EQ(i < 3 ? piece : piece / 2, recording.writes[i].size) << i;
         }
-        EXPECT_EQ(c.bigBytes, ReadFileBytes(dir.PathOf(big.name)).size());
+        Bytes written = ReadFileBytes(dir.PathOf(big.name));
+        EXPECT_EQ(c.bigBytes, written.size());
+        EXPECT_TRUE(written == Bytes(big.data.begin(), big.data.begin() + c.bigBytes)) << c.shortAt;
         EXPECT_EQ(whole, ReadFileBytes(dir.PathOf(kGamma.name)) == kGamma.data);
     }
 }

@@ -21,6 +21,7 @@ namespace {
 using test_support::Bytes;
 using test_support::BytesOf;
 using test_support::PackEntry;
+using test_support::PatternBytes;
 
 // One resource: its type, name and language as the enumeration hands them.
 using ResourceId = std::tuple<std::string, std::string, WORD>;
@@ -104,8 +105,7 @@ const char* const kStubs[] = {LAUNCHER_STUB_EXE, PE_STUB_DIR "/stub_stripped.exe
 }  // namespace
 
 TEST_F(WrappedLauncher, ResourcesReadBackAsTheStubsWithTheNewPayload) {
-    Bytes data(200003);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = BYTE(i % 251);
+    Bytes data = PatternBytes(200003);
     std::vector<PackEntry> entries = {{"data.cab", data}, {"SETUP.EXE", BytesOf("MZ")}};
     std::vector<std::string> files = Package(entries);
     for (const char* unixStub : kStubs) {

@@ -8,6 +8,12 @@ namespace test_support {
 
 Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+Bytes PatternBytes(size_t size) {
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = BYTE(i % 251);
+    return bytes;
+}
+
 bool AddPayloadResource(const std::string& path, const Bytes& payload) {
     HANDLE update = BeginUpdateResourceA(path.c_str(), FALSE);
     if (!update) return false;

@@ -23,6 +23,9 @@ HANDLE KillOnCloseJob(HANDLE process);
 // The bytes of a text, without its NUL.
 Bytes BytesOf(const std::string& text);
 
+// `size` bytes counting through 0..250, so a piece out of place or missing changes them.
+Bytes PatternBytes(size_t size);
+
 // Payload bytes: the records of entries in order, then the end marker. Checks nothing.
 using pack::BuildPayload;
 

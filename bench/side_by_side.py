@@ -3,7 +3,8 @@
 For each package size, a launcher wrapped by launcher-pack and an NSIS installer (stored, no
 CRC check, silent) that writes the files into $TEMP, runs setup.exe, waits for it and deletes
 the files. The installer notes its first moment; each run's time runs from the request (the
-Yes press sent from outside, or the start of the NSIS process) to that moment.
+Yes press sent from outside, or the start of the NSIS process) to that moment, and for NSIS
+also from the moment its .onInit records, apart from the start of a Wine process.
 """
 import os
 import shutil
@@ -37,7 +38,11 @@ def make_package(directory, size_mib, installer):
 
 def nsis_script(directory, names, out):
     lines = ['Name "Brelvane"', f'OutFile "{out}"', "SetCompress off", "CRCCheck off",
-             "SilentInstall silent", "RequestExecutionLevel user", "Section", "SetOutPath $TEMP"]
+             "SilentInstall silent", "RequestExecutionLevel user"]
+    # The earliest moment its own script can record: .onInit, before any file is written.
+    lines += ["Function .onInit", "System::Call 'kernel32::GetSystemTimeAsFileTime(*l .r0)'",
+              "ReadEnvStr $1 BENCH_INIT_FILE", "FileOpen $2 $1 w", "FileWrite $2 $0",
+              "FileClose $2", "FunctionEnd", "Section", "SetOutPath $TEMP"]
     lines += [f'File "{os.path.join(directory, name)}"' for name in names]
     lines += ["ExecWait '\"$TEMP\\setup.exe\"'"]
     lines += [f'Delete "$TEMP\\{name}"' for name in names]
@@ -63,6 +68,10 @@ def make_programs(win, work, size_mib, installer):
     return {"launcher": launcher, "nsis": peer, "bytes": package_bytes, "names": names}
 
 
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
 def unix_seconds(filetime):
     return (int(filetime) - FILETIME_UNIX_EPOCH) / 1e7
 
@@ -81,20 +90,22 @@ class Runner:
     def __init__(self, win, work):
         self.press_yes = os.path.join(win, "bench", "bench_press_yes.exe")
         self.moment = os.path.join(work, "moment.txt")
-        self.environment = dict(os.environ, BENCH_MOMENT_FILE="Z:" +
-                                self.moment.replace("/", "\\"))
+        self.init = os.path.join(work, "init.txt")
+        self.environment = dict(os.environ, BENCH_MOMENT_FILE=windows_path(self.moment),
+                                BENCH_INIT_FILE=windows_path(self.init))
         self.temp = temp_directory()
 
     def clear(self, names):
-        for path in [self.moment] + [os.path.join(self.temp, name) for name in names]:
+        for path in [self.moment, self.init] + [os.path.join(self.temp, name) for name in names]:
             if os.path.exists(path):
                 os.remove(path)
         os.sync()
         time.sleep(IDLE_SECONDS)
 
-    def first_moment(self):
-        wait_for(lambda: os.path.exists(self.moment), 120, step=0.005)
-        with open(self.moment) as f:
+    def first_moment(self, path=None):
+        path = path or self.moment
+        wait_for(lambda: os.path.exists(path), 120, step=0.005)
+        with open(path) as f:
             return unix_seconds(f.read())
 
     def launcher(self, exe):
@@ -110,10 +121,11 @@ class Runner:
         process.kill()
         process.wait()
         sampler.join()
-        return moment - unix_seconds(pressed), sampler.peak_kib
+        return moment - unix_seconds(pressed), sampler.peak_kib, moment - unix_seconds(pressed)
 
     def nsis(self, exe):
-        """From the start of its process to the installer's first moment; it then ends."""
+        """From the start of its process, and from its .onInit, to the installer's first
+        moment; it then ends."""
         started = time.time()
         process = subprocess.Popen(["wine", exe], env=self.environment,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -122,7 +134,7 @@ class Runner:
         moment = self.first_moment()
         process.wait(timeout=120)
         sampler.join()
-        return moment - started, sampler.peak_kib
+        return moment - started, sampler.peak_kib, moment - self.first_moment(self.init)
 
 
 def measure(win, data_dir, runs=0):
@@ -157,12 +169,13 @@ def measure(win, data_dir, runs=0):
             "bytes": {size: programs[size]["bytes"] for size in SIZES_MIB}}
 
 
-def rows(result):
-    """Per size and program: the median time above the empty package's, its MiB/s, the peak."""
+def rows(result, figure=0):
+    """Per size and program: the median time above the empty package's, its MiB/s, the peak.
+    figure 0: from the request; 2: from a moment inside each process."""
     samples = result["samples"]
 
     def median(size, program):
-        return statistics.median(seconds for seconds, _ in samples[(size, program)])
+        return statistics.median(sample[figure] for sample in samples[(size, program)])
 
     table = []
     for size in SIZES_MIB:
@@ -172,7 +185,7 @@ def rows(result):
             extra_bytes = result["bytes"][size] - result["bytes"][0]
             row[program] = {"median": median(size, program), "above": above,
                             "mibs": extra_bytes / above / MIB if size and above > 0 else None,
-                            "peak_kib": max(peak for _, peak in samples[(size, program)]),
+                            "peak_kib": max(sample[1] for sample in samples[(size, program)]),
                             "overhead": result["overhead"][(size, program)]}
         if size and row["launcher"]["above"] > 0:
             row["ratio"] = row["nsis"]["above"] / row["launcher"]["above"]
@@ -234,6 +247,32 @@ def report(result, goal_ratio, flat_goal_kib):
               "Every run, in ms from the request to the installer's first moment, in the order "
               "run:", "", "| Package | Program | Runs |", "|---|---|---|"]
     for (size, program), samples in result["samples"].items():
-        values = ", ".join(milliseconds(seconds) for seconds, _ in samples)
+        values = ", ".join(milliseconds(sample[0]) for sample in samples)
         lines.append(f"| {package_label(size)} | {program} | {values} |")
+    return lines + inside_report(result, goal_ratio)
+
+
+def inside_report(result, goal_ratio):
+    """The same runs timed from a moment inside each process, apart from its start."""
+    lines = ["", "### From a moment inside each process", "",
+             "The same runs, NSIS timed from its .onInit (the earliest moment its script can "
+             "record, GetSystemTimeAsFileTime through its System plugin), so without the start "
+             "of a Wine process; the launcher's request, the Yes press, is already inside its "
+             "process. Medians above the empty package's:", "",
+             "| Package | Launcher above empty | MiB/s | NSIS from .onInit, above empty | MiB/s "
+             f"| Ratio per byte (goal >= {goal_ratio} at 64, 256 MiB) |",
+             "|---|---|---|---|---|---|"]
+    for row in rows(result, figure=2)[1:]:
+        cells = [package_label(row["size"])]
+        for program in PROGRAMS:
+            p = row[program]
+            cells += [milliseconds(p["above"]), f"{p['mibs']:.0f}" if p["mibs"] else "-"]
+        ratio = row.get("ratio")
+        cells.append("-" if ratio is None else f"{ratio:.2f}")
+        lines.append("| " + " | ".join(cells) + " |")
+    lines += ["", "Every NSIS run from its .onInit, in ms, in the order run:", "",
+              "| Package | Runs |", "|---|---|"]
+    for size in SIZES_MIB:
+        values = ", ".join(milliseconds(sample[2]) for sample in result["samples"][(size, "nsis")])
+        lines.append(f"| {package_label(size)} | {values} |")
     return lines

@@ -242,6 +242,8 @@ TEST_F(Branding, EachBadSettingIsRefusedAndNothingIsWritten) {
     } cases[] = {
         // Fits the question's caption, not the narrower failure dialog's.
         {{"--title", std::string(32, 'T')}, "title: a line of it is too long: at most 29"},
+        // Too long for both captions: the narrower one's limit is the one named.
+        {{"--title", std::string(36, 'T')}, "title: a line of it is too long: at most 29"},
         {{"--prompt", std::string(42, 'p')}, "prompt: a line of it is too long: at most 41"},
         {{"--prompt", "two\nlines"}, "prompt: it has 2 lines where 1 fits"},
         {{"--working", std::string(21, '\xE3')}, "working: it is not valid UTF-8"},

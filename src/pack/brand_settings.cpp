@@ -94,8 +94,8 @@ void SetFrom(const BrandSetting& s, Branding* b) {
 
 }  // namespace
 
-const std::vector<OptionSpec>& BrandOptions() {
-    static const std::vector<OptionSpec> options = {
+const std::vector<OptionDef>& BrandOptions() {
+    static const std::vector<OptionDef> options = {
         {"title", 0, "TEXT", false, "the caption of the question and of the failure dialog"},
         {"prompt", 0, "TEXT", false, "the question"},
         {"working", 0, "TEXT", false, "the text shown in its place after Yes"},
@@ -109,7 +109,7 @@ const std::vector<OptionSpec>& BrandOptions() {
 }
 
 bool IsBrandKey(const std::string& key, bool* repeatable) {
-    for (const OptionSpec& o : BrandOptions()) {
+    for (const OptionDef& o : BrandOptions()) {
         if (key == o.name) return *repeatable = o.repeatable, true;
     }
     return false;

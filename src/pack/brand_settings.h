@@ -18,7 +18,7 @@ struct BrandSetting {
 };
 
 // wrap's branding options; their long names are the settings file's keys.
-const std::vector<OptionSpec>& BrandOptions();
+const std::vector<OptionDef>& BrandOptions();
 
 // Whether `key` is a setting's key; those marked repeatable may come more than once.
 bool IsBrandKey(const std::string& key, bool* repeatable);

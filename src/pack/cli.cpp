@@ -8,12 +8,12 @@ namespace pack {
 
 namespace {
 
-const OptionSpec HELP_OPTION = {"help", 'h', nullptr, false, "print this help and exit"};
+const OptionDef HELP_OPTION = {"help", 'h', nullptr, false, "print this help and exit"};
 
-std::vector<OptionSpec> OptionsOf(const Command& command) {
-    std::vector<OptionSpec> specs = command.options;
-    specs.push_back(HELP_OPTION);
-    return specs;
+std::vector<OptionDef> OptionsOf(const Command& command) {
+    std::vector<OptionDef> defs = command.options;
+    defs.push_back(HELP_OPTION);
+    return defs;
 }
 
 void PrintHelp(std::ostream& out) {
@@ -29,10 +29,10 @@ void PrintHelp(std::ostream& out) {
 }
 
 // "-o, --output=OUT" as the help shows an option.
-std::string Synopsis(const OptionSpec& spec) {
-    std::string text = spec.letter ? std::string("-") + spec.letter + ", " : "    ";
-    text += "--" + std::string(spec.name);
-    if (spec.valueName) text += "=" + std::string(spec.valueName);
+std::string Synopsis(const OptionDef& def) {
+    std::string text = def.letter ? std::string("-") + def.letter + ", " : "    ";
+    text += "--" + std::string(def.name);
+    if (def.valueName) text += "=" + std::string(def.valueName);
     return text;
 }
 
@@ -40,11 +40,10 @@ void PrintCommandHelp(const Command& command, std::ostream& out) {
     out << "Usage: launcher-pack " << command.name << ' ' << command.usage << '\n'
         << command.summary << "\n\nOptions:\n";
     size_t width = 0;
-    for (const OptionSpec& spec : OptionsOf(command))
-        width = std::max(width, Synopsis(spec).size());
-    for (const OptionSpec& spec : OptionsOf(command)) {
-        std::string synopsis = Synopsis(spec);
-        out << "  " << synopsis << std::string(width + 2 - synopsis.size(), ' ') << spec.help
+    for (const OptionDef& def : OptionsOf(command)) width = std::max(width, Synopsis(def).size());
+    for (const OptionDef& def : OptionsOf(command)) {
+        std::string synopsis = Synopsis(def);
+        out << "  " << synopsis << std::string(width + 2 - synopsis.size(), ' ') << def.help
             << '\n';
     }
 }

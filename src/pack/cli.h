@@ -19,7 +19,7 @@ struct Command {
     const char* name;
     const char* usage;    // the arguments, as shown by --help
     const char* summary;  // one line
-    std::vector<OptionSpec> options;
+    std::vector<OptionDef> options;
     size_t minOperands;
     size_t maxOperands;
     int (*run)(const Options& options, std::ostream& out, std::ostream& err);

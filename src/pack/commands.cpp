@@ -8,15 +8,15 @@ namespace {
 
 const size_t ANY = size_t(-1);
 
-OptionSpec Output(const char* valueName, const char* help) {
+OptionDef Output(const char* valueName, const char* help) {
     return {"output", 'o', valueName, false, help};
 }
 
-const OptionSpec QUIET = {"quiet", 'q', nullptr, false, "print nothing but errors"};
+const OptionDef QUIET = {"quiet", 'q', nullptr, false, "print nothing but errors"};
 
 // wrap's own options, then its branding and the settings file that may hold it.
-std::vector<OptionSpec> WrapOptions() {
-    std::vector<OptionSpec> options = {
+std::vector<OptionDef> WrapOptions() {
+    std::vector<OptionDef> options = {
         Output("OUT.exe", "write the launcher to this file (required)"),
         {"stub", 's', "STUB.exe", false, "the launcher stub to wrap (default: the installed one)"},
         QUIET,
@@ -46,8 +46,7 @@ const std::vector<Command>& Commands() {
          1,
          1,
          RunList},
-        {"wrap",
-         "-o OUT.exe [--stub STUB.exe] [--settings FILE] [BRANDING...] FILE...|DIR",
+        {"wrap", "-o OUT.exe [--stub STUB.exe] [--settings FILE] [BRANDING...] FILE...|DIR",
          "write a launcher: the stub (default: the installed one, or the build tree's) with the "
          "package as its payload",
          WrapOptions(), 1, ANY, RunWrap},

@@ -5,60 +5,60 @@ namespace pack {
 
 namespace {
 
-const OptionSpec* FindLong(const std::vector<OptionSpec>& specs, const std::string& name) {
-    for (const OptionSpec& spec : specs) {
-        if (name == spec.name) return &spec;
+const OptionDef* FindLong(const std::vector<OptionDef>& defs, const std::string& name) {
+    for (const OptionDef& def : defs) {
+        if (name == def.name) return &def;
     }
     return nullptr;
 }
 
-const OptionSpec* FindLetter(const std::vector<OptionSpec>& specs, char letter) {
-    for (const OptionSpec& spec : specs) {
-        if (spec.letter != 0 && spec.letter == letter) return &spec;
+const OptionDef* FindLetter(const std::vector<OptionDef>& defs, char letter) {
+    for (const OptionDef& def : defs) {
+        if (def.letter != 0 && def.letter == letter) return &def;
     }
     return nullptr;
 }
 
-std::string Named(const OptionSpec& spec) { return "'--" + std::string(spec.name) + "'"; }
+std::string Named(const OptionDef& def) { return "'--" + std::string(def.name) + "'"; }
 
 // Records one use of an option; "" or why it may not be given again.
-std::string Record(const OptionSpec& spec, const std::string& value, Options* options) {
-    std::vector<std::string>& values = options->values[spec.name];
-    if (!values.empty() && !spec.repeatable) return "option " + Named(spec) + " given twice";
+std::string Record(const OptionDef& def, const std::string& value, Options* options) {
+    std::vector<std::string>& values = options->values[def.name];
+    if (!values.empty() && !def.repeatable) return "option " + Named(def) + " given twice";
     values.push_back(value);
     return "";
 }
 
 // --name, --name=VALUE or --name VALUE; `next` moves past a value taken from the next argument.
-std::string ReadLong(const std::vector<OptionSpec>& specs, const std::vector<std::string>& args,
+std::string ReadLong(const std::vector<OptionDef>& defs, const std::vector<std::string>& args,
                      size_t* next, Options* options) {
     const std::string& arg = args[*next];
     size_t equals = arg.find('=');
-    const OptionSpec* spec = FindLong(specs, arg.substr(2, equals - 2));
-    if (!spec) return "unrecognized option '" + arg.substr(0, equals) + "'";
-    if (!spec->valueName && equals != std::string::npos)
-        return "option " + Named(*spec) + " takes no value";
-    if (!spec->valueName) return Record(*spec, "", options);
-    if (equals != std::string::npos) return Record(*spec, arg.substr(equals + 1), options);
-    if (*next + 1 == args.size()) return "option " + Named(*spec) + " needs a value";
-    return Record(*spec, args[++*next], options);
+    const OptionDef* def = FindLong(defs, arg.substr(2, equals - 2));
+    if (!def) return "unrecognized option '" + arg.substr(0, equals) + "'";
+    if (!def->valueName && equals != std::string::npos)
+        return "option " + Named(*def) + " takes no value";
+    if (!def->valueName) return Record(*def, "", options);
+    if (equals != std::string::npos) return Record(*def, arg.substr(equals + 1), options);
+    if (*next + 1 == args.size()) return "option " + Named(*def) + " needs a value";
+    return Record(*def, args[++*next], options);
 }
 
 // -a, -ab (flags bundled), -xVALUE or -x VALUE.
-std::string ReadShort(const std::vector<OptionSpec>& specs, const std::vector<std::string>& args,
+std::string ReadShort(const std::vector<OptionDef>& defs, const std::vector<std::string>& args,
                       size_t* next, Options* options) {
     const std::string& arg = args[*next];
     for (size_t at = 1; at < arg.size(); ++at) {
-        const OptionSpec* spec = FindLetter(specs, arg[at]);
-        if (!spec) return "unrecognized option '-" + arg.substr(at, 1) + "'";
-        if (!spec->valueName) {
-            std::string why = Record(*spec, "", options);
+        const OptionDef* def = FindLetter(defs, arg[at]);
+        if (!def) return "unrecognized option '-" + arg.substr(at, 1) + "'";
+        if (!def->valueName) {
+            std::string why = Record(*def, "", options);
             if (!why.empty()) return why;
             continue;
         }
-        if (at + 1 < arg.size()) return Record(*spec, arg.substr(at + 1), options);
+        if (at + 1 < arg.size()) return Record(*def, arg.substr(at + 1), options);
         if (*next + 1 == args.size()) return "option '-" + arg.substr(at, 1) + "' needs a value";
-        return Record(*spec, args[++*next], options);
+        return Record(*def, args[++*next], options);
     }
     return "";
 }
@@ -75,7 +75,7 @@ std::vector<std::string> Options::Values(const std::string& name) const {
     return found == values.end() ? std::vector<std::string>() : found->second;
 }
 
-std::string ParseOptions(const std::vector<OptionSpec>& specs, const std::vector<std::string>& args,
+std::string ParseOptions(const std::vector<OptionDef>& defs, const std::vector<std::string>& args,
                          Options* options) {
     bool operandsOnly = false;
     for (size_t next = 0; next < args.size(); ++next) {
@@ -86,9 +86,9 @@ std::string ParseOptions(const std::vector<OptionSpec>& specs, const std::vector
         else if (arg == "--")
             operandsOnly = true;
         else if (arg[1] == '-')
-            why = ReadLong(specs, args, &next, options);
+            why = ReadLong(defs, args, &next, options);
         else
-            why = ReadShort(specs, args, &next, options);
+            why = ReadShort(defs, args, &next, options);
         if (!why.empty()) return why;
     }
     return "";

@@ -8,7 +8,7 @@
 namespace pack {
 
 // One option of a subcommand.
-struct OptionSpec {
+struct OptionDef {
     const char* name;       // the long form, without "--"
     char letter;            // the short form, or 0 when there is none
     const char* valueName;  // what its value is called in help, or nullptr for a flag
@@ -30,9 +30,9 @@ struct Options {
     bool errIsTerminal = false;  // not parsed: whether standard error is a terminal
 };
 
-// Reads `args` by `specs`: -x VALUE, -xVALUE, --name VALUE, --name=VALUE, flags bundled as -ab,
+// Reads `args` by `defs`: -x VALUE, -xVALUE, --name VALUE, --name=VALUE, flags bundled as -ab,
 // and "--" before operands only. Returns "" or why the command line is wrong.
-std::string ParseOptions(const std::vector<OptionSpec>& specs, const std::vector<std::string>& args,
+std::string ParseOptions(const std::vector<OptionDef>& defs, const std::vector<std::string>& args,
                          Options* options);
 
 }  // namespace pack

@@ -16,8 +16,9 @@ namespace {
 // The branding settings given on the command line, option by option in the table's order.
 std::vector<BrandSetting> CommandLineBranding(const Options& options) {
     std::vector<BrandSetting> settings;
-    for (const OptionSpec& o : BrandOptions()) {
-        for (const std::string& value : options.Values(o.name)) settings.push_back({o.name, value, ""});
+    for (const OptionDef& o : BrandOptions()) {
+        for (const std::string& value : options.Values(o.name))
+            settings.push_back({o.name, value, ""});
     }
     return settings;
 }

@@ -11,9 +11,15 @@
 namespace pe {
 
 enum {
-    DIRECTORY_SECURITY = 4,  // holds a file offset, not an address
+    DIRECTORY_IMPORT = 1,
     DIRECTORY_RESOURCE = 2,
+    DIRECTORY_SECURITY = 4,  // holds a file offset, not an address
     DIRECTORY_BASERELOC = 5,
+    DIRECTORY_DEBUG = 6,
+    DIRECTORY_TLS = 9,
+    DIRECTORY_LOAD_CONFIGURATION = 10,
+    DIRECTORY_DELAY_IMPORT = 13,
+    DEBUG_ENTRY_BYTES = 28,
     SECTION_HEADER_BYTES = 40,
     DATA_DIRECTORY_BYTES = 8,
 };

@@ -93,7 +93,8 @@ void CheckDirectories(const pe::Launcher& before, const pe::Launcher& after) {
 void CheckFileOffsets(const pe::Launcher& before, const pe::Launcher& after) {
     const pe::Image& b = before.image;
     const pe::Image& a = after.image;
-    const uint32_t debug = 6, entryBytes = 28, symbolBytes = 18;
+    const uint32_t debug = pe::DIRECTORY_DEBUG, entryBytes = pe::DEBUG_ENTRY_BYTES,
+                   symbolBytes = 18;
     const pe::Directory& d = b.directories.size() > debug ? b.directories[debug] : pe::Directory{};
     uint32_t from, to;
     if (d.size != 0 && pe::RvaToOffset(b, d.address, d.size, &from) &&

@@ -9,7 +9,8 @@ TOOL := $(BUILD)/tool
 PACK_TOOL := $(abspath $(TOOL))/src/pack/launcher-pack
 SAN := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
-.PHONY: all deps tool win native test test-native test-win fuzz fuzz-brief demo stub launcher install bench clean
+.PHONY: all deps tool win native test test-native test-win test-dist fuzz fuzz-brief demo stub \
+    launcher install dist bench clean
 
 all: win native
 
@@ -43,7 +44,7 @@ win: tool $(WIN)/CMakeCache.txt
 native: deps $(NATIVE)/CMakeCache.txt
 	cmake --build $(NATIVE) -j $(JOBS)
 
-test: test-native fuzz-brief test-win
+test: test-native fuzz-brief test-win test-dist
 
 test-native: native
 	cd $(NATIVE) && ctest --output-on-failure -j $(JOBS)
@@ -75,6 +76,26 @@ PREFIX ?= /usr/local
 install: stub
 	install -D -m 755 $(PACK_TOOL) "$(DESTDIR)$(PREFIX)/bin/launcher-pack"
 	install -D -m 644 $(STUB) "$(DESTDIR)$(PREFIX)/share/launcher-pack/launcher-stub.exe"
+
+# Releases in $(BUILD)/dist: launcher-pack for Linux (linked statically) and for Windows, each
+# with the stub, the README and the manual, and SHA256SUMS. The Linux tool has a tree of its
+# own, as the build tree's would carry the path of this tree's stub.
+DIST := $(BUILD)/dist
+DIST_TOOL := $(BUILD)/dist-tool
+$(DIST_TOOL)/CMakeCache.txt:
+	cmake -S . -B $(DIST_TOOL) -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS=-static \
+	    >/dev/null
+
+dist: stub $(DIST_TOOL)/CMakeCache.txt
+	cmake --build $(WIN) -j $(JOBS) --target launcher-pack
+	cmake --build $(DIST_TOOL) -j $(JOBS) --target launcher-pack
+	scripts/dist.sh $(DIST) $(DIST_TOOL)/src/pack/launcher-pack $(WIN)/src/pack/launcher-pack.exe \
+	    $(STUB)
+
+# The archives packed again and a tool rebuilt elsewhere give the same bytes; the zip's
+# launcher-pack.exe wraps under Wine what the Linux tool wraps.
+test-dist: dist win
+	scripts/with_wine.sh $(BUILD) tests/dist/check_dist.sh $(BUILD)
 
 fuzz-brief: native
 	scripts/fuzz.sh $(NATIVE) 5

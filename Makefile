@@ -82,6 +82,7 @@ install: stub
 # own, as the build tree's would carry the path of this tree's stub.
 DIST := $(BUILD)/dist
 DIST_TOOL := $(BUILD)/dist-tool
+TOOL_IN_TREE := $(patsubst $(abspath $(TOOL))/%,%,$(PACK_TOOL))
 $(DIST_TOOL)/CMakeCache.txt:
 	cmake -S . -B $(DIST_TOOL) -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS=-static \
 	    >/dev/null
@@ -89,13 +90,12 @@ $(DIST_TOOL)/CMakeCache.txt:
 dist: stub $(DIST_TOOL)/CMakeCache.txt
 	cmake --build $(WIN) -j $(JOBS) --target launcher-pack
 	cmake --build $(DIST_TOOL) -j $(JOBS) --target launcher-pack
-	scripts/dist.sh $(DIST) $(DIST_TOOL)/src/pack/launcher-pack $(WIN)/src/pack/launcher-pack.exe \
-	    $(STUB)
+	scripts/dist.sh $(DIST) $(DIST_TOOL)/$(TOOL_IN_TREE) $(WIN)/$(TOOL_IN_TREE).exe $(STUB)
 
 # The archives packed again and a tool rebuilt elsewhere give the same bytes; the zip's
 # launcher-pack.exe wraps under Wine what the Linux tool wraps.
 test-dist: dist win
-	scripts/with_wine.sh $(BUILD) tests/dist/check_dist.sh $(BUILD)
+	scripts/with_wine.sh $(BUILD) tests/dist/check_dist.sh $(BUILD) $(TOOL_IN_TREE)
 
 fuzz-brief: native
 	scripts/fuzz.sh $(NATIVE) 5

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Packs launcher-pack's release archives and their SHA256SUMS, the same bytes from the same binaries.
+# Packs launcher-pack's release archives and SHA256SUMS: the same bytes from the same binaries.
 # Usage: dist.sh OUT_DIR LINUX_TOOL WINDOWS_TOOL STUB. Each archive holds one folder: the tool
 # (stripped), the stub, README.md and docs/launcher-pack.md. Every file is dated
 # SOURCE_DATE_EPOCH, by default the time of the source's last commit.
@@ -10,7 +10,14 @@ linux_tool=$2
 windows_tool=$3
 stub=$4
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-: "${SOURCE_DATE_EPOCH:=$(git -C "$source_dir" log -1 --format=%ct)}"
+: "${SOURCE_DATE_EPOCH:=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || true)}"
+if [ -z "$SOURCE_DATE_EPOCH" ]; then
+    echo "dist.sh: no commit to date the release by; set SOURCE_DATE_EPOCH" >&2
+    exit 1
+elif ! [[ $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]]; then
+    echo "dist.sh: SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH: not seconds since 1970" >&2
+    exit 1
+fi
 # Zip keeps local times; the names sort alike everywhere.
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
 

@@ -2,10 +2,12 @@
 # The release of make dist: packed again (in another folder, under another umask) it gives the
 # same bytes, the Linux tool rebuilt in another folder is the same file, and under Wine the
 # zip's launcher-pack.exe wraps the sample package into the same launcher as the Linux tool.
-# Usage: check_dist.sh BUILD_DIR, after make dist and make win; Wine set up by with_wine.sh.
+# Usage: check_dist.sh BUILD_DIR TOOL_PATH (launcher-pack's path in a build tree), after make
+# dist and make win, with Wine set up by with_wine.sh.
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
+tool_path=$2
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 dist=$build/dist
 work=$build/dist-check
@@ -23,8 +25,8 @@ mapfile -t archives < <(awk '{ print $2 }' "$dist/SHA256SUMS")
 [ ${#archives[@]} -eq 2 ] || fail "SHA256SUMS names ${#archives[@]} archives, not 2"
 
 # Packed again from the same binaries: the same bytes.
-(umask 077 && "$source_dir/scripts/dist.sh" "$work/again" "$build/dist-tool/src/pack/launcher-pack" \
-    "$build/win/src/pack/launcher-pack.exe" "$build/win/launcher-stub.exe" >/dev/null)
+(umask 077 && "$source_dir/scripts/dist.sh" "$work/again" "$build/dist-tool/$tool_path" \
+    "$build/win/$tool_path.exe" "$build/win/launcher-stub.exe" >/dev/null)
 for file in SHA256SUMS "${archives[@]}"; do
     cmp "$dist/$file" "$work/again/$file" || fail "$file differs when packed again"
 done
@@ -53,7 +55,7 @@ make --no-print-directory -C "$source_dir" "$work/tool/CMakeCache.txt" DIST_TOOL
     >/dev/null
 cmake --build "$work/tool" --target launcher-pack -j 4 >"$work/tool.log" 2>&1 ||
     { tail -n 40 "$work/tool.log"; exit 1; }
-strip -p -o "$work/rebuilt-launcher-pack" "$work/tool/src/pack/launcher-pack"
+strip -p -o "$work/rebuilt-launcher-pack" "$work/tool/$tool_path"
 cmp "$work/$linux/launcher-pack" "$work/rebuilt-launcher-pack" ||
     fail "launcher-pack built in another folder differs"
 

@@ -106,15 +106,6 @@ std::vector<std::string> PathsOf(const std::string& folder, const std::vector<Pa
     return paths;
 }
 
-// The run folder is a new one inside `temp`: "~lp", five hex digits, a backslash.
-bool IsRunFolderIn(const std::string& temp, const std::string& folder) {
-    if (folder.size() != temp.size() + 9 || folder.compare(0, temp.size(), temp) != 0) return false;
-    if (folder.compare(temp.size(), 3, "~lp") != 0 || folder.back() != '\\') return false;
-    for (size_t i = temp.size() + 3; i < folder.size() - 1; ++i)
-        if (!std::isxdigit((unsigned char)folder[i])) return false;
-    return true;
-}
-
 const PackEntry kAlpha = {"alpha.txt", BytesOf("alpha\n")};
 const PackEntry kSetup = {"setup.exe", BytesOf("MZ setup")};
 const PackEntry kGamma = {"gamma.dat", BytesOf("gamma")};

@@ -178,9 +178,12 @@ TEST_F(WrappedLauncher, RunsEndToEndLikeALinkedLauncher) {
     driver::ClickCentre(GetDlgItem(dialog, IDOK));
     HWND wizard = nullptr, finish = nullptr;
     ASSERT_TRUE(driver::WaitForWizard("Tamberlochvin_Win", &wizard, &finish));
-    // While the installer is up, every entry lies in TMP byte for byte, under its stored name.
+    // While the installer is up, every entry lies in the run's folder in TMP byte for byte,
+    // under its stored name.
+    std::string folder = test_support::RunFolderIn(temp.path());
+    ASSERT_NE("", folder);
     for (const PackEntry& e : entries)
-        EXPECT_EQ(e.data, test_support::ReadFileBytes(temp.PathOf(e.name))) << e.name;
+        EXPECT_EQ(e.data, test_support::ReadFileBytes(folder + e.name)) << e.name;
     driver::Activate(wizard);
     driver::ClickCentre(finish);
     DWORD code = 1;
@@ -189,5 +192,5 @@ TEST_F(WrappedLauncher, RunsEndToEndLikeALinkedLauncher) {
     EXPECT_EQ(0, run.failureDialogsSeen());
     EXPECT_EQ(std::vector<std::string>(), test_support::ListDirectory(temp.path()));
     EXPECT_EQ(readme, test_support::ReadFileBytes(product + "\\readme.txt"));
-    EXPECT_EQ(temp.PathOf("setup.exe"), test_support::ReportValue(report, "command_line"));
+    EXPECT_EQ(folder + "setup.exe", test_support::ReportValue(report, "command_line"));
 }

@@ -35,10 +35,9 @@ class Os {
     virtual int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length,
                                     LPWSTR wide, int wideLength);
 
-    // The user the process runs as; looked up in ADVAPI32 when first needed (below).
-    virtual BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token);
-    virtual BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID buffer,
-                                     DWORD length, PDWORD needed);
+    // The user the process runs as (a TOKEN_USER), read by OpenProcessToken and
+    // GetTokenInformation, looked up in ADVAPI32 when first needed (below).
+    virtual BOOL GetTokenUser(LPVOID buffer, DWORD length);
 
     // Processes.
     virtual BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine,

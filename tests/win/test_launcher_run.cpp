@@ -400,3 +400,100 @@ TEST_F(LauncherRun, HelpShowsTheOptionsAndExitCodesThenEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets TMP and TEMP of this process to a wide path, which the launcher inherits, and puts
+// the earlier values back at the end.
+class ScopedWideTemp {
+  public:
+    explicit ScopedWideTemp(const std::wstring& value) {
+        for (int i = 0; i < 2; ++i) {
+            wchar_t old[4096];
+            DWORD length = GetEnvironmentVariableW(kNames[i], old, 4096);
+            m_had[i] = length > 0 && length < 4096;
+            if (m_had[i]) m_old[i].assign(old, length);
+            SetEnvironmentVariableW(kNames[i], value.c_str());
+        }
+    }
+    ~ScopedWideTemp() {
+        for (int i = 0; i < 2; ++i)
+            SetEnvironmentVariableW(kNames[i], m_had[i] ? m_old[i].c_str() : nullptr);
+    }
+
+  private:
+    static constexpr const wchar_t* kNames[2] = {L"TMP", L"TEMP"};
+    bool m_had[2];
+    std::wstring m_old[2];
+};
+
+}  // namespace
+
+// Temporary folders whose names the ANSI code page (1252 here) cannot hold, and one that it
+// can: the run installs from a folder inside, and leaves nothing. An argument outside the
+// code page reaches the installer character for character.
+TEST_F(LauncherRun, AnyTemporaryPathInstallsAndAnyArgumentArrivesExactly) {
+    const char* const folders[] = {"\xe4\xb8\x80\xe6\x99\x82",                          // 一時
+                                   "\xd0\x92\xd1\x80\xd0\xb5\xd0\xbc\xd0\xb5\xd0\xbd",  // Времен
+                                   "Jos\xc3\xa9"};                                      // José
+    const std::string argument = "INSTALLDIR=C:\\\xd0\x9c\xd1\x8e\xd0\xbb\xd0\xbb\xd0\xb5\xd1\x80";
+    std::string report = m_work.PathOf("report.txt");
+    std::vector<PackEntry> package = InstallablePackage();
+    package.push_back({"setup.cfg", test_support::SettingsFile({{"report", report}})});
+    std::string exe = Launcher(package);
+    for (const char* folder : folders) {
+        SCOPED_TRACE(folder);
+        std::wstring temp = test_support::Widen(m_temp.path()) + test_support::WidenUtf8(folder);
+        ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+        temp += L"\\";
+        ScopedWideTemp tmp(temp);
+        DeleteFileA(report.c_str());
+        driver::LauncherProcess run(exe, "/S " + argument);
+        ExpectEnded(run, 0, 0);
+        std::string setup = test_support::ReportValue(report, "module_path_utf8");
+        std::string utf8Temp = test_support::Utf8(temp);
+        EXPECT_EQ(utf8Temp, setup.substr(0, utf8Temp.size())) << setup;
+        EXPECT_EQ("\\setup.exe", setup.substr(utf8Temp.size() + 8)) << setup;
+        EXPECT_EQ("\"" + setup + "\" " + argument,
+                  test_support::ReportValue(report, "command_line_utf8"));
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((temp + L"*").c_str(), &found);
+        int left = 0;
+        if (search != INVALID_HANDLE_VALUE) {
+            do left += found.cFileName[0] != L'.';
+            while (FindNextFileW(search, &found));
+            FindClose(search);
+        }
+        EXPECT_EQ(0, left);
+        RemoveDirectoryW(temp.c_str());
+    }
+}
+
+// What the installer left in the run folder keeps the folder, with that alone in it.
+TEST_F(LauncherRun, AFileTheInstallerLeftKeepsTheRunFolder) {
+    std::vector<PackEntry> package = InstallablePackage();
+    package.push_back({"setup.cfg", test_support::SettingsFile({{"leave_file", "install.log"}})});
+    driver::LauncherProcess run(Launcher(package), "/S");
+    ExpectEnded(run, 0, 0);
+    std::string folder = test_support::RunFolderIn(m_temp.path());
+    ASSERT_NE("", folder);
+    EXPECT_EQ(Names{"install.log"}, ListDirectory(folder));
+    test_support::RemoveTree(folder);
+}
+
+// A temporary disk that fills for real (on_small_disk.sh mounts a 64 KiB tmpfs, as root):
+// the run ends with 1 and the disk holds nothing of it.
+TEST_F(LauncherRun, AFullDiskEndsTheRunWithOneAndLeavesNothingOnIt) {
+    char disk[MAX_PATH];
+    if (!GetEnvironmentVariableA("LAUNCHER_SMALL_DISK", disk, sizeof disk))
+        GTEST_SKIP() << "no small disk here (on_small_disk.sh mounts one as root)";
+    std::vector<PackEntry> package = InstallablePackage();
+    package.push_back({"big.dat", Bytes(200 * 1024, 'b')});
+    std::string exe = Launcher(package);
+    std::string temp = std::string(disk) + "\\";
+    Names before = ListDirectory(temp);
+    test_support::ScopedTempEnvironment tmp(temp);
+    driver::LauncherProcess run(exe, "/S");
+    ExpectEnded(run, FAILED, 0);
+    EXPECT_EQ(before, ListDirectory(temp));
+}

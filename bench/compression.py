@@ -11,6 +11,7 @@ process start, and its .onInit) to the installer's start, and the launchers' pri
 import concurrent.futures
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -125,25 +126,31 @@ def make_launchers(win, work, key, directory, compress):
     return {way: os.path.join(work, f"{key}_{way}.exe") for way in ways}, times
 
 
+UNITS = {"": 1, "b": 1, "bytes": 1, "kib": 1 << 10, "mib": 1 << 20}
+DICTIONARY_TEXT = re.compile(r"dictionary\D{0,20}?(\d+)\s*(bytes|b|kib|mib)?\b", re.IGNORECASE)
+
+
 def dictionary_bytes(win, launcher):
-    """The dictionary size that list reports for a compressed launcher, if it names one."""
-    listing = subprocess.run([pack_tool(win), "list", "--format=json", launcher],
-                             capture_output=True, text=True).stdout
+    """The dictionary size that list shows for a compressed launcher (its JSON's first key
+    that names a dictionary, else its text's), or None; the format is not fixed yet."""
+    def listing(*options):
+        return subprocess.run([pack_tool(win), "list", *options, launcher],
+                              capture_output=True, text=True).stdout
 
     def find(value):
         if isinstance(value, dict):
             for key, inner in value.items():
-                if "dictionary" in key and isinstance(inner, int):
-                    return inner
-                found = find(inner)
+                found = inner if "dictionary" in key and isinstance(inner, int) else find(inner)
                 if found:
                     return found
         return None
 
     try:
-        return find(json.loads(listing))
+        found = find(json.loads(listing("--format=json")))
     except ValueError:
-        return None
+        found = None
+    match = None if found else DICTIONARY_TEXT.search(listing())
+    return found or (match and int(match.group(1)) * UNITS[(match.group(2) or "").lower()])
 
 
 def run_under_wine(runner, programs, names, runs):
@@ -198,19 +205,20 @@ def measure(win, data_dir, runs=0):
               "dictionary": dictionary, "runs": runs or RUNS}
     print("compression: the runs under Wine", file=sys.stderr)
     result["samples"] = run_under_wine(runner, programs, names, runs or RUNS)
-    os.remove(os.path.join(runner.temp, "setup.cfg"))
+    runner.clear(["setup.cfg"])  # the bench's, where the DLL package left it
     shutil.rmtree(work, ignore_errors=True)
     return result
 
 
 def replace_section(path, section):
-    """The document with its compression section replaced (or put before the notes)."""
+    """The document with its compression section replaced, or put where make bench puts it:
+    before the idle supervisor's (else at the end)."""
     with open(path) as f:
         text = f.read()
     heading = compression_report.HEADING + "\n"
     start = text.find(heading)
     if start < 0:
-        start = end = text.find("## Notes")
+        start = end = text.find("## The idle supervisor") % (len(text) + 1)
     else:
         end = text.find("\n## ", start + len(heading)) + 1 or len(text)
     with open(path, "w") as f:

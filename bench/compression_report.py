@@ -46,7 +46,9 @@ def intro(result):
             "time. The NSIS self-extractors keep their default CRC check, as the compressed "
             "launcher checks a CRC-32; 7z is an archive, without a self-extracting module. The "
             "machine is shared with other engineers' builds and Wine tests, so single runs "
-            "swing by half and more: the runs alternate, and every raw value follows.", ""]
+            "swing by half and more: the runs alternate, and every raw value follows. This "
+            "section alone: `make bench-compression [RUNS=N]` (N rounds under Wine, default "
+            "5), which replaces it here.", ""]
 
 
 def size_table(result):
@@ -136,8 +138,8 @@ def speed_table(result):
     lines = ["", "### Under Wine: the Yes press to the installer's start", "",
              f"Each program run in turned order, {result['runs']} rounds after one uncounted "
              f"run of each, after a sync and {side_by_side.IDLE_SECONDS} s idle, into the same "
-             "Wine %TEMP%. The installer's start: the last write of its start report (the test installer, asked by the bench's "
-             "setup.cfg in %TEMP%). The launchers from the Yes press sent from outside; NSIS "
+             "Wine %TEMP%. The installer's start: the last write of its start report (the test "
+             "installer, asked by the bench's setup.cfg in %TEMP%). The launchers from the Yes press sent from outside; NSIS "
              "(silent, no question) from its process start and from its .onInit, the first "
              "moment its script records, after its CRC check and without the start of a Wine "
              "process. Per byte: the package's bytes over the median.", "",

@@ -9,7 +9,7 @@ TOOL := $(BUILD)/tool
 PACK_TOOL := $(abspath $(TOOL))/src/pack/launcher-pack
 SAN := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
-.PHONY: all deps tool win native test test-native test-win fuzz fuzz-brief demo stub launcher install bench bench-compression clean
+.PHONY: all deps tool win native test test-native test-win fuzz fuzz-brief demo stub launcher install bench clean
 
 all: win native
 
@@ -91,6 +91,7 @@ bench: win
 
 # Compressed launchers beside their peers alone, its section of docs/benchmarks.md replaced;
 # RUNS=N rounds under Wine (default 5).
+.PHONY: bench-compression
 bench-compression: stub
 	@scripts/deps.sh $(BENCH_PACKAGES)
 	scripts/with_wine.sh $(BUILD) python3 bench/compression.py $(BUILD) $(RUNS)

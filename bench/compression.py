@@ -20,17 +20,16 @@ import time
 import compression_report
 import corpus
 import side_by_side
-from processes import alternating, build, pack_tool, run
+from processes import alternating, build, pack_tool, run, wait_for
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 RUNS = 5
 WRAP_RUNS = 3  # of each wrap, stored and compressed, alternating
 NSIS_WAYS = {"nsis_default": (), "nsis_lzma": ("SetCompressor /SOLID lzma",)}
-PACKAGES = ("dlls", "compressed")
 
 
 def has_compress(win):
-    """Whether this launcher-pack's wrap knows --compress (it does once issue 19 lands)."""
+    """Whether this launcher-pack's wrap knows --compress; until it does, those rows say so."""
     text = subprocess.run([pack_tool(win), "help", "wrap"], capture_output=True, text=True).stdout
     return "--compress" in text
 
@@ -59,7 +58,7 @@ class StartRunner(side_by_side.Runner):
     def first_moment(self, path=None):
         if path:
             return super().first_moment(path)
-        side_by_side.wait_for(lambda: self.reported_whole(), 120, step=0.002)
+        wait_for(self.reported_whole, 120, step=0.002)
         return os.stat(self.moment).st_mtime_ns / 1e9
 
     def reported_whole(self):
@@ -77,7 +76,7 @@ class StartRunner(side_by_side.Runner):
 
 
 def peers(work, key, files):
-    """The jobs that make the peers of one package: (peer, output, command or maker)."""
+    """The jobs that make the peers of one package: (peer, output, maker of the output)."""
     payload = os.path.join(work, f"{key}.payload")
     names = [os.path.basename(path) for path in files]
     directory = os.path.dirname(files[0])
@@ -177,6 +176,17 @@ def make_packages(win, work, runner):
     return dlls, {key: corpus.package_files(folder) for key, folder in folders.items()}
 
 
+def all_launchers(win, work, packages, compress):
+    """Both packages' launchers by (package, way), their wrap times and dictionaries."""
+    programs, wrap_seconds, dictionary = {}, {}, {}
+    for key, files in packages.items():
+        launchers, wrap_seconds[key] = make_launchers(win, work, key, os.path.dirname(files[0]),
+                                                      compress)
+        programs.update({(key, way): path for way, path in launchers.items()})
+        dictionary[key] = dictionary_bytes(win, launchers["compressed"]) if compress else None
+    return programs, wrap_seconds, dictionary
+
+
 def measure(win, data_dir, runs=0):
     build(win, "launcher-stub", "bench_press_yes", "testinstaller")
     work = os.path.join(data_dir, "compression")
@@ -188,15 +198,10 @@ def measure(win, data_dir, runs=0):
     print("compression: the peers (xz -9e, NSIS, 7z) of both packages", file=sys.stderr)
     sizes, seconds = make_peers(win, work, packages)
     print("compression: the launchers", file=sys.stderr)
-    programs, wrap_seconds, dictionary = {}, {}, {}
-    for key, files in packages.items():
-        launchers, wrap_seconds[key] = make_launchers(win, work, key, os.path.dirname(files[0]),
-                                                      compress)
-        for way, path in launchers.items():
-            sizes[(key, way)] = os.path.getsize(path)
-            programs[(key, way)] = path
+    programs, wrap_seconds, dictionary = all_launchers(win, work, packages, compress)
+    sizes.update({way: os.path.getsize(path) for way, path in programs.items()})
+    for key in packages:
         programs[(key, "nsis_lzma")] = os.path.join(work, f"{key}_nsis_lzma.exe")
-        dictionary[key] = dictionary_bytes(win, launchers["compressed"]) if compress else None
     names = {key: [os.path.basename(path) for path in files] for key, files in packages.items()}
     result = {"compress": compress, "corpus": [os.path.basename(path) for path in dlls],
               "bytes": {key: sum(map(os.path.getsize, files)) for key, files in packages.items()},
@@ -218,9 +223,13 @@ def replace_section(path, section):
     heading = compression_report.HEADING + "\n"
     start = text.find(heading)
     if start < 0:
-        start = end = text.find("## The idle supervisor") % (len(text) + 1)
+        start = end = text.find("## The idle supervisor")
+        if start < 0:
+            text = text.rstrip("\n") + "\n\n"
+            start = end = len(text)
     else:
-        end = text.find("\n## ", start + len(heading)) + 1 or len(text)
+        following = text.find("\n## ", start + len(heading))
+        end = following + 1 if following >= 0 else len(text)
     with open(path, "w") as f:
         f.write(text[:start] + section + "\n" + text[end:])
 

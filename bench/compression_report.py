@@ -140,9 +140,9 @@ def speed_table(result):
              f"run of each, after a sync and {side_by_side.IDLE_SECONDS} s idle, into the same "
              "Wine %TEMP%. The installer's start: the last write of its start report (the test "
              "installer, asked by the bench's setup.cfg in %TEMP%). The launchers from the Yes "
-             "press sent from outside; NSIS (silent, no question) from its process start and from its .onInit, the first "
-             "moment its script records, after its CRC check and without the start of a Wine "
-             "process. Per byte: the package's bytes over the median.", "",
+             "press sent from outside; NSIS (silent, no question) from its process start and "
+             "from its .onInit, the first moment its script records, after its CRC check and "
+             "without the start of a Wine process. Per byte: the package's bytes over the median.", "",
              "| Package | Program | median ms | MiB/s | NSIS from .onInit: median ms | MiB/s |",
              "|---|---|---|---|---|---|"]
     for key in LABELS:

@@ -142,7 +142,8 @@ def speed_table(result):
              "installer, asked by the bench's setup.cfg in %TEMP%). The launchers from the Yes "
              "press sent from outside; NSIS (silent, no question) from its process start and "
              "from its .onInit, the first moment its script records, after its CRC check and "
-             "without the start of a Wine process. Per byte: the package's bytes over the median.", "",
+             "without the start of a Wine process. Per byte: the package's bytes over the "
+             "median.", "",
              "| Package | Program | median ms | MiB/s | NSIS from .onInit: median ms | MiB/s |",
              "|---|---|---|---|---|---|"]
     for key in LABELS:

@@ -44,7 +44,7 @@ def dll_package(directory, installer, dlls):
     """The DLLs and the test installer as setup.exe."""
     os.makedirs(directory)
     for path in dlls:
-        shutil.copy(path, directory)
+        shutil.copy2(path, directory)  # their times kept: NSIS stores them
     shutil.copy(installer, os.path.join(directory, "setup.exe"))
     return directory
 

@@ -104,10 +104,18 @@ fuzz: native
 	scripts/fuzz.sh $(NATIVE) $(FUZZ_SECONDS)
 
 # Measures and reports (docs/benchmarks.md); a few minutes, and not part of make test.
-# NSIS builds the self-extractor that the launcher is measured beside.
+# NSIS, xz and 7-Zip make the self-extractors and archives that the launcher is measured beside.
+BENCH_PACKAGES := nsis xz-utils p7zip-full
 bench: win
-	@scripts/deps.sh nsis
+	@scripts/deps.sh $(BENCH_PACKAGES)
 	scripts/with_wine.sh $(BUILD) python3 bench/bench.py $(BUILD)
+
+# Compressed launchers beside their peers alone, its section of docs/benchmarks.md replaced;
+# RUNS=N rounds under Wine (default 5).
+.PHONY: bench-compression
+bench-compression: stub
+	@scripts/deps.sh $(BENCH_PACKAGES)
+	scripts/with_wine.sh $(BUILD) python3 bench/compression.py $(BUILD) $(RUNS)
 
 clean:
 	rm -rf $(BUILD)

@@ -4,7 +4,8 @@
 Usage (inside scripts/with_wine.sh, which make bench does): bench.py BUILD_DIR [RUNS]
 RUNS, for a quick look, replaces the number of runs of each program at every size.
 Extraction throughput and memory, the piece-size sweep, the launcher beside an NSIS
-self-extractor, the supervisor's CPU time, and the stub's size.
+self-extractor, compressed launchers beside their peers, the supervisor's CPU time, and the
+stub's size.
 """
 import os
 import platform
@@ -16,8 +17,11 @@ import subprocess
 import sys
 import time
 
+import compression
+import compression_report
 import side_by_side
-from processes import PeakSampler, build, cpu_ns, own_wine_processes, run, wait_for
+from processes import (PeakSampler, alternating, build, cpu_ns, own_wine_processes, pack_tool,
+                       run, wait_for)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MIB = 1 << 20
@@ -59,8 +63,7 @@ def make_payload(win, data_dir, size_mib):
             f.write(os.urandom(share % MIB))
         paths.append(path)
     payload = os.path.join(win, "bench", f"payload_{size_mib}m.payload")
-    pack = os.path.join(os.path.dirname(win), "tool", "src", "pack", "launcher-pack")
-    run([pack, "create", "-o", payload, *paths], stdout=subprocess.DEVNULL)
+    run([pack_tool(win), "create", "-o", payload, *paths], stdout=subprocess.DEVNULL)
     shutil.rmtree(entries)
     return payload, share * ENTRIES
 
@@ -88,16 +91,6 @@ def timed_run(exe, mode, out_dir, piece_kib=0, presize=False):
     if result != b"1":
         raise RuntimeError(f"{exe} {mode} failed")
     return float(seconds), sampler.peak_kib
-
-
-def alternating(ways, rounds, run_one):
-    """Each way's results over `rounds` rounds, the order turned each round, each run into
-    the same emptied directory with nothing left to write back from the run before."""
-    results = {way: [] for way in ways}
-    for turn in range(rounds):
-        for way in ways[turn % len(ways):] + ways[:turn % len(ways)]:
-            results[way].append(run_one(way))
-    return results
 
 
 def measure_extraction(win, data_dir, runs):
@@ -364,7 +357,7 @@ def verdict(met):
     return "met" if met else "MISSED"
 
 
-def report(machine_lines, extraction, sweeps, peer, supervision, size):
+def report(machine_lines, extraction, sweeps, peer, compressed, supervision, size):
     smallest = extraction[0]["launcher_peak_kib"]
     lines = ["# Benchmarks", "", "Measured by `make bench` under Wine on this machine:", ""]
     lines += [f"- {line}" for line in machine_lines]
@@ -408,6 +401,7 @@ def report(machine_lines, extraction, sweeps, peer, supervision, size):
                   "section it reads into private memory when the process starts."]
     lines += [""] + sweep_report(sweeps)
     lines += [""] + side_by_side.report(peer, PEER_GOAL, FLAT_GOAL // 1024)
+    lines += [""] + compression_report.report(compressed)
     cpu = supervision["cpu_ms"]
     lines += ["", "## The idle supervisor", "",
               "CPU time (all threads, the scheduler's counters) from the installer's start to "
@@ -444,8 +438,9 @@ def main():
     size = measure_size(win)
     extraction, sweeps = measure_extraction(win, data_dir, runs)
     peer = side_by_side.measure(win, data_dir, runs)
+    compressed = compression.measure(win, data_dir, runs)
     supervision = measure_supervision(win)
-    text = report(machine(data_dir), extraction, sweeps, peer, supervision, size)
+    text = report(machine(data_dir), extraction, sweeps, peer, compressed, supervision, size)
     shutil.rmtree(data_dir, ignore_errors=True)
     with open(os.path.join(ROOT, "docs", "benchmarks.md"), "w") as f:
         f.write(text)

@@ -13,6 +13,21 @@ def build(win, *targets):
     run(["cmake", "--build", win, "-j", "2", "--target", *targets], stdout=subprocess.DEVNULL)
 
 
+def pack_tool(win):
+    """The build's launcher-pack for this machine, beside its Windows tree."""
+    return os.path.join(os.path.dirname(win), "tool", "src", "pack", "launcher-pack")
+
+
+def alternating(ways, rounds, run_one):
+    """Each way's results over `rounds` rounds, the order turned each round, so that no way
+    always runs after the same one."""
+    results = {way: [] for way in ways}
+    for turn in range(rounds):
+        for way in ways[turn % len(ways):] + ways[:turn % len(ways)]:
+            results[way].append(run_one(way))
+    return results
+
+
 # --- the Wine processes ------------------------------------------------------------------
 
 
@@ -56,19 +71,29 @@ def cpu_ns(pid):
 
 
 class PeakSampler(threading.Thread):
-    """Samples a process's private (anonymous) memory every millisecond until it ends."""
+    """Samples a process's private (anonymous) memory every millisecond until it ends, and
+    keeps each sample with its moment, so that a stage of the run can be read apart."""
 
     def __init__(self, pid):
         super().__init__(daemon=True)
-        self.pid, self.peak_kib = pid, 0
+        self.pid, self.peak_kib, self.samples = pid, 0, []
 
     def run(self):
         while True:
             try:
-                self.peak_kib = max(self.peak_kib, anonymous_kib(self.pid))
+                kib = anonymous_kib(self.pid)
             except (OSError, ValueError):
                 return
+            self.peak_kib = max(self.peak_kib, kib)
+            self.samples.append((time.time(), kib))
             time.sleep(0.001)
+
+    def stages(self, pressed, started):
+        """KiB at the question (the most before the press), the peak from the press to the
+        installer's start, and the last sample before that start (the end of extraction)."""
+        before = [kib for moment, kib in self.samples if moment < pressed] or [0]
+        during = [kib for moment, kib in self.samples if pressed <= moment <= started] or [0]
+        return {"question": max(before), "extraction": max(during), "end": during[-1]}
 
 
 def wait_for(condition, seconds, step=0.05):

@@ -12,7 +12,7 @@ import statistics
 import subprocess
 import time
 
-from processes import PeakSampler, build, run, wait_for
+from processes import PeakSampler, alternating, build, pack_tool, run, wait_for
 
 MIB = 1 << 20
 SIZES_MIB = (0, 1, 64, 256)  # 0: setup.exe alone, the empty package that the others less
@@ -36,8 +36,12 @@ def make_package(directory, size_mib, installer):
     return sorted(os.listdir(directory))
 
 
-def nsis_script(directory, names, out):
-    lines = ['Name "Brelvane"', f'OutFile "{out}"', "SetCompress off", "CRCCheck off",
+STORED = ("SetCompress off", "CRCCheck off")
+
+
+def nsis_script(directory, names, out, compression=STORED):
+    """compression: the script's lines that set how NSIS stores the files (none: its default)."""
+    lines = ['Name "Brelvane"', f'OutFile "{out}"', *compression,
              "SilentInstall silent", "RequestExecutionLevel user"]
     # The earliest moment its own script can record: .onInit, before any file is written.
     lines += ["Function .onInit", "System::Call 'kernel32::GetSystemTimeAsFileTime(*l .r0)'",
@@ -50,19 +54,28 @@ def nsis_script(directory, names, out):
     return "\n".join(lines) + "\n"
 
 
+def wrap(win, launcher, package, *options):
+    """The launcher of a package folder, wrapped from the build's stub."""
+    run([pack_tool(win), "wrap", "--quiet", "-o", launcher, "--stub",
+         os.path.join(win, "launcher-stub.exe"), *options, package], stdout=subprocess.DEVNULL)
+
+
+def make_nsis(directory, names, out, compression=STORED):
+    """An NSIS self-extractor of the package's files, its script beside it."""
+    script = os.path.splitext(out)[0] + ".nsi"
+    with open(script, "w") as f:
+        f.write(nsis_script(directory, names, out, compression))
+    run(["makensis", "-V1", script], stdout=subprocess.DEVNULL)
+
+
 def make_programs(win, work, size_mib, installer):
     """The two self-extractors of one package, their package's bytes and file names."""
     package = os.path.join(work, f"package_{size_mib}m")
     names = make_package(package, size_mib, installer)
     launcher = os.path.join(work, f"launcher_{size_mib}m.exe")
-    pack = os.path.join(os.path.dirname(win), "tool", "src", "pack", "launcher-pack")
-    run([pack, "wrap", "--quiet", "-o", launcher, "--stub",
-         os.path.join(win, "launcher-stub.exe"), package], stdout=subprocess.DEVNULL)
+    wrap(win, launcher, package)
     peer = os.path.join(work, f"nsis_{size_mib}m.exe")
-    script = os.path.join(work, f"nsis_{size_mib}m.nsi")
-    with open(script, "w") as f:
-        f.write(nsis_script(package, names, peer))
-    run(["makensis", "-V1", script], stdout=subprocess.DEVNULL)
+    make_nsis(package, names, peer)
     package_bytes = sum(os.path.getsize(os.path.join(package, name)) for name in names)
     shutil.rmtree(package)
     return {"launcher": launcher, "nsis": peer, "bytes": package_bytes, "names": names}
@@ -121,7 +134,8 @@ class Runner:
         process.kill()
         process.wait()
         sampler.join()
-        return moment - unix_seconds(pressed), sampler.peak_kib, moment - unix_seconds(pressed)
+        since = moment - unix_seconds(pressed)
+        return since, sampler.peak_kib, since, sampler.stages(unix_seconds(pressed), moment)
 
     def nsis(self, exe):
         """From the start of its process, and from its .onInit, to the installer's first
@@ -158,10 +172,7 @@ def measure(win, data_dir, runs=0):
 
     for way in ways:  # the first run of each program after it was written: not counted
         one(way)
-    samples = {way: [] for way in ways}
-    for turn in range(runs):
-        for way in ways[turn % len(ways):] + ways[:turn % len(ways)]:
-            samples[way].append(one(way))
+    samples = alternating(ways, runs, one)
     overhead = {(size, program): os.path.getsize(programs[size][program]) -
                 programs[size]["bytes"] for size, program in ways}
     shutil.rmtree(work, ignore_errors=True)

@@ -140,8 +140,11 @@ TEST_F(LauncherLoads, WrapStopsAtTheMemoryLimit) {
     Bytes stubBytes = ReadAll(kStubs + "/stub_stripped.exe");
     pe::Launcher stub;
     Read(stubBytes, &stub);
+    pe::Result planned;
     auto plans = [&](uint64_t size, pe::WrapPlan* plan, std::string* why) {
-        return pe::PlanWrap(stub, size, plan, why);
+        planned = pe::PlanWrap(stub, size, plan);
+        *why = planned.text;
+        return planned.ok();
     };
     uint64_t lo = 0, hi = pe::MAX_LAUNCHER_MEMORY;  // planned, refused
     while (hi - lo > 1) {
@@ -156,7 +159,7 @@ TEST_F(LauncherLoads, WrapStopsAtTheMemoryLimit) {
     EXPECT_EQ(pe::MAX_LAUNCHER_MEMORY, pe::Read32(plan.head.data() + stub.image.optionalOffset +
                                                   pe::OPTIONAL_SIZE_OF_IMAGE));
     EXPECT_FALSE(plans(lo + 1, &plan, &why));
-    EXPECT_TRUE(plan.packageTooLarge);
+    EXPECT_EQ(pe::Refusal::TOO_LARGE, planned.kind);
     EXPECT_EQ("the package is too large (the launcher would take 1537 MiB in memory): " +
                   std::string(kLimit),
               why);
@@ -250,5 +253,18 @@ TEST_F(LauncherLoads, WhatTheLoaderFollowsMustNotLieInWhatMoves) {
         EXPECT_NE(std::string::npos, run.err.find("cannot rebuild: " + std::string(c.what)))
             << c.what << ": " << run.err;
         EXPECT_FALSE(fs::exists(PathOf("out.exe"))) << c.what;
+    }
+}
+
+// The limit stands in the help of the tool and of each command that applies it.
+TEST(MemoryLimit, TheHelpNamesIt) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--help"},
+                                          {"help", "wrap"},
+                                          {"help", "create"},
+                                          {"help", "verify"}}) {
+        PackRun run = Pack(args);
+        EXPECT_EQ(0, run.status) << args.back();
+        EXPECT_NE(std::string::npos, run.out.find("a launcher takes at most 1536 MiB in memory"))
+            << args.back() << ": " << run.out;
     }
 }

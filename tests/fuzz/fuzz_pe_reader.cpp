@@ -13,6 +13,7 @@
 
 #include "image/launcher_brand.h"
 #include "image/launcher_image.h"
+#include "image/loadable.h"
 #include "memory_wrap.h"
 #include "pack/launcher_file.h"
 #include "pack/payload_builder.h"
@@ -123,6 +124,9 @@ void CheckVerifyAccepts(const Bytes& out, const Bytes& payload) {
     Require(pack::FindPayload(out.data(), out.size(), &offset, &length, &why));
     Require(Bytes(out.begin() + offset, out.begin() + offset + length) == payload);
     Require(pack::ListPayload(out.data() + offset, length).fault.empty());
+    pe::Launcher launcher;
+    Require(pe::ReadLauncher(out.data(), out.size(), &launcher, &why) &&
+            pe::CheckLoadable(launcher, &why));
 }
 
 // Reads every leaf of the branded types with its reader; a template must survive a rewrite.

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "pack/cli.h"
+#include "cli/cli.h"
+#include "image/launcher_image.h"
+#include "image/loadable.h"
 #include "payload/payload_walk.h"
-#include "pe/pe_wrap.h"
+#include "pe/pe_bytes.h"
 
 namespace pack {
 
@@ -26,8 +28,9 @@ std::string FirstRecordFault(const unsigned char* bytes, uint64_t size) {
 
 bool LooksLikeLauncher(const unsigned char* bytes, uint64_t size) {
     if (size < 64 || bytes[0] != 'M' || bytes[1] != 'Z') return false;
-    uint64_t pe = pe::Read32(bytes + 0x3C);
-    return pe + 4 <= size && pe::Read32(bytes + pe) == 0x00004550;
+    pe::ByteReader file(bytes, size_t(std::min<uint64_t>(size, SIZE_MAX)));
+    uint64_t pe = file.U32At(0x3C);
+    return pe + 4 <= size && file.U32At(size_t(pe)) == 0x00004550;
 }
 
 bool FindPayload(const unsigned char* bytes, uint64_t size, uint64_t* offset, uint64_t* length,
@@ -49,6 +52,12 @@ bool FindPayload(const unsigned char* bytes, uint64_t size, uint64_t* offset, ui
     *offset = launcher.payload->fileOffset;
     *length = launcher.payload->dataSize;
     return true;
+}
+
+bool CheckLoads(const PayloadFile& file, std::string* why) {
+    pe::Launcher launcher;
+    return pe::ReadLauncher(file.m_file.data(), size_t(file.m_file.size()), &launcher, why) &&
+           pe::CheckLoadable(launcher, why);
 }
 
 bool ReadPayloadFile(const std::string& path, PayloadFile* payload, std::ostream& err) {

@@ -1,6 +1,6 @@
 // launcher-pack verify: whether the launcher would accept a payload, its own or a launcher's.
+#include "cli/cli.h"
 #include "pack/brand_listing.h"
-#include "pack/cli.h"
 #include "pack/launcher_file.h"
 #include "pack/payload_listing.h"
 
@@ -16,6 +16,7 @@ int RunVerify(const Options& options, std::ostream& out, std::ostream& err) {
     WarnAboutNames(options, file, listing, err);
     BrandingView branding;
     std::string why;
+    if (launcher && !CheckLoads(payload, &why)) return Fail(err, file, "refused: " + why);
     if (launcher && !ReadFileBranding(file, &branding, &launcher, &why))
         return Fail(err, file, "refused: " + why);
     out << file << ": ok (" << (launcher ? "a launcher" : "a payload")

@@ -1,12 +1,12 @@
 // launcher-pack wrap: a new launcher from a prebuilt stub and a package, checked like create.
 #include <filesystem>
 
+#include "cli/cli.h"
+#include "cli/progress.h"
 #include "pack/brand_settings.h"
-#include "pack/cli.h"
 #include "pack/mapped_file.h"
 #include "pack/output_file.h"
 #include "pack/package_files.h"
-#include "pack/progress.h"
 #include "pack/wrap_output.h"
 
 namespace pack {
@@ -86,8 +86,11 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
         return Fail(err, "", why);
     PackagePayload payload(files);
     pe::WrapPlan plan;
-    if (!pe::PlanWrap(stub, payload.Size(), &plan, &why))
-        return Fail(err, plan.packageTooLarge ? PackageName(options.operands) : stubPath, why);
+    pe::Result planned = pe::PlanWrap(stub, payload.Size(), &plan);
+    if (!planned.ok())
+        return Fail(
+            err, planned.kind == pe::Refusal::TOO_LARGE ? PackageName(options.operands) : stubPath,
+            planned);
     if (plan.signatureDropped)
         Warn(options, err, stubPath,
              "it is signed; a signature cannot stay valid in the output and is dropped: sign " +

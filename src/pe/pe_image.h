@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "payload/payload_walk.h"
-
 namespace pe {
 
 enum {
+    DIRECTORY_EXPORT = 0,
     DIRECTORY_IMPORT = 1,
     DIRECTORY_RESOURCE = 2,
     DIRECTORY_SECURITY = 4,  // holds a file offset, not an address
@@ -39,8 +38,8 @@ enum {
 
 enum : uint32_t { SECTION_DISCARDABLE = 0x02000000 };
 
-// A launcher stays below 2 GiB, in its file and in memory, so every offset fits 31 bits.
-enum : uint32_t { MAX_LAUNCHER_BYTES = 0x7FFFFFFF };
+// An image written here stays below 2 GiB, in its file and in memory, so every offset fits 31 bits.
+enum : uint32_t { MAX_IMAGE_BYTES = 0x7FFFFFFF };
 
 struct Section {
     std::string name;
@@ -66,6 +65,7 @@ struct Image {
     uint32_t fileAlignment = 0;
     uint32_t sectionAlignment = 0;
     uint32_t sizeOfHeaders = 0;
+    uint32_t imageBase = 0;  // where the addresses that are not relative count from
     uint32_t symbolTableOffset = 0;
     std::vector<Directory> directories;
     std::vector<Section> sections;
@@ -83,8 +83,6 @@ int SectionAt(const Image& image, uint32_t rva);
 // `value` rounded up to a multiple of `alignment` (a power of two); 64-bit so nothing wraps.
 uint64_t AlignUp(uint64_t value, uint32_t alignment);
 
-uint16_t Read16(const unsigned char* bytes);
-inline uint32_t Read32(const unsigned char* bytes) { return payload::ReadLittleEndian32(bytes); }
 void Write16(unsigned char* bytes, uint16_t value);
 void Write32(unsigned char* bytes, uint32_t value);
 

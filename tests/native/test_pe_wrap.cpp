@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <functional>
 
+#include "image/launcher_image.h"
 #include "memory_wrap.h"
 #include "pack/payload_builder.h"
-#include "pe/pe_checksum.h"
-#include "pe/pe_wrap.h"
 #include "pack_files.h"
+#include "pe/pe_checksum.h"
 
 using namespace pack_test;
 
@@ -50,9 +50,7 @@ struct Parsed {
     }
     const pe::Image& image() const { return launcher.image; }
     const pe::Section& rsrc() const { return image().sections[launcher.resources.section]; }
-    uint32_t Optional(uint32_t at) const {
-        return pe::Read32(bytes.data() + image().optionalOffset + at);
-    }
+    uint32_t Optional(uint32_t at) const { return Read32At(bytes, image().optionalOffset + at); }
     Bytes Raw(const pe::Section& s) const {
         return Bytes(bytes.begin() + s.rawOffset, bytes.begin() + s.rawOffset + s.rawSize);
     }
@@ -436,7 +434,7 @@ TEST_F(WrapFiles, ASignedStubLosesItsSignatureWithAWarning) {
     ASSERT_EQ(0, run.status) << run.err;
     EXPECT_NE(std::string::npos, run.err.find("is signed")) << run.err;
     Bytes out = ReadAll(Out());
-    EXPECT_EQ(0u, pe::Read32(out.data() + at + 4));
+    EXPECT_EQ(0u, Read32At(out, at + 4));
     EXPECT_EQ(unsignedOut, out);
 }
 
@@ -496,7 +494,7 @@ TEST_F(WrapFiles, EveryFormOfTheOptionsGivesTheSameLauncher) {
     EXPECT_NE(std::string::npos, twice.err.find("option '--stub' given twice")) << twice.err;
 }
 
-// A package that would take the launcher past 2 GiB is named as the fault, not the stub.
+// A package that would take the launcher past its memory limit is named as the fault, not the stub.
 TEST_F(WrapFiles, ThePackageTooLargeIsBlamedOnThePackage) {
     File("big/setup.exe", Text("MZ"));
     File("big/data.cab", Text("x"));
@@ -505,7 +503,9 @@ TEST_F(WrapFiles, ThePackageTooLargeIsBlamedOnThePackage) {
     PackRun run = Pack({"wrap", "-o", Out(), "--stub", stub, PathOf("big")});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("launcher-pack: " + PathOf("big") +
-                  ": the package is too large: a launcher must stay below 2 GiB\n",
+                  ": the package is too large (the launcher would take 2049 MiB in memory): a "
+                  "launcher must take at most 1536 MiB in memory, or 32-bit Windows cannot load "
+                  "it\n",
               run.err);
     ExpectNoOutput();
 }

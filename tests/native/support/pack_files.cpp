@@ -6,7 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "pack/cli.h"
+#include "cli/cli.h"
+#include "pe/pe_bytes.h"
 
 namespace pack_test {
 
@@ -30,6 +31,14 @@ void WriteAll(const fs::path& path, const Bytes& bytes) {
 }
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+uint16_t Read16At(const Bytes& bytes, size_t at) {
+    return pe::ByteReader(bytes.data(), bytes.size()).U16At(at);
+}
+
+uint32_t Read32At(const Bytes& bytes, size_t at) {
+    return pe::ByteReader(bytes.data(), bytes.size()).U32At(at);
+}
 
 void FilesTest::SetUp() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();

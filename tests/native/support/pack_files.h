@@ -25,6 +25,10 @@ Bytes ReadAll(const fs::path& path);
 void WriteAll(const fs::path& path, const Bytes& bytes);
 Bytes Text(const std::string& text);
 
+// The little-endian values at `at`, read by the library's checked reader (0 past the end).
+uint16_t Read16At(const Bytes& bytes, size_t at);
+uint32_t Read32At(const Bytes& bytes, size_t at);
+
 // A fresh directory for each test, named after it and removed after it.
 class FilesTest : public ::testing::Test {
   protected:

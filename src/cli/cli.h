@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pack/options.h"
+#include "cli/options.h"
+#include "image/result.h"
 
 namespace pack {
 
@@ -33,8 +34,14 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 // The subcommands (pack/commands.cpp lists them).
 const std::vector<Command>& Commands();
 
+// The exit status of work that ended so: 0 when done, 2 for misuse, 1 for every refusal.
+int ExitStatus(pe::Refusal kind);
+
 // Tells `err` "launcher-pack: SUBJECT: MESSAGE" (no subject when it is empty); returns 1.
 int Fail(std::ostream& err, const std::string& subject, const std::string& message);
+
+// Tells `err` the refusal's reason as Fail does; returns its exit status.
+int Fail(std::ostream& err, const std::string& subject, const pe::Result& refused);
 
 // Tells `err` "launcher-pack: SUBJECT: warning: MESSAGE", unless --quiet was given.
 void Warn(const Options& options, std::ostream& err, const std::string& subject,

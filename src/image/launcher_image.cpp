@@ -1,12 +1,14 @@
 // Rebuilding a launcher: the stub's bytes before the resources, a new resource section from a
 // page boundary of the file with the payload streamed into it, and everything after moved on.
-#include "pe/pe_wrap.h"
+#include "image/launcher_image.h"
 
 #include <algorithm>
 
+#include "image/loadable.h"
+#include "pe/pe_bytes.h"
+#include "image/rebuild_checks.h"
 #include "pe/pe_checksum.h"
 #include "pe/pe_layout.h"
-#include "pe/pe_wrap_checks.h"
 
 namespace pe {
 
@@ -14,11 +16,16 @@ namespace {
 
 enum : uint32_t { PAGE_BYTES = 4096 };
 
-const char kTooLarge[] = "the package is too large: a launcher must stay below 2 GiB";
-
 bool Fail(std::string* why, const std::string& reason) {
     *why = reason;
     return false;
+}
+
+// The refusal of a package that would take the launcher to `memory` bytes, or more.
+Result TooLarge(uint64_t memory) {
+    return Refuse(Refusal::TOO_LARGE, "the package is too large (the launcher would take " +
+                                          std::to_string(MiBOf(memory)) +
+                                          " MiB in memory): " + MemoryLimitText());
 }
 
 // Where the rebuilt resources begin in the file: the first page boundary after the headers and
@@ -62,7 +69,9 @@ void PatchSections(const Launcher& stub, const Moves& m, std::vector<unsigned ch
     unsigned char* o = h + image.optionalOffset;
     Write32(o + OPTIONAL_SIZE_OF_IMAGE, uint32_t(AlignUp(lastEnd, image.sectionAlignment)));
     int64_t grown = int64_t(m.newRawSize) - image.sections[k].rawSize;
-    Write32(o + OPTIONAL_INITIALIZED_DATA, uint32_t(Read32(o + OPTIONAL_INITIALIZED_DATA) + grown));
+    uint32_t initialized = ByteReader(head->data(), head->size())
+                               .U32At(image.optionalOffset + OPTIONAL_INITIALIZED_DATA);
+    Write32(o + OPTIONAL_INITIALIZED_DATA, uint32_t(initialized + grown));
     Write32(o + OPTIONAL_CHECKSUM, 0);
 }
 
@@ -81,15 +90,19 @@ void PatchDirectories(const Launcher& stub, const Moves& m, std::vector<unsigned
                 uint32_t(image.symbolTableOffset + m.file));
 }
 
-bool CheckSizes(const Launcher& stub, const Moves& m, uint64_t signatureBytes, std::string* why) {
+Result CheckSizes(const Launcher& stub, const Moves& m, uint64_t signatureBytes) {
     const Image& image = stub.image;
     const Section& last = image.sections.back();
     uint64_t imageEnd = uint64_t(last.virtualAddress) + last.virtualSize + m.memory;
     if (stub.resources.section + 1 == int(image.sections.size()))
         imageEnd = uint64_t(last.virtualAddress) + m.newVirtualSize;
     uint64_t fileSize = image.size - signatureBytes + m.file;
-    if (imageEnd > MAX_LAUNCHER_BYTES || fileSize > MAX_LAUNCHER_BYTES) return Fail(why, kTooLarge);
-    return true;
+    uint64_t memory = AlignUp(imageEnd, image.sectionAlignment);
+    if (memory > MAX_LAUNCHER_MEMORY) return TooLarge(memory);
+    if (fileSize > MAX_IMAGE_BYTES)
+        return Refuse(Refusal::TOO_LARGE,
+                      "the package is too large: the launcher's file would take 2 GiB or more");
+    return Done();
 }
 
 // Counts and checksums the bytes on their way to the sink.
@@ -128,18 +141,19 @@ bool ReadLauncher(const unsigned char* bytes, size_t size, Launcher* launcher, s
     return true;
 }
 
-bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::string* why) {
+Result PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan) {
     const Image& image = stub.image;
     const Section& rs = ResourceSection(stub);
-    plan->packageTooLarge = payloadSize > MAX_LAUNCHER_BYTES;
-    if (plan->packageTooLarge) return Fail(why, kTooLarge);
+    if (rs.virtualAddress + payloadSize > MAX_LAUNCHER_MEMORY)
+        return TooLarge(rs.virtualAddress + payloadSize);
     ResourceLayout layout;
+    std::string why;
     if (!LayOutResources(image, stub.resources, *FindResource(stub.resources, "FILE", 1),
-                         payloadSize, rs.virtualAddress, &layout, why))
-        return false;
+                         payloadSize, rs.virtualAddress, &layout, &why))
+        return Refuse(Refusal::REFUSED, why);
     // Checked before any size is narrowed to the headers' 32 bits.
-    plan->packageTooLarge = rs.virtualAddress + layout.size > MAX_LAUNCHER_BYTES;
-    if (plan->packageTooLarge) return Fail(why, kTooLarge);
+    if (rs.virtualAddress + layout.size > MAX_LAUNCHER_MEMORY)
+        return TooLarge(rs.virtualAddress + layout.size);
     Moves m;
     m.newVirtualSize = uint32_t(layout.size);
     m.newRawSize = uint32_t(AlignUp(layout.size, image.fileAlignment));
@@ -148,11 +162,11 @@ bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::s
     m.resourceOffset = NewResourceOffset(stub);
     m.file = int64_t(m.resourceOffset) + m.newRawSize - int64_t(ResourceFileEnd(stub));
     uint64_t signatureFrom, signatureTo;
-    if (!CheckRebuild(stub, {m.memory != 0 || m.file != 0, m.resourceOffset}, why) ||
-        !CheckSignature(stub, &signatureFrom, &signatureTo, why))
-        return false;
-    plan->packageTooLarge = !CheckSizes(stub, m, signatureTo - signatureFrom, why);
-    if (plan->packageTooLarge) return false;
+    if (!CheckRebuild(stub, {m.memory != 0 || m.file != 0, m.resourceOffset}, &why) ||
+        !CheckSignature(stub, &signatureFrom, &signatureTo, &why))
+        return Refuse(Refusal::REFUSED, why);
+    Result sizes = CheckSizes(stub, m, signatureTo - signatureFrom);
+    if (!sizes.ok()) return sizes;
     *plan = WrapPlan();
     // The stub's bytes up to its resources, then zeros up to the new section's page boundary.
     plan->head.assign(image.bytes,
@@ -167,7 +181,7 @@ bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::s
     plan->tail.insert(plan->tail.end(), image.bytes + signatureTo, image.bytes + image.size);
     plan->checksumOffset = image.optionalOffset + OPTIONAL_CHECKSUM;
     plan->signatureDropped = signatureTo != signatureFrom;
-    return true;
+    return Done();
 }
 
 bool WriteWrapped(const WrapPlan& plan, PayloadSource& payload, ByteSink& sink, std::string* why) {

@@ -1,5 +1,5 @@
 // The fit of a text: lines against the box's height, estimated widths against its width.
-#include "pack/text_fit.h"
+#include "image/text_fit.h"
 
 namespace pack {
 

@@ -1,8 +1,10 @@
 // launcher-pack's dispatch: --help, --version, help COMMAND, the subcommand's options.
-#include "pack/cli.h"
+#include "cli/cli.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "image/loadable.h"
 
 namespace pack {
 
@@ -16,6 +18,12 @@ std::vector<OptionDef> OptionsOf(const Command& command) {
     return defs;
 }
 
+// The limits every command applies, one line each.
+void PrintLimits(std::ostream& out) {
+    out << "\nLimits:\n  a launcher takes at most " << pe::MAX_LAUNCHER_MIB
+        << " MiB in memory; 32-bit Windows cannot load a larger one\n";
+}
+
 void PrintHelp(std::ostream& out) {
     out << "Usage: launcher-pack COMMAND [OPTION]... ARGS...\n"
            "Builds and checks the payload that the setup launcher carries.\n\nCommands:\n";
@@ -26,6 +34,7 @@ void PrintHelp(std::ostream& out) {
     out << "\n'launcher-pack help COMMAND' describes a command and its options.\n"
            "'launcher-pack --version' prints the version.\n"
            "Exit status: 0 on success, 1 for bad input, 2 for bad usage.\n";
+    PrintLimits(out);
 }
 
 // "-o, --output=OUT" as the help shows an option.
@@ -46,6 +55,7 @@ void PrintCommandHelp(const Command& command, std::ostream& out) {
         out << "  " << synopsis << std::string(width + 2 - synopsis.size(), ' ') << def.help
             << '\n';
     }
+    PrintLimits(out);
 }
 
 const Command* FindCommand(const std::string& name) {
@@ -103,9 +113,24 @@ int RunCommand(const Command& command, const std::vector<std::string>& args, std
 
 }  // namespace
 
+int ExitStatus(pe::Refusal kind) {
+    switch (kind) {
+        case pe::Refusal::NONE:
+            return EXIT_OK;
+        case pe::Refusal::MISUSE:
+            return EXIT_BAD_USAGE;
+        default:
+            return EXIT_BAD_INPUT;
+    }
+}
+
 int Fail(std::ostream& err, const std::string& subject, const std::string& message) {
-    err << "launcher-pack: " << (subject.empty() ? "" : subject + ": ") << message << '\n';
-    return EXIT_BAD_INPUT;
+    return Fail(err, subject, pe::Refuse(pe::Refusal::BAD_INPUT, message));
+}
+
+int Fail(std::ostream& err, const std::string& subject, const pe::Result& refused) {
+    err << "launcher-pack: " << (subject.empty() ? "" : subject + ": ") << refused.text << '\n';
+    return ExitStatus(refused.kind);
 }
 
 void Warn(const Options& options, std::ostream& err, const std::string& subject,
@@ -121,7 +146,7 @@ bool ShowsProgress(const Options& options) {
 int BadUsage(std::ostream& err, const std::string& command, const std::string& why) {
     err << "launcher-pack: " << command << ": " << why << "\nTry 'launcher-pack help " << command
         << "' for more information.\n";
-    return EXIT_BAD_USAGE;
+    return ExitStatus(pe::Refusal::MISUSE);
 }
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,

@@ -1,4 +1,4 @@
-/* The launcher's sections: code; read-only data holding the import tables; zeroed data; resources; relocations. */
+/* The launcher's sections: code; read-only data holding the import tables; data; resources; relocations. */
 SECTIONS
 {
   .text __image_base__ + __section_alignment__ :
@@ -34,8 +34,8 @@ SECTIONS
     KEEP(SORT(*)(.idata$6))
     KEEP(SORT(*)(.idata$7))
   }
-  .data BLOCK(__section_alignment__) : { *(.data) *(SORT(.data$*)) }
-  .bss BLOCK(__section_alignment__) : { *(.bss) *(COMMON) }
+  /* Initialised and zeroed data in one section: a sixth would push the headers past 512 bytes. */
+  .data BLOCK(__section_alignment__) : { *(.data) *(SORT(.data$*)) *(.bss) *(COMMON) }
   .rsrc BLOCK(__section_alignment__) : SUBALIGN(4) { KEEP(*(.rsrc)) KEEP(*(SORT(.rsrc$*))) }
   /* Last: ld fills it in after the layout, so its size moves nothing else. */
   .reloc BLOCK(__section_alignment__) : { *(.reloc) }

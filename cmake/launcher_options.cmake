@@ -60,12 +60,21 @@ endfunction()
 # leaves the resources where the linker put them, for the stub: it carries no payload to map,
 # and launcher-pack wrap places the resources of what it writes at a page boundary itself. The
 # C runtime's start-up (a third of the stub, for pseudo-relocations, TLS and arguments the
-# launcher has none of) gives way to a small entry point of our own.
+# launcher has none of) gives way to a small entry point of our own. Our own section layout
+# (launcher_sections.ld) puts the import tables into the read-only data, a section less, and
+# the DOS program goes, so that the headers of its five sections fit in one 512-byte block.
 function(launcher_executable_layout target)
     find_program(PYTHON3_PROGRAM python3 REQUIRED)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:launcher_start>)
     target_link_options(${target} PRIVATE -nostartfiles -Wl,-e,_LauncherProcessStart@0
-        -Wl,--file-alignment,512 -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat)
+        -Wl,--file-alignment,512 -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat
+        -Wl,-T,${PROJECT_SOURCE_DIR}/cmake/launcher_sections.ld)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+        ${PROJECT_SOURCE_DIR}/cmake/launcher_sections.ld)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${PYTHON3_PROGRAM} ${PROJECT_SOURCE_DIR}/cmake/drop_dos_program.py
+            $<TARGET_FILE:${target}>
+        VERBATIM)
     launcher_check_own_start(${target})
     if("UNALIGNED_RESOURCES" IN_LIST ARGN)
         return()

@@ -66,6 +66,11 @@ def align(path):
         if pointer >= start:
             struct.pack_into("<I", image, header + RAW_POINTER, pointer + padding)
     image[start:start] = bytes(padding)
+    save(path, image)
+
+
+def save(path, image):
+    """Writes the image back, its checksum recomputed when the linker had set one."""
     field = checksum_offset(image)
     if struct.unpack_from("<I", image, field)[0]:  # the linker's checksum is kept true
         struct.pack_into("<I", image, field, image_checksum(image, field))

@@ -1,0 +1,43 @@
+/* The launcher's sections: code; read-only data holding the import tables; data; resources; relocations. */
+SECTIONS
+{
+  .text __image_base__ + __section_alignment__ :
+  {
+    *(.text)
+    *(SORT(.text$*))
+    *(.text.*)
+    /* Our entry point runs these tables: a -1 marker, the entries, a null. */
+    ___CTOR_LIST__ = .;
+    LONG(-1); KEEP(*(.ctors)) KEEP(*(SORT_BY_NAME(.ctors.*))) LONG(0);
+    ___DTOR_LIST__ = .;
+    LONG(-1); KEEP(*(.dtors)) KEEP(*(SORT_BY_NAME(.dtors.*))) LONG(0);
+  }
+  /* The import tables share the read-only data's padding instead of a writable section of
+     their own; the loader makes the address table writable while it binds it. */
+  .rdata BLOCK(__section_alignment__) (READONLY) :
+  {
+    *(.rdata)
+    *(SORT(.rdata$*))
+    /* ld takes the import and address-table directories from these four names (as RVAs). */
+    ".idata$2" = ABSOLUTE(. - __image_base__);
+    /* Each import library's head, stubs and tail in file-name order: descriptors, names... */
+    KEEP(SORT(*)(.idata$2))
+    KEEP(SORT(*)(.idata$3))
+    LONG(0); LONG(0); LONG(0); LONG(0); LONG(0); /* the null descriptor */
+    ".idata$4" = ABSOLUTE(. - __image_base__);
+    KEEP(SORT(*)(.idata$4))
+    ".idata$5" = ABSOLUTE(. - __image_base__);
+    __IAT_start__ = .;
+    KEEP(SORT(*)(.idata$5))
+    __IAT_end__ = .;
+    ".idata$6" = ABSOLUTE(. - __image_base__);
+    KEEP(SORT(*)(.idata$6))
+    KEEP(SORT(*)(.idata$7))
+  }
+  /* Initialised and zeroed data in one section: a sixth would push the headers past 512 bytes. */
+  .data BLOCK(__section_alignment__) : { *(.data) *(SORT(.data$*)) *(.bss) *(COMMON) }
+  .rsrc BLOCK(__section_alignment__) : SUBALIGN(4) { KEEP(*(.rsrc)) KEEP(*(SORT(.rsrc$*))) }
+  /* Last: ld fills it in after the layout, so its size moves nothing else. */
+  .reloc BLOCK(__section_alignment__) : { *(.reloc) }
+  /DISCARD/ : { *(.drectve) *(.debug$*) *(.note.GNU-stack) *(.gnu.lto_*) }
+}

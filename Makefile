@@ -9,7 +9,7 @@ TOOL := $(BUILD)/tool
 PACK_TOOL := $(abspath $(TOOL))/src/pack/launcher-pack
 SAN := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
-.PHONY: all deps tool win native test test-native test-win fuzz fuzz-brief demo stub launcher install bench clean
+.PHONY: all deps tool win native test test-native test-large test-win fuzz fuzz-brief demo stub launcher install bench clean
 
 all: win native
 
@@ -46,7 +46,11 @@ native: deps $(NATIVE)/CMakeCache.txt
 test: test-native fuzz-brief test-win
 
 test-native: native
-	cd $(NATIVE) && ctest --output-on-failure -j $(JOBS)
+	cd $(NATIVE) && ctest --output-on-failure -j $(JOBS) -LE large
+
+# The tests too slow for make test: a 300 MiB package through liblzma and our decoder.
+test-large: native
+	cd $(NATIVE) && ctest --output-on-failure -L large
 
 test-win: win
 	scripts/with_wine.sh $(BUILD) sh -c 'cd $(WIN) && ctest --output-on-failure -j $(JOBS)'

@@ -1,6 +1,7 @@
 // Our LZMA decoder against liblzma: a table of inputs, every level, the filter on and off, pieces.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "lzma_round_trip.h"
@@ -143,4 +144,80 @@ TEST(LzmaDecoder, AnyChangedOrMissingByteFailsCleanly) {
     Bytes longer = container;
     longer.push_back(0);
     EXPECT_EQ(lzma::DECODE_ERROR, DecodeContainer(longer, {64}, {4096}).result);
+}
+
+namespace {
+
+unsigned char* ValidHeader(unsigned char* bytes) {
+    lzma::Header header = {lzma::FILTER_X86, 3, 0, 2, 1 << 20, 5000000000ull, 0x12345678};
+    EXPECT_TRUE(lzma::WriteHeader(header, bytes));
+    return bytes;
+}
+
+}  // namespace
+
+TEST(LzmaHeader, EveryFieldReadsBackAsWritten) {
+    unsigned char bytes[lzma::HEADER_BYTES];
+    lzma::Header read;
+    ASSERT_EQ(lzma::HEADER_OK, lzma::ReadHeader(ValidHeader(bytes), sizeof bytes, &read));
+    EXPECT_EQ(unsigned(lzma::FILTER_X86), read.filter);
+    EXPECT_EQ(3u, read.lc);
+    EXPECT_EQ(0u, read.lp);
+    EXPECT_EQ(2u, read.pb);
+    EXPECT_EQ(1u << 20, read.dictionaryBytes);
+    EXPECT_EQ(5000000000ull, read.decodedBytes);
+    EXPECT_EQ(0x12345678u, read.decodedCrc);
+    EXPECT_EQ(1u << 20, lzma::DictionaryToAllocate(read));
+    read.decodedBytes = 5000;
+    EXPECT_EQ(5000u, lzma::DictionaryToAllocate(read));
+}
+
+// Each field at a value the launcher's decoder does not take, by its byte in the header.
+TEST(LzmaHeader, EveryFieldIsChecked) {
+    struct Case {
+        const char* what;
+        int at;
+        std::vector<unsigned char> value;
+        lzma::HeaderResult expected;
+    };
+    const Case cases[] = {
+        {"magic", 0, {'l'}, lzma::HEADER_BAD_MAGIC},
+        {"version", 4, {2}, lzma::HEADER_BAD_VERSION},
+        {"filter", 5, {2}, lzma::HEADER_BAD_FILTER},
+        {"lc + lp above 4", 7, {2}, lzma::HEADER_BAD_PROPERTIES},
+        {"lc above 4", 6, {5}, lzma::HEADER_BAD_PROPERTIES},
+        {"pb above 4", 8, {5}, lzma::HEADER_BAD_PROPERTIES},
+        {"a reserved byte", 11, {1}, lzma::HEADER_BAD_PROPERTIES},
+        {"dictionary below 4 KiB", 12, {0xFF, 0x0F, 0, 0}, lzma::HEADER_BAD_DICTIONARY},
+        {"dictionary above 64 MiB", 12, {1, 0, 0, 4}, lzma::HEADER_BAD_DICTIONARY},
+        {"size below an end marker", 16, {3, 0, 0, 0, 0, 0, 0, 0}, lzma::HEADER_BAD_SIZE},
+        {"size above 32 entries", 16, {0, 0, 0, 0, 0x30, 0, 0, 0}, lzma::HEADER_BAD_SIZE},
+    };
+    for (const Case& c : cases) {
+        unsigned char bytes[lzma::HEADER_BYTES];
+        ValidHeader(bytes);
+        std::copy(c.value.begin(), c.value.end(), bytes + c.at);
+        lzma::Header read;
+        EXPECT_EQ(c.expected, lzma::ReadHeader(bytes, sizeof bytes, &read)) << c.what;
+        EXPECT_FALSE(lzma::WriteHeader(read, bytes)) << c.what;
+    }
+    unsigned char bytes[lzma::HEADER_BYTES];
+    lzma::Header read;
+    EXPECT_EQ(lzma::HEADER_TOO_SHORT, lzma::ReadHeader(ValidHeader(bytes), 27, &read));
+}
+
+// The decoder itself takes only what its state holds.
+TEST(LzmaHeader, TheDecoderRefusesWhatItsStateCannotHold) {
+    std::unique_ptr<lzma::Decoder> decoder(new lzma::Decoder);
+    unsigned char dictionary[4096];
+    lzma::Setup setup = {3, 1, 2, false, 100, 100, dictionary, sizeof dictionary};
+    EXPECT_TRUE(lzma::DecoderInit(decoder.get(), setup));
+    setup.lp = 2;
+    EXPECT_FALSE(lzma::DecoderInit(decoder.get(), setup));
+    setup.lp = 0;
+    setup.pb = 5;
+    EXPECT_FALSE(lzma::DecoderInit(decoder.get(), setup));
+    setup.pb = 2;
+    setup.dictionaryBytes = 0;
+    EXPECT_FALSE(lzma::DecoderInit(decoder.get(), setup));
 }

@@ -11,12 +11,14 @@
 namespace test_support {
 
 Decoded DecodeContainer(const Bytes& container, const std::vector<size_t>& inPieces,
-                        const std::vector<size_t>& outPieces, uint64_t outputCap) {
+                        const std::vector<size_t>& outPieces, uint64_t outputCap,
+                        uint32_t dictionaryCap) {
     Decoded decoded;
     lzma::Header header;
     decoded.header = lzma::ReadHeader(container.data(), container.size(), &header);
     if (decoded.header != lzma::HEADER_OK) return decoded;
-    Bytes dictionary(lzma::DictionaryToAllocate(header));
+    uint32_t dictionaryBytes = lzma::DictionaryToAllocate(header);
+    Bytes dictionary(dictionaryBytes < dictionaryCap ? dictionaryBytes : dictionaryCap);
     std::unique_ptr<lzma::Decoder> decoder(new lzma::Decoder);
     lzma::Setup setup = {header.lc,           header.lp,
                          header.pb,           header.filter == lzma::FILTER_X86,

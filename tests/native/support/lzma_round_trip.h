@@ -26,9 +26,11 @@ struct Decoded {
 
 // Decodes `container` feeding input in pieces of `inPiece` bytes and taking output in pieces of
 // `outPiece` (at least OUTPUT_SPACE_MIN); the sizes cycle through the lists given. Stops with
-// DECODE_ERROR also when a call makes no progress, or when output passes `outputCap`.
+// DECODE_ERROR also when a call makes no progress, or when output passes `outputCap`. The
+// dictionary is the header's, or `dictionaryCap` bytes when that is less.
 Decoded DecodeContainer(const Bytes& container, const std::vector<size_t>& inPieces,
-                        const std::vector<size_t>& outPieces, uint64_t outputCap = ~uint64_t(0));
+                        const std::vector<size_t>& outPieces, uint64_t outputCap = ~uint64_t(0),
+                        uint32_t dictionaryCap = lzma::DICTIONARY_MAX);
 
 // The container of `data` by liblzma at these settings; aborts the test program on failure.
 Bytes Compress(const Bytes& data, unsigned level, bool x86, uint32_t dictionary = 0);

@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
     compress::Settings settings;
     settings.level = unsigned(atoi(argv[1]));
     settings.dictionaryBytes = uint32_t(atoi(argv[2])) << 20;
-    settings.x86 = atoi(argv[3]) ? compress::X86_ON : compress::X86_OFF;
+    int x86 = atoi(argv[3]);  // 2: let the compressor decide from samples
+    settings.x86 = x86 == 2 ? compress::X86_AUTO : x86 ? compress::X86_ON : compress::X86_OFF;
     Bytes payload = Payload(argc - 4, argv + 4);
     Bytes container;
     std::string error;

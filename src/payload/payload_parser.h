@@ -51,21 +51,19 @@ class Parser {
     uint64_t Offset() const { return m_recordOffset; }
 
   private:
-    enum Phase { PHASE_SIZE, PHASE_NAME, PHASE_DATA, PHASE_DONE };
+    enum Phase { PHASE_HEADER, PHASE_DATA, PHASE_DONE };
 
-    bool ReadSize(ParseEvent* event);  // true when a record's size is in
-    ParseKind ReadName(ParseEvent* event);
-    ParseKind HandData(ParseEvent* event);
-    ParseKind Stop(ParseKind kind, WalkResult fault, ParseEvent* event);
+    void ReadHeader(ParseEvent* event);
+    void HandData(ParseEvent* event);
+    void Stop(WalkResult fault);
 
     const unsigned char* m_at;
     const unsigned char* m_end;
     uint64_t m_length;
     uint64_t m_recordOffset;
     Phase m_phase;
-    ParseKind m_stopped;
-    WalkResult m_fault;
-    uint32_t m_have;  // bytes of the size field or of the name read so far
+    WalkResult m_fault;  // where it stopped: WALK_END or a fault
+    uint32_t m_have;     // bytes of the size field and the name read so far
     uint32_t m_dataLeft;
     unsigned char m_sizeBytes[SIZE_FIELD_BYTES];
     EntryHeader m_entry;

@@ -85,7 +85,7 @@ double OurSeconds(const Bytes& container, const lzma::Header& header, Bytes* out
     double start = Now();
     lzma::Setup setup = {header.lc,           header.lp,
                          header.pb,           header.filter == lzma::FILTER_X86,
-                         header.decodedBytes, container.size() - lzma::HEADER_BYTES,
+                         header.decodedBytes, uint32_t(container.size() - lzma::HEADER_BYTES),
                          dictionary.data(),   uint32_t(dictionary.size())};
     lzma::DecoderInit(decoder.get(), setup);
     size_t inPos = 0, outPos = 0;

@@ -253,21 +253,21 @@ int Steps(Decoder* d, uint32_t limit, bool last) {
 int DecodeToDictionary(Decoder* d, const unsigned char* in, size_t* inPos, size_t inSize,
                        uint32_t limit) {
     for (;;) {
-        uint64_t avail = inSize - *inPos;
+        size_t avail = inSize - *inPos;
         if (avail > d->streamLeft) avail = d->streamLeft;
         if (d->tempBytes == 0 && (avail >= STEP_INPUT_MAX || avail == d->streamLeft)) {
             d->in = in + *inPos;
             d->inEnd = d->in + avail;
             int result = Steps(d, limit, avail == d->streamLeft);
-            size_t used = size_t(d->in - (in + *inPos));
+            uint32_t used = uint32_t(d->in - (in + *inPos));
             *inPos += used;
             d->streamLeft -= used;
             if (result != STEP_INPUT_LOW) return result;
             avail -= used;
-            memcpy(d->temp, in + *inPos, size_t(avail));
+            memcpy(d->temp, in + *inPos, avail);
             d->tempBytes = uint32_t(avail);
-            *inPos += size_t(avail);
-            d->streamLeft -= avail;
+            *inPos += avail;
+            d->streamLeft -= uint32_t(avail);
             return STEP_INPUT_LOW;
         }
         uint32_t kept = d->tempBytes;

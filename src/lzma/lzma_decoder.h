@@ -27,7 +27,7 @@ struct Setup {
     unsigned lc, lp, pb;
     bool x86;                   // the x86 branch filter was applied before compression
     uint64_t decodedBytes;      // exactly what the stream gives back
-    uint64_t streamBytes;       // exactly what the stream takes, its end marker and flush too
+    uint32_t streamBytes;       // exactly what the stream takes (a launcher is below 2 GiB)
     unsigned char* dictionary;  // owned by the caller, the only large memory
     uint32_t dictionaryBytes;   // at least 1; more than decodedBytes is never used
 };
@@ -52,7 +52,7 @@ struct Decoder {
     uint32_t dictSize, pos, full;  // full: the bytes of history, at most dictSize
     uint32_t total;                // bytes decoded, modulo 2^32: only its low bits matter
     uint64_t remaining;            // bytes still to decode
-    uint64_t streamLeft;           // stream bytes not yet taken from the caller
+    uint32_t streamLeft;           // stream bytes not yet taken from the caller
     uint32_t rep[4];
     uint32_t state, pending;  // pending: bytes of the current match not yet copied
     uint32_t lc, lpMask, pbMask;

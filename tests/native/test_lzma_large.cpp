@@ -56,7 +56,7 @@ TEST(LzmaLarge, ThreeHundredMebibytesRoundTripInPieces) {
     std::unique_ptr<lzma::Decoder> decoder(new lzma::Decoder);
     lzma::Setup setup = {header.lc,           header.lp,
                          header.pb,           true,
-                         header.decodedBytes, container.size() - lzma::HEADER_BYTES,
+                         header.decodedBytes, uint32_t(container.size() - lzma::HEADER_BYTES),
                          dictionary.data(),   uint32_t(dictionary.size())};
     ASSERT_TRUE(lzma::DecoderInit(decoder.get(), setup));
     Bytes out(3 << 19);  // pieces that end nowhere near the dictionary's end

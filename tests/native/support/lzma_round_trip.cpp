@@ -22,7 +22,7 @@ Decoded DecodeContainer(const Bytes& container, const std::vector<size_t>& inPie
     std::unique_ptr<lzma::Decoder> decoder(new lzma::Decoder);
     lzma::Setup setup = {header.lc,           header.lp,
                          header.pb,           header.filter == lzma::FILTER_X86,
-                         header.decodedBytes, container.size() - lzma::HEADER_BYTES,
+                         header.decodedBytes, uint32_t(container.size() - lzma::HEADER_BYTES),
                          dictionary.data(),   uint32_t(dictionary.size())};
     if (!lzma::DecoderInit(decoder.get(), setup)) return decoded;
     const unsigned char* stream = container.data() + lzma::HEADER_BYTES;

@@ -9,7 +9,7 @@ TOOL := $(BUILD)/tool
 PACK_TOOL := $(abspath $(TOOL))/src/pack/launcher-pack
 SAN := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
-.PHONY: all deps tool win native test test-native test-large test-win fuzz fuzz-brief demo stub launcher install bench clean
+.PHONY: all deps tool win native test test-native test-win fuzz fuzz-brief demo stub launcher install bench clean
 
 all: win native
 
@@ -49,6 +49,7 @@ test-native: native
 	cd $(NATIVE) && ctest --output-on-failure -j $(JOBS) -LE large
 
 # The tests too slow for make test: a 300 MiB package through liblzma and our decoder.
+.PHONY: test-large
 test-large: native
 	cd $(NATIVE) && ctest --output-on-failure -L large
 

@@ -47,7 +47,12 @@ native: deps $(NATIVE)/CMakeCache.txt
 test: test-native fuzz-brief test-win test-dist
 
 test-native: native
-	cd $(NATIVE) && ctest --output-on-failure -j $(JOBS)
+	cd $(NATIVE) && ctest --output-on-failure -j $(JOBS) -LE large
+
+# The tests too slow for make test: a 300 MiB package through liblzma and our decoder.
+.PHONY: test-large
+test-large: native
+	cd $(NATIVE) && ctest --output-on-failure -L large
 
 test-win: win
 	scripts/with_wine.sh $(BUILD) sh -c 'cd $(WIN) && ctest --output-on-failure -j $(JOBS)'

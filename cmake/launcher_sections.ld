@@ -33,6 +33,12 @@ SECTIONS
     ".idata$6" = ABSOLUTE(. - __image_base__);
     KEEP(SORT(*)(.idata$6))
     KEEP(SORT(*)(.idata$7))
+    /* The runtime's pseudo-relocations, which our entry point never applies: the build
+       checks after the link that there are none. */
+    __rt_psrelocs_start = .;
+    KEEP(*(.rdata_runtime_pseudo_reloc))
+    __rt_psrelocs_end = .;
+    __rt_psrelocs_size = ABSOLUTE(__rt_psrelocs_end - __rt_psrelocs_start);
   }
   /* Initialised and zeroed data in one section: a sixth would push the headers past 512 bytes. */
   .data BLOCK(__section_alignment__) : { *(.data) *(SORT(.data$*)) *(.bss) *(COMMON) }

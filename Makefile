@@ -82,7 +82,7 @@ install: stub
 	install -D -m 755 $(PACK_TOOL) "$(DESTDIR)$(PREFIX)/bin/launcher-pack"
 	install -D -m 644 $(STUB) "$(DESTDIR)$(PREFIX)/share/launcher-pack/launcher-stub.exe"
 
-# Releases in $(BUILD)/dist: launcher-pack for Linux (linked statically) and for Windows, each
+# Releases in $(BUILD)/dist: launcher-pack for Linux (linked statically, liblzma too) and for Windows, each
 # with the stub, the README and the manual, and SHA256SUMS. The Linux tool has a tree of its
 # own, as the build tree's would carry the path of this tree's stub.
 DIST := $(BUILD)/dist
@@ -90,7 +90,7 @@ DIST_TOOL := $(BUILD)/dist-tool
 TOOL_IN_TREE := $(patsubst $(abspath $(TOOL))/%,%,$(PACK_TOOL))
 $(DIST_TOOL)/CMakeCache.txt:
 	cmake -S . -B $(DIST_TOOL) -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS=-static \
-	    >/dev/null
+	    -DLIBLZMA_LIBRARY=$(shell $${CC:-cc} -print-file-name=liblzma.a) >/dev/null
 
 dist: stub $(DIST_TOOL)/CMakeCache.txt
 	cmake --build $(WIN) -j $(JOBS) --target launcher-pack

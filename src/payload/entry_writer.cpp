@@ -31,9 +31,11 @@ bool EntryWriter::Open(const wchar_t* folder, int folderLength, const char* name
     inheritable.nLength = sizeof inheritable;
     inheritable.lpSecurityDescriptor = nullptr;
     inheritable.bInheritHandle = TRUE;
-    m_file =
-        platform::os().CreateFileW(m_path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // No path, no call: the code noted is then the one of the path's making.
+    if (m_path)
+        m_file =
+            platform::os().CreateFileW(m_path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_file != INVALID_HANDLE_VALUE) return true;
     NoteFailure(m_failure, STEP_OPEN_ENTRY, m_path);
     return false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "payload/entry_writer.h"
 #include "payload/run_folder.h"
 #include "payload/system_code_page.h"
 #include "payload/write_pieces.h"
@@ -87,6 +88,28 @@ class RecordingOs : public platform::Os {
 class JapaneseOs : public platform::Os {
   public:
     UINT GetACP() override { return 932; }
+};
+
+// The installer needs elevation, and the shell starts it but hands back no process.
+class ShellWithoutProcessOs : public platform::Os {
+  public:
+    BOOL CreateProcessW(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD,
+                        LPVOID, LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION) override {
+        ::SetLastError(740);
+        return FALSE;
+    }
+    BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) override {
+        ++shellStarts;
+        info->hProcess = nullptr;
+        return TRUE;
+    }
+    int shellStarts = 0;
+};
+
+// A launcher dialog whose end code can be read.
+class EndingDialog : public CLauncherDlg {
+  public:
+    int ModalResult() const { return m_nModalResult; }
 };
 
 const PackEntry kAlpha = {"alpha.txt", Bytes(5000, 'a')};
@@ -183,6 +206,10 @@ TEST(TemporaryDirectory, OtherFolderFailuresFailTheStepAtOnce) {
         EXPECT_EQ(c.creations, fake.creations) << c.what;
         EXPECT_EQ(payload::STEP_RUN_FOLDER, dlg.m_failure.step) << c.what;
         EXPECT_EQ(c.error, dlg.m_failure.error) << c.what;
+        // The temporary path alone when no name was written yet, terminated either way.
+        std::string failed = Narrow(dlg.m_failure.path);
+        EXPECT_EQ(dir.path(), failed.substr(0, dir.path().size())) << c.what;
+        EXPECT_EQ(dir.path().size() + (c.creations ? 9 : 0), failed.size()) << c.what;
         EXPECT_TRUE(ListDirectory(dir.path()).empty()) << c.what;
     }
 }
@@ -227,7 +254,7 @@ TEST(ExtractPayload, EachEntryIsOneWriteStraightFromTheResource) {
     ScopedOs seam(&recording);
     CLauncherDlg dlg;
     ASSERT_TRUE(dlg.GetTempDirectory());
-    recording.closes = 0;  // the user's token, read for the folder's access list
+    recording.closes = 0;  // the entries' files alone: the token is closed outside the seam
     EXPECT_EQ(1, dlg.ExtractPayload());
 
     HRSRC found = FindResourceA(module.module(), "#1", "FILE");
@@ -244,6 +271,26 @@ TEST(ExtractPayload, EachEntryIsOneWriteStraightFromTheResource) {
     EXPECT_EQ(int(entries.size()), recording.closes);
 }
 
+// The shell may have started the installer: the run ends as if closed, its files kept.
+TEST(StartSetup, AShellStartWithoutAProcessKeepsTheFilesAndEndsAsIfClosed) {
+    ScopedTempDir dir;
+    PayloadModule module(BuildPayload({kSetup, kAlpha}));
+    ASSERT_TRUE(module.ok());
+    ShellWithoutProcessOs fake;
+    ScopedOs seam(&fake);
+    EndingDialog dlg;
+    dlg.m_bSilent = true;
+    dlg.StartSetup();
+    EXPECT_EQ(1, fake.shellStarts);
+    EXPECT_EQ(IDCANCEL, dlg.ModalResult());
+    EXPECT_EQ(INVALID_HANDLE_VALUE, dlg.m_hSetupProcess);
+    EXPECT_EQ(payload::STEP_NONE, dlg.m_failure.step);
+    EXPECT_EQ(std::vector<std::string>({"alpha.txt", "setup.exe"}),
+              ListDirectory(RunFolderOf(dlg)));
+    dlg.RemoveRunFiles();
+    EXPECT_TRUE(ListDirectory(dir.path()).empty());
+}
+
 // A full disk: the entry that does not fit fails extraction and is deleted.
 TEST(ExtractPayload, AShortOrFailedWriteFailsAtThatEntry) {
     for (bool fail : {false, true}) {
@@ -253,7 +300,7 @@ TEST(ExtractPayload, AShortOrFailedWriteFailsAtThatEntry) {
         ScopedOs seam(&recording);
         CLauncherDlg dlg;
         ASSERT_TRUE(dlg.GetTempDirectory());
-        recording.closes = 0;  // the user's token, read for the folder's access list
+        recording.closes = 0;  // the entries' files alone: the token is closed outside the seam
         EXPECT_EQ(0, dlg.ExtractPayload()) << fail;
         EXPECT_EQ(2, dlg.m_nExtracted) << fail;
         EXPECT_EQ(2, recording.closes) << fail;
@@ -288,7 +335,7 @@ TEST(ExtractPayload, AnEntryLargerThanAPieceIsWrittenInPiecesUntilOneFails) {
         ScopedOs seam(&recording);
         CLauncherDlg dlg;
         ASSERT_TRUE(dlg.GetTempDirectory());
-        recording.closes = 0;  // the user's token, read for the folder's access list
+        recording.closes = 0;  // the entries' files alone: the token is closed outside the seam
         bool whole = c.shortAt == SIZE_MAX;
         EXPECT_EQ(whole ? 1 : 0, dlg.ExtractPayload()) << c.shortAt << c.fail;
         EXPECT_EQ(whole ? 3 : 2, dlg.m_nExtracted);
@@ -304,6 +351,38 @@ TEST(ExtractPayload, AnEntryLargerThanAPieceIsWrittenInPiecesUntilOneFails) {
         EXPECT_EQ(whole, FileExists(folder + big.name)) << c.shortAt;
         EXPECT_EQ(whole, ReadFileBytes(folder + kGamma.name) == kGamma.data);
     }
+}
+
+// A name that cannot be made a path (here: not converted) is no call to create the file, and
+// the code noted is the conversion's.
+class UnconvertibleOs : public platform::Os {
+  public:
+    int MultiByteToWideChar(UINT, DWORD, LPCSTR, int, LPWSTR, int) override {
+        ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+    }
+    HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                       DWORD disposition, DWORD flags, HANDLE templateFile) override {
+        ++creations;
+        return Os::CreateFileW(path, access, share, security, disposition, flags, templateFile);
+    }
+    int creations = 0;
+};
+
+TEST(ExtractPayload, AnEntryWithoutAPathIsNoFileCreation) {
+    ScopedTempDir dir;
+    UnconvertibleOs fake;
+    ScopedOs seam(&fake);
+    payload::RunFailure failure = {payload::STEP_NONE, nullptr, 0};
+    payload::EntryWriter writer(&failure);
+    wchar_t* slot = nullptr;
+    std::wstring folder = Widen(dir.path());
+    EXPECT_FALSE(writer.Open(folder.c_str(), int(folder.size()), "alpha.txt", &slot));
+    EXPECT_EQ(nullptr, slot);
+    EXPECT_EQ(0, fake.creations);
+    EXPECT_EQ(payload::STEP_OPEN_ENTRY, failure.step);
+    EXPECT_EQ(nullptr, failure.path);
+    EXPECT_EQ(DWORD(ERROR_NO_UNICODE_TRANSLATION), failure.error);
 }
 
 // The installer name is judged in the system's code page: "setup.exe" followed by a lead

@@ -16,8 +16,10 @@ wchar_t* JoinEntryPath(const wchar_t* folder, int folderLength, const char* name
     wchar_t* path = (wchar_t*)malloc((folderLength + NAME_BUFFER_BYTES) * sizeof(wchar_t));
     if (!path) return nullptr;
     memcpy(path, folder, folderLength * sizeof(wchar_t));
-    int length = platform::os().MultiByteToWideChar(CP_ACP, 0, name, -1, path + folderLength,
-                                                    NAME_BUFFER_BYTES);
+    // The page the name was checked in, which the seam may fake.
+    platform::Os& os = platform::os();
+    int length =
+        os.MultiByteToWideChar(os.GetACP(), 0, name, -1, path + folderLength, NAME_BUFFER_BYTES);
     if (length > 0) return path;
     free(path);
     return nullptr;

@@ -404,6 +404,38 @@ TEST(ExtractPayload, TheInstallerNameFollowsTheSystemCodePage) {
     }
 }
 
+// Under a faked code page 932 the names are checked and converted in that page alike: a
+// lead byte before '/' or ':' is refused, and 0x955C is the one character U+8868.
+TEST(ExtractPayload, NamesAreCheckedAndConvertedInTheSameCodePage) {
+    const struct {
+        const char* name;
+        bool written;
+    } cases[] = {
+        {"\x81/x.txt", false},
+        {"\x81:x.txt", false},
+        {"\x95\x5C.txt", true},
+    };
+    for (const auto& c : cases) {
+        ScopedTempDir dir;
+        PayloadModule module(BuildPayload({kAlpha, {c.name, BytesOf("x")}, kSetup}));
+        ASSERT_TRUE(module.ok());
+        JapaneseOs fake;
+        ScopedOs seam(&fake);
+        CLauncherDlg dlg;
+        ASSERT_TRUE(dlg.GetTempDirectory());
+        EXPECT_EQ(c.written ? 1 : 0, dlg.ExtractPayload()) << c.name;
+        EXPECT_EQ(c.written ? 3 : 1, dlg.m_nExtracted) << c.name;
+        if (c.written) {
+            EXPECT_EQ(L"\u8868.txt", std::wstring(dlg.m_extracted[1] + dlg.m_nRunDirLength));
+            EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(dlg.m_extracted[1]));
+        } else {
+            EXPECT_EQ(payload::STEP_PAYLOAD, dlg.m_failure.step) << c.name;
+        }
+        dlg.RemoveRunFiles();
+        EXPECT_TRUE(ListDirectory(dir.path()).empty()) << c.name;
+    }
+}
+
 // The lead bytes come from the system: the real ANSI page, and the real tables of page 932.
 TEST(SystemCodePage, LeadBytesAreTheSystems) {
     JapaneseOs japanese;

@@ -147,6 +147,21 @@ TEST(TemporaryDirectory, FailsOnNoPathAndTakesOneBackslash) {
     EXPECT_TRUE(ListDirectory(dir.path()).empty());
 }
 
+// A second call takes a new folder into the buffer of the first, which is not lost.
+TEST(TemporaryDirectory, ASecondCallReusesTheBuffer) {
+    ScopedTempDir dir;
+    CLauncherDlg dlg;
+    ASSERT_TRUE(dlg.GetTempDirectory());
+    const wchar_t* first = dlg.m_pszRunDir;
+    std::string firstFolder = RunFolderOf(dlg);
+    ASSERT_TRUE(dlg.GetTempDirectory());
+    EXPECT_EQ(first, dlg.m_pszRunDir);
+    EXPECT_NE(firstFolder, RunFolderOf(dlg));
+    dlg.RemoveRunFiles();
+    RemoveDirectoryA(firstFolder.c_str());
+    EXPECT_TRUE(ListDirectory(dir.path()).empty());
+}
+
 // A name that exists is never used: 100 names are tried, all different, then the step fails.
 TEST(TemporaryDirectory, GivesUpAfterAHundredNamesThatExist) {
     ScopedTempDir dir;

@@ -8,7 +8,7 @@ namespace {
 
 // The same four 32-bit edges in the same order, so the system's rectangle is read in place.
 static_assert(sizeof(RECT) == sizeof(placement::Rect) && offsetof(RECT, bottom) == 12 &&
-                  offsetof(placement::Rect, bottom) == 12 && sizeof(LONG) == sizeof(int),
+                  offsetof(placement::Rect, bottom) == 12 && sizeof(LONG) == sizeof(long),
               "RECT and placement::Rect lay out alike");
 const placement::Rect& RectOf(const RECT& rect) {
     return reinterpret_cast<const placement::Rect&>(rect);

@@ -6,7 +6,7 @@
 namespace placement {
 
 struct Rect {
-    int left, top, right, bottom;
+    long left, top, right, bottom;  // as a RECT has them, so that one is read in place
 };
 
 struct Point {

@@ -13,6 +13,8 @@ unsigned NextChar(const unsigned char** text, const CodePage& page) {
     if (!page.isLeadByte[c]) return c;
     unsigned trail = **text;
     if (trail == 0) return 0;  // a lead byte as the last byte ends the text
+    // No double-byte page has a trail byte below 0x40: '/' and ':' are characters of their own.
+    if (trail < 0x40) return c;
     ++*text;
     return c << 8 | trail;
 }

@@ -16,8 +16,10 @@ wchar_t* JoinEntryPath(const wchar_t* folder, int folderLength, const char* name
     wchar_t* path = (wchar_t*)malloc((folderLength + NAME_BUFFER_BYTES) * sizeof(wchar_t));
     if (!path) return nullptr;
     memcpy(path, folder, folderLength * sizeof(wchar_t));
-    int length = platform::os().MultiByteToWideChar(CP_ACP, 0, name, -1, path + folderLength,
-                                                    NAME_BUFFER_BYTES);
+    // The page the name was checked in, which the seam may fake.
+    platform::Os& os = platform::os();
+    int length =
+        os.MultiByteToWideChar(os.GetACP(), 0, name, -1, path + folderLength, NAME_BUFFER_BYTES);
     if (length > 0) return path;
     free(path);
     return nullptr;
@@ -31,9 +33,11 @@ bool EntryWriter::Open(const wchar_t* folder, int folderLength, const char* name
     inheritable.nLength = sizeof inheritable;
     inheritable.lpSecurityDescriptor = nullptr;
     inheritable.bInheritHandle = TRUE;
-    m_file =
-        platform::os().CreateFileW(m_path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // No path, no call: the code noted is then the one of the path's making.
+    if (m_path)
+        m_file =
+            platform::os().CreateFileW(m_path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_file != INVALID_HANDLE_VALUE) return true;
     NoteFailure(m_failure, STEP_OPEN_ENTRY, m_path);
     return false;

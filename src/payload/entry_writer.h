@@ -14,7 +14,8 @@ wchar_t* JoinEntryPath(const wchar_t* folder, int folderLength, const char* name
 
 class EntryWriter {
   public:
-    explicit EntryWriter(RunFailure* failure) : m_file(INVALID_HANDLE_VALUE), m_failure(failure) {}
+    explicit EntryWriter(RunFailure* failure)
+        : m_file(INVALID_HANDLE_VALUE), m_path(nullptr), m_failure(failure) {}
 
     // Builds the path into *slot, which the caller keeps for the clean-up, then creates the
     // file; false, with the failure noted, when either fails.

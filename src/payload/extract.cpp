@@ -41,7 +41,8 @@ bool LockPayload(PayloadBytes* payload) {
 }  // namespace
 
 bool CLauncherDlg::GetTempDirectory() {
-    m_pszRunDir = (wchar_t*)malloc(RUN_PATH_BUFFER * sizeof(wchar_t));
+    // A second call reuses the buffer of the first.
+    if (!m_pszRunDir) m_pszRunDir = (wchar_t*)malloc(RUN_PATH_BUFFER * sizeof(wchar_t));
     DWORD length = 0;
     if (m_pszRunDir) {
         m_pszRunDir[0] = L'\0';
@@ -53,6 +54,8 @@ bool CLauncherDlg::GetTempDirectory() {
         return false;
     }
     if (m_pszRunDir[length - 1] != L'\\') m_pszRunDir[length++] = L'\\';
+    // Terminated for the failure's path, should the folder's access list fail before its name.
+    m_pszRunDir[length] = L'\0';
     if (!payload::CreateRunFolder(m_pszRunDir, (int)length, &m_failure)) return false;
     m_nRunDirLength = (int)length + payload::RUN_FOLDER_NAME_LENGTH;
     return true;

@@ -11,7 +11,7 @@ namespace payload {
 namespace {
 
 enum {
-    ACE_HEADER_BYTES = 8,  // type, flags, size, access mask
+    ACE_BYTES_BEFORE_SID = 8,  // type, flags, size, access mask
     TOKEN_USER_BYTES = 128,
 };
 
@@ -37,10 +37,10 @@ bool MakeRunFolderSecurity(RunFolderSecurity* security) {
     BYTE* acl = (BYTE*)security->acl;
     memcpy(acl, FIXED_ACL, sizeof FIXED_ACL);
     BYTE* ace = acl + sizeof FIXED_ACL;
-    memcpy(ace, FIXED_ACL + sizeof(ACL), ACE_HEADER_BYTES);
+    memcpy(ace, FIXED_ACL + sizeof(ACL), ACE_BYTES_BEFORE_SID);
     int sidLength = 8 + 4 * sid[1];
-    memcpy(ace + ACE_HEADER_BYTES, sid, sidLength);
-    ace[2] = (BYTE)(ACE_HEADER_BYTES + sidLength);
+    memcpy(ace + ACE_BYTES_BEFORE_SID, sid, sidLength);
+    ace[2] = (BYTE)(ACE_BYTES_BEFORE_SID + sidLength);
     acl[2] = (BYTE)(sizeof FIXED_ACL + ace[2]);
     SECURITY_DESCRIPTOR& descriptor = security->descriptor;
     memset(&descriptor, 0, sizeof descriptor);

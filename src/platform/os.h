@@ -27,6 +27,8 @@ class Os {
     virtual BOOL CloseHandle(HANDLE handle);
     virtual BOOL DeleteFileW(LPCWSTR path);
     virtual DWORD GetFileAttributesW(LPCWSTR path);
+
+    // The clock, which seeds the run folder's name.
     virtual DWORD GetTickCount();
 
     // Code pages.

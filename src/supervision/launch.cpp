@@ -24,6 +24,11 @@ bool CLauncherDlg::LaunchInstaller() {
     free(path);
     if (!process) return false;
     m_hSetupProcess = process;
+    // Started but not to be followed: the launcher ends as if closed, the files kept for it.
+    if (process == INVALID_HANDLE_VALUE) {
+        EndDialog(IDCANCEL);
+        return true;
+    }
     LoadWaitClasses();
     platform::os().ShowWindow(m_hWnd, SW_HIDE);
     platform::os().SetTimer(m_hWnd, SUPERVISION_TIMER_ID, PROCESS_POLL_INTERVAL, nullptr);

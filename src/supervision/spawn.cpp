@@ -43,8 +43,8 @@ HANDLE StartElevated(LPCWSTR path, LPCWSTR arguments) {
     info.lpParameters = *arguments ? arguments : nullptr;
     info.nShow = SW_SHOWNORMAL;
     if (!platform::os().ShellExecuteExW(&info)) return nullptr;
-    // Null when the shell started it without a process: then nothing could follow it.
-    return info.hProcess;
+    // Started, but without a process to follow (see StartProgram).
+    return info.hProcess ? info.hProcess : INVALID_HANDLE_VALUE;
 }
 
 }  // namespace

@@ -4,5 +4,6 @@
 #include <windows.h>
 
 // Starts the program at `path` with `arguments` ("" for none; see InstallerCommandLine);
-// returns its process handle, or null when it could not be started (nothing is created then).
+// returns its process handle, or null when it could not be started (nothing is created then),
+// or INVALID_HANDLE_VALUE when the shell started it but handed back no process to follow.
 HANDLE StartProgram(LPCWSTR path, LPCWSTR arguments);

@@ -96,6 +96,10 @@ TEST(EntryName, OnlyPlainFileNamesStayInTheDirectory) {
         // 0x955C is one character in code page 932; its trail byte is no backslash there.
         {"\x95\x5C.txt", false, true},
         {"\x95\x5C\\x", false, false},
+        // No trail byte is below 0x40: after a lead byte, '/' and ':' are still themselves.
+        {"\x81/x", false, false},
+        {"\x81:x", false, false},
+        {"\x95/", false, false},
     };
     for (const NameCase& c : cases) {
         EXPECT_EQ(c.inSingleByte, payload::StaysInDirectory(c.name, SingleByte())) << c.name;

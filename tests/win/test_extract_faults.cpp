@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "payload/entry_writer.h"
 #include "payload/run_folder.h"
 #include "payload/system_code_page.h"
 #include "payload/write_pieces.h"
@@ -89,6 +90,28 @@ class JapaneseOs : public platform::Os {
     UINT GetACP() override { return 932; }
 };
 
+// The installer needs elevation, and the shell starts it but hands back no process.
+class ShellWithoutProcessOs : public platform::Os {
+  public:
+    BOOL CreateProcessW(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD,
+                        LPVOID, LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION) override {
+        ::SetLastError(740);
+        return FALSE;
+    }
+    BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) override {
+        ++shellStarts;
+        info->hProcess = nullptr;
+        return TRUE;
+    }
+    int shellStarts = 0;
+};
+
+// A launcher dialog whose end code can be read.
+class EndingDialog : public CLauncherDlg {
+  public:
+    int ModalResult() const { return m_nModalResult; }
+};
+
 const PackEntry kAlpha = {"alpha.txt", Bytes(5000, 'a')};
 const PackEntry kSetup = {"setup.exe", BytesOf("MZ setup")};
 const PackEntry kGamma = {"gamma.dat", BytesOf("gamma")};
@@ -121,6 +144,21 @@ TEST(TemporaryDirectory, FailsOnNoPathAndTakesOneBackslash) {
         EXPECT_EQ(c.ok ? payload::STEP_NONE : payload::STEP_TEMP_PATH, dlg.m_failure.step);
         dlg.RemoveRunFiles();
     }
+    EXPECT_TRUE(ListDirectory(dir.path()).empty());
+}
+
+// A second call takes a new folder into the buffer of the first, which is not lost.
+TEST(TemporaryDirectory, ASecondCallReusesTheBuffer) {
+    ScopedTempDir dir;
+    CLauncherDlg dlg;
+    ASSERT_TRUE(dlg.GetTempDirectory());
+    const wchar_t* first = dlg.m_pszRunDir;
+    std::string firstFolder = RunFolderOf(dlg);
+    ASSERT_TRUE(dlg.GetTempDirectory());
+    EXPECT_EQ(first, dlg.m_pszRunDir);
+    EXPECT_NE(firstFolder, RunFolderOf(dlg));
+    dlg.RemoveRunFiles();
+    RemoveDirectoryA(firstFolder.c_str());
     EXPECT_TRUE(ListDirectory(dir.path()).empty());
 }
 
@@ -183,6 +221,10 @@ TEST(TemporaryDirectory, OtherFolderFailuresFailTheStepAtOnce) {
         EXPECT_EQ(c.creations, fake.creations) << c.what;
         EXPECT_EQ(payload::STEP_RUN_FOLDER, dlg.m_failure.step) << c.what;
         EXPECT_EQ(c.error, dlg.m_failure.error) << c.what;
+        // The temporary path alone when no name was written yet, terminated either way.
+        std::string failed = Narrow(dlg.m_failure.path);
+        EXPECT_EQ(dir.path(), failed.substr(0, dir.path().size())) << c.what;
+        EXPECT_EQ(dir.path().size() + (c.creations ? 9 : 0), failed.size()) << c.what;
         EXPECT_TRUE(ListDirectory(dir.path()).empty()) << c.what;
     }
 }
@@ -227,7 +269,7 @@ TEST(ExtractPayload, EachEntryIsOneWriteStraightFromTheResource) {
     ScopedOs seam(&recording);
     CLauncherDlg dlg;
     ASSERT_TRUE(dlg.GetTempDirectory());
-    recording.closes = 0;  // the user's token, read for the folder's access list
+    recording.closes = 0;  // the entries' files alone: the token is closed outside the seam
     EXPECT_EQ(1, dlg.ExtractPayload());
 
     HRSRC found = FindResourceA(module.module(), "#1", "FILE");
@@ -244,6 +286,26 @@ TEST(ExtractPayload, EachEntryIsOneWriteStraightFromTheResource) {
     EXPECT_EQ(int(entries.size()), recording.closes);
 }
 
+// The shell may have started the installer: the run ends as if closed, its files kept.
+TEST(StartSetup, AShellStartWithoutAProcessKeepsTheFilesAndEndsAsIfClosed) {
+    ScopedTempDir dir;
+    PayloadModule module(BuildPayload({kSetup, kAlpha}));
+    ASSERT_TRUE(module.ok());
+    ShellWithoutProcessOs fake;
+    ScopedOs seam(&fake);
+    EndingDialog dlg;
+    dlg.m_bSilent = true;
+    dlg.StartSetup();
+    EXPECT_EQ(1, fake.shellStarts);
+    EXPECT_EQ(IDCANCEL, dlg.ModalResult());
+    EXPECT_EQ(INVALID_HANDLE_VALUE, dlg.m_hSetupProcess);
+    EXPECT_EQ(payload::STEP_NONE, dlg.m_failure.step);
+    EXPECT_EQ(std::vector<std::string>({"alpha.txt", "setup.exe"}),
+              ListDirectory(RunFolderOf(dlg)));
+    dlg.RemoveRunFiles();
+    EXPECT_TRUE(ListDirectory(dir.path()).empty());
+}
+
 // A full disk: the entry that does not fit fails extraction and is deleted.
 TEST(ExtractPayload, AShortOrFailedWriteFailsAtThatEntry) {
     for (bool fail : {false, true}) {
@@ -253,7 +315,7 @@ TEST(ExtractPayload, AShortOrFailedWriteFailsAtThatEntry) {
         ScopedOs seam(&recording);
         CLauncherDlg dlg;
         ASSERT_TRUE(dlg.GetTempDirectory());
-        recording.closes = 0;  // the user's token, read for the folder's access list
+        recording.closes = 0;  // the entries' files alone: the token is closed outside the seam
         EXPECT_EQ(0, dlg.ExtractPayload()) << fail;
         EXPECT_EQ(2, dlg.m_nExtracted) << fail;
         EXPECT_EQ(2, recording.closes) << fail;
@@ -288,7 +350,7 @@ TEST(ExtractPayload, AnEntryLargerThanAPieceIsWrittenInPiecesUntilOneFails) {
         ScopedOs seam(&recording);
         CLauncherDlg dlg;
         ASSERT_TRUE(dlg.GetTempDirectory());
-        recording.closes = 0;  // the user's token, read for the folder's access list
+        recording.closes = 0;  // the entries' files alone: the token is closed outside the seam
         bool whole = c.shortAt == SIZE_MAX;
         EXPECT_EQ(whole ? 1 : 0, dlg.ExtractPayload()) << c.shortAt << c.fail;
         EXPECT_EQ(whole ? 3 : 2, dlg.m_nExtracted);
@@ -304,6 +366,38 @@ TEST(ExtractPayload, AnEntryLargerThanAPieceIsWrittenInPiecesUntilOneFails) {
         EXPECT_EQ(whole, FileExists(folder + big.name)) << c.shortAt;
         EXPECT_EQ(whole, ReadFileBytes(folder + kGamma.name) == kGamma.data);
     }
+}
+
+// A name that cannot be made a path (here: not converted) is no call to create the file, and
+// the code noted is the conversion's.
+class UnconvertibleOs : public platform::Os {
+  public:
+    int MultiByteToWideChar(UINT, DWORD, LPCSTR, int, LPWSTR, int) override {
+        ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+    }
+    HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                       DWORD disposition, DWORD flags, HANDLE templateFile) override {
+        ++creations;
+        return Os::CreateFileW(path, access, share, security, disposition, flags, templateFile);
+    }
+    int creations = 0;
+};
+
+TEST(ExtractPayload, AnEntryWithoutAPathIsNoFileCreation) {
+    ScopedTempDir dir;
+    UnconvertibleOs fake;
+    ScopedOs seam(&fake);
+    payload::RunFailure failure = {payload::STEP_NONE, nullptr, 0};
+    payload::EntryWriter writer(&failure);
+    wchar_t* slot = nullptr;
+    std::wstring folder = Widen(dir.path());
+    EXPECT_FALSE(writer.Open(folder.c_str(), int(folder.size()), "alpha.txt", &slot));
+    EXPECT_EQ(nullptr, slot);
+    EXPECT_EQ(0, fake.creations);
+    EXPECT_EQ(payload::STEP_OPEN_ENTRY, failure.step);
+    EXPECT_EQ(nullptr, failure.path);
+    EXPECT_EQ(DWORD(ERROR_NO_UNICODE_TRANSLATION), failure.error);
 }
 
 // The installer name is judged in the system's code page: "setup.exe" followed by a lead
@@ -322,6 +416,38 @@ TEST(ExtractPayload, TheInstallerNameFollowsTheSystemCodePage) {
         bool matches = japanese || (realIsDoubleByte && IsDBCSLeadByte(0x81));
         EXPECT_EQ(matches ? 1 : 0, dlg.ExtractPayload()) << japanese;
         EXPECT_EQ(2, dlg.m_nExtracted);
+    }
+}
+
+// Under a faked code page 932 the names are checked and converted in that page alike: a
+// lead byte before '/' or ':' is refused, and 0x955C is the one character U+8868.
+TEST(ExtractPayload, NamesAreCheckedAndConvertedInTheSameCodePage) {
+    const struct {
+        const char* name;
+        bool written;
+    } cases[] = {
+        {"\x81/x.txt", false},
+        {"\x81:x.txt", false},
+        {"\x95\x5C.txt", true},
+    };
+    for (const auto& c : cases) {
+        ScopedTempDir dir;
+        PayloadModule module(BuildPayload({kAlpha, {c.name, BytesOf("x")}, kSetup}));
+        ASSERT_TRUE(module.ok());
+        JapaneseOs fake;
+        ScopedOs seam(&fake);
+        CLauncherDlg dlg;
+        ASSERT_TRUE(dlg.GetTempDirectory());
+        EXPECT_EQ(c.written ? 1 : 0, dlg.ExtractPayload()) << c.name;
+        EXPECT_EQ(c.written ? 3 : 1, dlg.m_nExtracted) << c.name;
+        if (c.written) {
+            EXPECT_EQ(L"\u8868.txt", std::wstring(dlg.m_extracted[1] + dlg.m_nRunDirLength));
+            EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(dlg.m_extracted[1]));
+        } else {
+            EXPECT_EQ(payload::STEP_PAYLOAD, dlg.m_failure.step) << c.name;
+        }
+        dlg.RemoveRunFiles();
+        EXPECT_TRUE(ListDirectory(dir.path()).empty()) << c.name;
     }
 }
 

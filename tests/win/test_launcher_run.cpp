@@ -439,10 +439,16 @@ class ScopedWideTemp {
 
 }  // namespace
 
-// Temporary folders whose names the ANSI code page (1252 here) cannot hold, and one that it
-// can: the run installs from a folder inside, and leaves nothing. An argument outside the
-// code page reaches the installer character for character.
+// Temporary folders whose names the ANSI code page cannot hold (1252, and 932 in the Japanese
+// locale's entry, where José is the one outside): the run installs from a folder inside, and
+// leaves nothing. An argument outside the code page reaches the installer character for
+// character.
 TEST_F(LauncherRun, AnyTemporaryPathInstallsAndAnyArgumentArrivesExactly) {
+    bool japanese = getenv("JAPANESE_SYSTEM") != nullptr;
+    if (japanese && GetACP() != 932)
+        GTEST_SKIP() << "this machine lacks the locale ja_JP.UTF-8 (code page " << GetACP()
+                     << " here); make it as root: localedef -i ja_JP -f UTF-8 ja_JP.UTF-8";
+    ASSERT_EQ(japanese ? 932u : 1252u, GetACP());
     const char* const folders[] = {"\xe4\xb8\x80\xe6\x99\x82",                          // 一時
                                    "\xd0\x92\xd1\x80\xd0\xb5\xd0\xbc\xd0\xb5\xd0\xbd",  // Времен
                                    "Jos\xc3\xa9"};                                      // José

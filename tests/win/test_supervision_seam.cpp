@@ -184,9 +184,9 @@ const LaunchCase kLaunches[] = {
      kShellProcess},
     {"elevation refused", FILE_ATTRIBUTE_NORMAL, FALSE, 740, FALSE, nullptr,
      kStart + "shell " + kSetup + ", quiet, keep process; ", nullptr},
-    // Without a process handle nothing could tell when it ends, so it is no start.
+    // Started, but without a handle nothing could tell when it ends: no supervision.
     {"elevated, no handle", FILE_ATTRIBUTE_NORMAL, FALSE, 740, TRUE, nullptr,
-     kStart + "shell " + kSetup + ", quiet, keep process; ", nullptr},
+     kStart + "shell " + kSetup + ", quiet, keep process; ", INVALID_HANDLE_VALUE},
 };
 
 TEST(InstallerStart, CallsAndResultForEachKindOfStart) {
@@ -203,6 +203,9 @@ TEST(InstallerStart, CallsAndResultForEachKindOfStart) {
         EXPECT_EQ(c.calls, fake.log) << c.name;
         EXPECT_EQ(PHASE_WAIT_PROCESS, dlg.m_nPhase) << c.name;
         EXPECT_EQ(c.supervised, dlg.m_hSetupProcess) << c.name;
+        // Only a start that cannot be followed ends the dialog, as a close would.
+        EXPECT_EQ(c.supervised == INVALID_HANDLE_VALUE ? IDCANCEL : -1, dlg.ModalResult())
+            << c.name;
     }
 }
 

@@ -250,5 +250,13 @@ TEST_F(WrappedLauncher, TwoRunsOfOnePackageAtOnceBothInstallWithEveryFileThrough
     }
     EXPECT_NE(test_support::ReportValue(reports[0], "module_path"),
               test_support::ReportValue(reports[1], "module_path"));
+    // The two installers ran at the same time: each began to look before the other ended.
+    unsigned long long from[2], to[2];
+    for (int i = 0; i < 2; ++i) {
+        from[i] = std::stoull(test_support::ReportValue(reports[i], "watched_from"));
+        to[i] = std::stoull(test_support::ReportValue(reports[i], "watched_to"));
+    }
+    EXPECT_LT(from[1], to[0]);
+    EXPECT_LT(from[0], to[1]);
     EXPECT_EQ(std::vector<std::string>(), test_support::ListDirectory(temp.path()));
 }

@@ -74,8 +74,20 @@ void LeaveFile(const std::string& name) {
     CloseHandle(file);
 }
 
+namespace {
+
+// The system's clock in 100 ns steps, comparable between processes.
+unsigned long long Now() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return (unsigned long long)now.dwHighDateTime << 32 | now.dwLowDateTime;
+}
+
+}  // namespace
+
 void WatchFiles(const Settings& s) {
     bool present = true;
+    unsigned long long from = Now();
     DWORD start = GetTickCount();
     do {
         for (const std::string& name : s.checkFiles)
@@ -83,7 +95,8 @@ void WatchFiles(const Settings& s) {
                 present && GetFileAttributesW(BesideSelfW(name).c_str()) != INVALID_FILE_ATTRIBUTES;
         Sleep(s.runMs < 50 ? s.runMs : 50);
     } while (GetTickCount() - start < s.runMs);
-    if (!s.checkFiles.empty())
-        AppendReportLine(s.report,
-                         std::string("files_throughout=") + (present ? "present" : "gone"));
+    if (s.checkFiles.empty()) return;
+    AppendReportLine(s.report, std::string("files_throughout=") + (present ? "present" : "gone"));
+    AppendReportLine(s.report, "watched_from=" + std::to_string(from));
+    AppendReportLine(s.report, "watched_to=" + std::to_string(Now()));
 }

@@ -15,7 +15,7 @@ def build(win, *targets):
 
 def pack_tool(win):
     """The build's launcher-pack for this machine, beside its Windows tree."""
-    return os.path.join(os.path.dirname(win), "tool", "src", "pack", "launcher-pack")
+    return os.path.join(os.path.dirname(win), "tool", "src", "cli", "launcher-pack")
 
 
 def alternating(ways, rounds, run_one):

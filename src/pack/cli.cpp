@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pack/printable.h"
+
 namespace pack {
 
 namespace {
@@ -56,7 +58,8 @@ const Command* FindCommand(const std::string& name) {
 }
 
 int UnknownCommand(std::ostream& err, const std::string& name) {
-    err << "launcher-pack: '" << name << "' is not a command (see launcher-pack --help)\n";
+    err << "launcher-pack: '" << Printable(name)
+        << "' is not a command (see launcher-pack --help)\n";
     return EXIT_BAD_USAGE;
 }
 
@@ -104,14 +107,16 @@ int RunCommand(const Command& command, const std::vector<std::string>& args, std
 }  // namespace
 
 int Fail(std::ostream& err, const std::string& subject, const std::string& message) {
-    err << "launcher-pack: " << (subject.empty() ? "" : subject + ": ") << message << '\n';
+    err << "launcher-pack: " << Printable(subject.empty() ? "" : subject + ": ")
+        << Printable(message) << '\n';
     return EXIT_BAD_INPUT;
 }
 
-void Warn(const Options& options, std::ostream& err, const std::string& subject,
+// A warning is printed even with --quiet: it tells of a launcher that will not do its work.
+void Warn(const Options&, std::ostream& err, const std::string& subject,
           const std::string& message) {
-    if (options.Has("quiet")) return;
-    err << "launcher-pack: " << subject << ": warning: " << message << '\n';
+    err << "launcher-pack: warning: " << Printable(subject.empty() ? "" : subject + ": ")
+        << Printable(message) << '\n';
 }
 
 bool ShowsProgress(const Options& options) {
@@ -119,8 +124,8 @@ bool ShowsProgress(const Options& options) {
 }
 
 int BadUsage(std::ostream& err, const std::string& command, const std::string& why) {
-    err << "launcher-pack: " << command << ": " << why << "\nTry 'launcher-pack help " << command
-        << "' for more information.\n";
+    err << "launcher-pack: " << Printable(command) << ": " << Printable(why)
+        << "\nTry 'launcher-pack help " << command << "' for more information.\n";
     return EXIT_BAD_USAGE;
 }
 

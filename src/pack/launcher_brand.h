@@ -51,4 +51,10 @@ bool ReadBranding(const pe::Launcher& launcher, BrandingView* view, std::string*
 // Why `name` cannot be a wait class, or "" when it can.
 std::string WhyWaitClassIsBad(const std::string& name);
 
+// Why `count` wait classes are too many, or "" when they are not.
+std::string WhyWaitClassCountIsBad(size_t count);
+
+// Why `field` is not a version field, or "" when it is one.
+std::string WhyVersionFieldIsBad(const std::string& field);
+
 }  // namespace pack

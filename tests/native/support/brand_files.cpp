@@ -30,13 +30,37 @@ Bytes DibImage(uint32_t size, uint16_t bits) {
     return b;
 }
 
-// The start of a PNG: its signature and an IHDR chunk of `size` by `size`.
+namespace {
+
+void BigEndian(Bytes* b, uint32_t v) {
+    for (int shift : {24, 16, 8, 0}) b->push_back(uint8_t(v >> shift));
+}
+
+// One PNG chunk: its length, type, data and a CRC (not checked by wrap, left 0).
+void Chunk(Bytes* b, const char* type, const Bytes& data) {
+    BigEndian(b, uint32_t(data.size()));
+    b->insert(b->end(), type, type + 4);
+    b->insert(b->end(), data.begin(), data.end());
+    BigEndian(b, 0);
+}
+
+}  // namespace
+
+Bytes PngSignatureAndHeader(uint32_t size) {
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    BigEndian(&header, size);
+    BigEndian(&header, size);
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    Chunk(&b, "IHDR", header);
+    return b;
+}
+
+// A PNG's chunks from its signature to IEND: the header, some data, the end.
 Bytes PngImage(uint32_t size) {
-    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    for (uint32_t v : {size, size}) {
-        for (int shift : {24, 16, 8, 0}) b.push_back(uint8_t(v >> shift));
-    }
-    b.resize(b.size() + 40, 0);
+    Bytes b = PngSignatureAndHeader(size);
+    Chunk(&b, "IDAT", Bytes(28, 0));
+    Chunk(&b, "IEND", {});
     return b;
 }
 

@@ -16,7 +16,10 @@ Bytes ResourceOf(const Bytes& file, uint16_t type, uint16_t id);
 // A bitmap image of an icon: the header, the palette, a colour row and a mask row per line.
 Bytes DibImage(uint32_t size, uint16_t bits);
 
-// The start of a PNG: its signature and an IHDR chunk of `size` by `size`.
+// A PNG's signature and its IHDR chunk of `size` by `size`, and no more.
+Bytes PngSignatureAndHeader(uint32_t size);
+
+// A PNG of `size` by `size`: its signature, an IHDR, an IDAT and the IEND chunk.
 Bytes PngImage(uint32_t size);
 
 // A .ico file of these images, each entry stating its size; the data laid out one after another.

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "pack/launcher_brand.h"
-#include "pack/options.h"
+#include "cli/options.h"
+#include "image/launcher_brand.h"
 
 namespace pack {
 

@@ -1,6 +1,6 @@
 // launcher-pack verify: whether the launcher would accept a payload, its own or a launcher's.
+#include "cli/cli.h"
 #include "pack/brand_listing.h"
-#include "pack/cli.h"
 #include "pack/launcher_file.h"
 #include "pack/payload_listing.h"
 

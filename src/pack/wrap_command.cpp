@@ -1,12 +1,12 @@
 // launcher-pack wrap: a new launcher from a prebuilt stub and a package, checked like create.
 #include <filesystem>
 
+#include "cli/cli.h"
+#include "cli/progress.h"
 #include "pack/brand_settings.h"
-#include "pack/cli.h"
 #include "pack/mapped_file.h"
 #include "pack/output_file.h"
 #include "pack/package_files.h"
-#include "pack/progress.h"
 #include "pack/wrap_output.h"
 
 namespace pack {

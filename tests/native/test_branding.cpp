@@ -3,17 +3,17 @@
 // is refused with status 1 and nothing at OUT; without settings nothing changes.
 #include <gtest/gtest.h>
 
-#include "memory_wrap.h"
-#include "pack/launcher_brand.h"
-#include "pack/payload_builder.h"
 #include "brand_files.h"
+#include "image/launcher_brand.h"
+#include "image/launcher_image.h"
+#include "memory_wrap.h"
+#include "pack/payload_builder.h"
 #include "pack_files.h"
 #include "pe/pe_dialog.h"
 #include "pe/pe_edit.h"
 #include "pe/pe_icon.h"
 #include "pe/pe_strings.h"
 #include "pe/pe_version.h"
-#include "pe/pe_wrap.h"
 
 using namespace pack_test;
 

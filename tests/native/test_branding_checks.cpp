@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "brand_files.h"
+#include "image/launcher_image.h"
 #include "memory_wrap.h"
 #include "pack/payload_builder.h"
 #include "pack_files.h"
@@ -11,7 +12,6 @@
 #include "pe/pe_dialog.h"
 #include "pe/pe_edit.h"
 #include "pe/pe_strings.h"
-#include "pe/pe_wrap.h"
 
 using namespace pack_test;
 

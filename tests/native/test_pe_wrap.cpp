@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <functional>
 
+#include "image/launcher_image.h"
 #include "memory_wrap.h"
 #include "pack/payload_builder.h"
-#include "pe/pe_checksum.h"
-#include "pe/pe_wrap.h"
 #include "pack_files.h"
+#include "pe/pe_checksum.h"
 
 using namespace pack_test;
 

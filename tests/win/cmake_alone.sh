@@ -36,7 +36,7 @@ configure "$work/win" "$work/configure.log" -DLAUNCHER_PAYLOAD="$work/custom.pay
 cmake --build "$work/win" --target launcher_pack_tool launcher launcher-stub -j 2 \
     >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log"; exit 1; }
 
-tool=$work/win/host-launcher-pack/src/pack/launcher-pack
+tool=$work/win/host-launcher-pack/src/cli/launcher-pack
 # Built for this machine, not cross-compiled: it runs here.
 "$tool" verify "$work/win/launcher.exe"
 "$tool" list "$work/win/launcher.exe" | grep -q '^1	setup.exe	2	'

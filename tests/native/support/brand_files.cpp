@@ -1,9 +1,9 @@
 // Icon files, resources read back and wrap runs of the branding tests.
 #include "brand_files.h"
 
+#include "image/launcher_image.h"
 #include "pe/pe_bytes.h"
 #include "pe/pe_edit.h"
-#include "pe/pe_wrap.h"
 
 namespace pack_test {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "pack/cli.h"
+#include "cli/cli.h"
 
 namespace pack_test {
 

@@ -1,12 +1,12 @@
 // Rebuilding a launcher: the stub's bytes before the resources, a new resource section from a
 // page boundary of the file with the payload streamed into it, and everything after moved on.
-#include "pe/pe_wrap.h"
+#include "image/launcher_image.h"
 
 #include <algorithm>
 
+#include "image/rebuild_checks.h"
 #include "pe/pe_checksum.h"
 #include "pe/pe_layout.h"
-#include "pe/pe_wrap_checks.h"
 
 namespace pe {
 

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <set>
 
-#include "pack/brand_resources.h"
-#include "pack/launcher_brand.h"
-#include "pack/text_fit.h"
+#include "image/brand_resources.h"
+#include "image/launcher_brand.h"
+#include "image/text_fit.h"
 #include "pe/pe_edit.h"
 #include "pe/pe_text.h"
 

@@ -1,6 +1,6 @@
 // The table of launcher-pack's subcommands; a new subcommand is one more row.
+#include "cli/cli.h"
 #include "pack/brand_settings.h"
-#include "pack/cli.h"
 
 namespace pack {
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "image/launcher_image.h"
 #include "pe/pe_icon.h"
 #include "pe/pe_version.h"
-#include "pe/pe_wrap.h"
 
 namespace pack {
 

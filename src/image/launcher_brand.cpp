@@ -1,7 +1,7 @@
 // ApplyBranding: every setting checked before the output is planned, so a refusal writes nothing.
-#include "pack/launcher_brand.h"
+#include "image/launcher_brand.h"
 
-#include "pack/brand_resources.h"
+#include "image/brand_resources.h"
 
 namespace pack {
 

@@ -1,5 +1,5 @@
 // The fit of a text: lines against the box's height, measured character widths against its width.
-#include "pack/text_fit.h"
+#include "image/text_fit.h"
 
 #include <cstdint>
 #include <cstdio>

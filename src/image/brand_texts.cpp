@@ -1,9 +1,9 @@
 // The texts and wait classes of a launcher, checked and written into its templates and strings.
 #include <algorithm>
 
-#include "pack/brand_resources.h"
-#include "pack/launcher_brand.h"
-#include "pack/text_fit.h"
+#include "image/brand_resources.h"
+#include "image/launcher_brand.h"
+#include "image/text_fit.h"
 #include "pe/pe_edit.h"
 #include "pe/pe_strings.h"
 #include "pe/pe_text.h"

@@ -1,5 +1,5 @@
 // launcher-pack's dispatch: --help, --version, help COMMAND, the subcommand's options.
-#include "pack/cli.h"
+#include "cli/cli.h"
 
 #include <algorithm>
 #include <cstring>

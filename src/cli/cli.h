@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/options.h"
+#include "cli/options.h"
 
 namespace pack {
 

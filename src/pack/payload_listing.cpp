@@ -42,7 +42,7 @@ PayloadListing ListPayload(const unsigned char* bytes, uint64_t size) {
     PayloadListing listing;
     listing.bytes = size;
     // The walk's offsets are 32-bit; no launcher holds a payload that large anyway.
-    if (size > pe::MAX_LAUNCHER_BYTES) {
+    if (size > pe::MAX_IMAGE_BYTES) {
         listing.fault = "the payload takes 2 GiB or more: a launcher must stay below 2 GiB";
         return listing;
     }

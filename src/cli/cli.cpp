@@ -27,7 +27,8 @@ void PrintHelp(std::ostream& out) {
     }
     out << "\n'launcher-pack help COMMAND' describes a command and its options.\n"
            "'launcher-pack --version' prints the version.\n"
-           "Exit status: 0 on success, 1 for bad input, 2 for bad usage.\n";
+           "Exit status: 0 on success (with warnings or without), 1 when refused, 2 for bad "
+           "usage.\n";
 }
 
 // "-o, --output=OUT" as the help shows an option.
@@ -48,6 +49,7 @@ void PrintCommandHelp(const Command& command, std::ostream& out) {
         out << "  " << synopsis << std::string(width + 2 - synopsis.size(), ' ') << def.help
             << '\n';
     }
+    if (command.printDetails) command.printDetails(out);
 }
 
 const Command* FindCommand(const std::string& name) {

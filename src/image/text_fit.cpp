@@ -134,9 +134,7 @@ std::string WhyTextIsUnfit(const std::u16string& text) {
 }
 
 std::string WhyTextDoesNotFit(const std::u16string& text, int width, int height, TextFont font) {
-    if (width <= 0)
-        return "there is no room for it: the box is " + std::to_string(width) +
-               " dialog units wide";
+    if (width <= 0) return "there is no room for it: its box leaves 0 dialog units for text";
     const FontWidths& widths = font == TextFont::CAPTION ? kCaptionFont : kDialogFont;
     int linesHeld = height < LINE_HEIGHT ? 1 : height / LINE_HEIGHT;
     int lines = 0;

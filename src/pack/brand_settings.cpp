@@ -109,17 +109,35 @@ void SetFrom(const BrandSetting& s, Branding* b) {
 
 }  // namespace
 
-const std::vector<OptionDef>& BrandOptions() {
-    static const std::vector<OptionDef> options = {
-        {"title", 0, "TEXT", false, "the caption of the question and of the failure dialog"},
-        {"prompt", 0, "TEXT", false, "the question"},
-        {"working", 0, "TEXT", false, "the text shown in its place after Yes"},
-        {"failure", 0, "TEXT", false, "the failure dialog's text"},
-        {"icon", 0, "FILE.ico", false, "the icon, from a .ico file"},
-        {"version-info", 0, "FIELD=VALUE", true, "a version field (FileVersion, ProductName, ...)"},
-        {"wait-window", 0, "CLASS", true,
-         "a window class to wait for in place of the built-in ones"},
+const std::vector<BrandKey>& BrandKeys() {
+    static const std::vector<BrandKey> keys = {
+        {{"title", 0, "TEXT", false, "the caption of the question and of the failure dialog"},
+         "one line as wide as the failure dialog's caption (its width less 40 units)"},
+        {{"prompt", 0, "TEXT", false, "the question"},
+         "as many lines as its box holds (8 units a line), each as wide as the box"},
+        {{"working", 0, "TEXT", false, "the text shown in its place after Yes"},
+         "as the question: it is shown in the question's box"},
+        {{"failure", 0, "TEXT", false, "the failure dialog's text"},
+         "as many lines and as wide as the failure dialog's static holds"},
+        {{"icon", 0, "FILE.ico", false, "the icon, from a .ico file"},
+         "a .ico file of at most 16 MiB and 1 to 64 images (bitmaps or PNG)"},
+        {{"version-info", 0, "FIELD=VALUE", true,
+          "a version field (FileVersion, ProductName, ...)"},
+         "each field once, one line of at most 255 characters; FileVersion and ProductVersion "
+         "1 to 4 numbers of 0-65535"},
+        {{"wait-window", 0, "CLASS", true,
+          "a window class to wait for in place of the built-in ones"},
+         "at most 8, each of 1 to 255 printable ASCII characters; not #32770, the dialogs'"},
     };
+    return keys;
+}
+
+const std::vector<OptionDef>& BrandOptions() {
+    static const std::vector<OptionDef> options = [] {
+        std::vector<OptionDef> list;
+        for (const BrandKey& key : BrandKeys()) list.push_back(key.option);
+        return list;
+    }();
     return options;
 }
 

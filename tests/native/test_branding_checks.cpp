@@ -24,23 +24,6 @@ void ReadStub(const Bytes& bytes, pe::Launcher* l) {
     EXPECT_TRUE(pe::ReadLauncher(bytes.data(), bytes.size(), l, &why)) << why;
 }
 
-// `file` with the template of dialog `id` (its first language) changed by `edit` in place;
-// the edit keeps the template's size.
-template <typename Edit>
-Bytes WithDialog(Bytes file, uint16_t id, Edit edit) {
-    pe::Launcher l;
-    ReadStub(file, &l);
-    const pe::ResourceLeaf& leaf = pe::FindNumbered(l.resources, pe::TYPE_DIALOG, id)->languages[0];
-    pe::DialogTemplate d;
-    std::string why;
-    EXPECT_TRUE(pe::ReadDialog(ResourceOf(file, pe::TYPE_DIALOG, id), &d, &why)) << why;
-    edit(&d);
-    Bytes changed = pe::WriteDialog(d);
-    EXPECT_EQ(leaf.dataSize, changed.size());
-    std::copy(changed.begin(), changed.end(), file.begin() + leaf.fileOffset);
-    return file;
-}
-
 Bytes Renumbered(const Bytes& file, uint16_t dialog, uint32_t from, uint32_t to) {
     return WithDialog(file, dialog,
                       [&](pe::DialogTemplate* d) { pe::FindItem(*d, from)->id = to; });

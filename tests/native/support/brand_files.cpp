@@ -18,6 +18,20 @@ Bytes ResourceOf(const Bytes& file, uint16_t type, uint16_t id) {
     return Bytes(file.begin() + leaf.fileOffset, file.begin() + leaf.fileOffset + leaf.dataSize);
 }
 
+Bytes WithDialog(Bytes file, uint16_t id, const std::function<void(pe::DialogTemplate*)>& edit) {
+    pe::Launcher l;
+    std::string why;
+    EXPECT_TRUE(pe::ReadLauncher(file.data(), file.size(), &l, &why)) << why;
+    const pe::ResourceLeaf& leaf = pe::FindNumbered(l.resources, pe::TYPE_DIALOG, id)->languages[0];
+    pe::DialogTemplate d;
+    EXPECT_TRUE(pe::ReadDialog(ResourceOf(file, pe::TYPE_DIALOG, id), &d, &why)) << why;
+    edit(&d);
+    Bytes changed = pe::WriteDialog(d);
+    EXPECT_EQ(leaf.dataSize, changed.size());
+    std::copy(changed.begin(), changed.end(), file.begin() + leaf.fileOffset);
+    return file;
+}
+
 // A bitmap image of an icon: the header, the palette, a colour row and a mask row per line.
 Bytes DibImage(uint32_t size, uint16_t bits) {
     uint32_t palette = bits <= 8 ? 4u << bits : 0;

@@ -1,5 +1,6 @@
 // launcher-pack verify: whether the launcher would accept a payload, its own or a launcher's.
 #include "cli/cli.h"
+#include "pack/printable.h"
 #include "pack/brand_listing.h"
 #include "pack/entry_warnings.h"
 #include "pack/launcher_file.h"
@@ -36,7 +37,7 @@ int RunVerify(const Options& options, std::ostream& out, std::ostream& err) {
     if (launcher && !CheckLoads(payload, &why)) return Fail(err, file, "refused: " + why);
     if (launcher && !ReadFileBranding(file, &branding, &launcher, &why))
         return Fail(err, file, "refused: " + why);
-    out << file << ": ok (" << (launcher ? "a launcher" : "a payload")
+    out << Printable(file) << ": ok (" << (launcher ? "a launcher" : "a payload")
         << " that the launcher accepts)\n";
     return EXIT_OK;
 }

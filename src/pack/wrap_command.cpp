@@ -3,6 +3,7 @@
 
 #include "cli/cli.h"
 #include "cli/progress.h"
+#include "pack/printable.h"
 #include "pack/brand_settings.h"
 #include "pack/entry_warnings.h"
 #include "pack/payload_builder.h"
@@ -132,7 +133,7 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
     if (!written) return Fail(err, output, why);
     // Only of a launcher written: a refusal alone is what a refused run has to say.
     WarnAboutPackage(options, files, err);
-    out << "wrote " << output << ": " << files.size() << " entries, " << payload.Size()
+    out << "wrote " << Printable(output) << ": " << files.size() << " entries, " << payload.Size()
         << " payload bytes\n";
     return EXIT_OK;
 }

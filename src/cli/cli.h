@@ -34,10 +34,11 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 // The subcommands (pack/commands.cpp lists them).
 const std::vector<Command>& Commands();
 
-// Tells `err` "launcher-pack: SUBJECT: MESSAGE" (no subject when it is empty); returns 1.
+// Tells `err` "launcher-pack: SUBJECT: MESSAGE" (no subject when it is empty), escaped for the
+// terminal; returns 1.
 int Fail(std::ostream& err, const std::string& subject, const std::string& message);
 
-// Tells `err` "launcher-pack: SUBJECT: warning: MESSAGE", unless --quiet was given.
+// Tells `err` "launcher-pack: warning: SUBJECT: MESSAGE", with --quiet too; both escaped.
 void Warn(const Options& options, std::ostream& err, const std::string& subject,
           const std::string& message);
 

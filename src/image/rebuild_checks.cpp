@@ -2,6 +2,8 @@
 // every section's file data, the symbol table and the signature, against what moves.
 #include "image/rebuild_checks.h"
 
+#include "pe/pe_references.h"
+
 namespace pe {
 
 namespace {
@@ -101,6 +103,25 @@ bool CheckDirectories(const Launcher& stub, const Rebuild& rebuild, std::string*
         if (i == DIRECTORY_BASERELOC && RelocationsMoveWhole(stub, d)) continue;
         return Fail(
             why, "cannot rebuild: the " + DirectoryName(i) + " directory lies after the resources");
+    }
+    return true;
+}
+
+// What the directories lead to, followed as the loader follows it: a name or a table in the
+// resources, or in what moves after them, would be read from bytes that are no longer there.
+bool CheckReferences(const Launcher& stub, const Rebuild& rebuild, std::string* why) {
+    std::vector<Reference> references;
+    if (!FollowDirectories(stub.image, &references, why)) return false;
+    Reach inResources = ReachOf(stub, {false, rebuild.resourceOffset});
+    Reach rebuilt = ReachOf(stub, rebuild);
+    auto hits = [](const Reach& reach, const Reference& r) {
+        return r.size == 0 ? reach.HitsPoint(r.rva) : reach.HitsMemory(r.rva, r.size);
+    };
+    for (const Reference& r : references) {
+        if (hits(inResources, r))
+            return Fail(why, "cannot rebuild: " + r.what + " lies in the resource section");
+        if (hits(rebuilt, r))
+            return Fail(why, "cannot rebuild: " + r.what + " lies after the resources");
     }
     return true;
 }
@@ -220,8 +241,8 @@ uint64_t ResourceFileEnd(const Launcher& stub) {
 bool CheckRebuild(const Launcher& stub, const Rebuild& rebuild, std::string* why) {
     if (stub.image.directories[DIRECTORY_RESOURCE].address != ResourceSection(stub).virtualAddress)
         return Fail(why, "cannot rebuild: the resources do not begin their own section");
-    return CheckDirectories(stub, rebuild, why) && CheckDebugData(stub, rebuild, why) &&
-           CheckSectionData(stub, rebuild, why) &&
+    return CheckDirectories(stub, rebuild, why) && CheckReferences(stub, rebuild, why) &&
+           CheckDebugData(stub, rebuild, why) && CheckSectionData(stub, rebuild, why) &&
            (!rebuild.moving || CheckMovableSections(stub, why)) &&
            CheckRelocations(stub.image, ResourceSection(stub).virtualAddress, why);
 }

@@ -117,8 +117,11 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
         return Fail(err, PackageSubject(options.operands, why), why);
     PackagePayload payload(files);
     pe::WrapPlan plan;
-    if (!pe::PlanWrap(stub, payload.Size(), &plan, &why))
-        return Fail(err, plan.packageTooLarge ? PackageName(options.operands) : stubPath, why);
+    pe::Result planned = pe::PlanWrap(stub, payload.Size(), &plan);
+    if (!planned.ok())
+        return Fail(
+            err, planned.kind == pe::Refusal::TOO_LARGE ? PackageName(options.operands) : stubPath,
+            planned);
     if (plan.signatureDropped)
         Warn(options, err, stubPath,
              "it is signed; a signature cannot stay valid in the output and is dropped: sign " +

@@ -51,6 +51,7 @@ bool ReadOptionalHeader(Image* image, std::string* why) {
     image->sectionAlignment = Read32(o + 32);
     image->fileAlignment = Read32(o + 36);
     image->sizeOfHeaders = Read32(o + 60);
+    image->imageBase = Read32(o + 28);
     uint32_t count = Read32(o + 92);
     if (count < MIN_DIRECTORIES || OPTIONAL_DIRECTORIES + uint64_t(count) * 8 > optionalSize)
         return Fail(why, "inconsistent headers: the data directories do not fit the header");

@@ -9,6 +9,7 @@
 namespace pe {
 
 enum {
+    DIRECTORY_EXPORT = 0,
     DIRECTORY_IMPORT = 1,
     DIRECTORY_RESOURCE = 2,
     DIRECTORY_SECURITY = 4,  // holds a file offset, not an address
@@ -64,6 +65,7 @@ struct Image {
     uint32_t fileAlignment = 0;
     uint32_t sectionAlignment = 0;
     uint32_t sizeOfHeaders = 0;
+    uint32_t imageBase = 0;  // where the addresses that are not relative count from
     uint32_t symbolTableOffset = 0;
     std::vector<Directory> directories;
     std::vector<Section> sections;

@@ -9,6 +9,7 @@
 #include "pack/package_files.h"
 #include "pack/payload_builder.h"
 #include "pack_files.h"
+#include "pe/pe_edit.h"
 
 using namespace pack_test;
 
@@ -139,8 +140,11 @@ TEST_F(LauncherLoads, WrapStopsAtTheMemoryLimit) {
     Bytes stubBytes = ReadAll(kStubs + "/stub_stripped.exe");
     pe::Launcher stub;
     Read(stubBytes, &stub);
+    pe::Result planned;
     auto plans = [&](uint64_t size, pe::WrapPlan* plan, std::string* why) {
-        return pe::PlanWrap(stub, size, plan, why);
+        planned = pe::PlanWrap(stub, size, plan);
+        *why = planned.text;
+        return planned.ok();
     };
     uint64_t lo = 0, hi = pe::MAX_LAUNCHER_MEMORY;  // planned, refused
     while (hi - lo > 1) {
@@ -155,7 +159,7 @@ TEST_F(LauncherLoads, WrapStopsAtTheMemoryLimit) {
     EXPECT_EQ(pe::MAX_LAUNCHER_MEMORY, pe::Read32(plan.head.data() + stub.image.optionalOffset +
                                                   pe::OPTIONAL_SIZE_OF_IMAGE));
     EXPECT_FALSE(plans(lo + 1, &plan, &why));
-    EXPECT_TRUE(plan.packageTooLarge);
+    EXPECT_EQ(pe::Refusal::TOO_LARGE, planned.kind);
     EXPECT_EQ("the package is too large (the launcher would take 1537 MiB in memory): " +
                   std::string(kLimit),
               why);
@@ -205,5 +209,62 @@ TEST_F(LauncherLoads, VerifyRefusesALauncherPastTheMemoryLimit) {
             EXPECT_NE(std::string::npos,
                       run.err.find("refused: it takes 1537 MiB in memory: " + std::string(kLimit)))
                 << run.err;
+    }
+}
+
+// Addresses inside the directories that lead into the resources, which the rebuild moves, or
+// past them: the loader would read a name or a table from bytes no longer there (an import's DLL
+// name in the icon's bytes made a launcher that imports ".dll"). wrap refuses each, naming it.
+TEST_F(LauncherLoads, WhatTheLoaderFollowsMustNotLieInWhatMoves) {
+    Bytes stub = ReadAll(kStubs + "/stub_stripped.exe");  // .reloc follows .rsrc, so it moves
+    pe::Launcher l;
+    Read(stub, &l);
+    const pe::Image& image = l.image;
+    const pe::Section& rs = image.sections[l.resources.section];
+    ASSERT_EQ(size_t(l.resources.section) + 2, image.sections.size());
+    uint32_t after = image.sections.back().virtualAddress;
+    uint32_t icon = pe::FindType(l.resources, 3)->names.at(0).languages.at(0).dataRva;
+    auto offset = [&](uint32_t rva) {
+        uint32_t at = 0;
+        EXPECT_TRUE(pe::RvaToOffset(image, rva, 4, &at)) << rva;
+        return size_t(at);
+    };
+    size_t import = offset(image.directories[pe::DIRECTORY_IMPORT].address);
+    size_t tls = offset(image.directories[pe::DIRECTORY_TLS].address);
+    size_t lookup = offset(pe::Read32(&stub[import]));
+    size_t callbacks = offset(pe::Read32(&stub[tls + 12]) - image.imageBase);
+    const struct {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"the import directory's DLL name lies in the resource section", import + 12, icon},
+        {"the import hint lies in the resource section", lookup, rs.virtualAddress + 0x10},
+        {"the import address table lies after the resources", import + 16, after},
+        {"the TLS index lies in the resource section", tls + 8, image.imageBase + icon},
+        {"a TLS callback lies in the resource section", callbacks, image.imageBase + icon},
+        {"the TLS data lies in the resource section", tls + 4, image.imageBase + after + 4},
+    };
+    for (const auto& c : cases) {
+        Bytes patched = stub;
+        pe::Write32(&patched[c.at], c.value);
+        PackRun run = Wrap(File("patched.exe", patched));
+        EXPECT_EQ(1, run.status) << c.what;
+        EXPECT_NE(std::string::npos, run.err.find("cannot rebuild: " + std::string(c.what)))
+            << c.what << ": " << run.err;
+        EXPECT_FALSE(fs::exists(PathOf("out.exe"))) << c.what;
+    }
+}
+
+// The limit stands in the help of the tool and of each command that applies it.
+TEST(MemoryLimit, TheHelpNamesIt) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--help"},
+                                          {"help", "wrap"},
+                                          {"help", "create"},
+                                          {"help", "verify"}}) {
+        PackRun run = Pack(args);
+        EXPECT_EQ(0, run.status) << args.back();
+        EXPECT_NE(std::string::npos, run.out.find("a launcher takes at most 1536 MiB in memory"))
+            << args.back() << ": " << run.out;
     }
 }

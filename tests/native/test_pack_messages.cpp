@@ -250,7 +250,11 @@ TEST_F(Messages, HelpOfWrapListsEverySettingAndEveryLimit) {
     }
     for (const char* limit :
          {"1 to 32 files", "at most 99 bytes", "below 4 GiB", "at most 1536 MiB in memory",
-          "at most 16 MiB", "1 to 64 images", "at most 8", "255 characters", "0-65535",
-          "Exit status: 0 when written"})
+          "at most 16 MiB", "1 to 64 images", "at most 8", "255 characters", "0-65535"})
         EXPECT_NE(std::string::npos, run.out.find(limit)) << limit << "\n" << run.out;
+    run = Pack({"--help"});
+    EXPECT_NE(std::string::npos,
+              run.out.find("Exit status: 0 on success (with warnings or without), 1 when refused, "
+                           "2 for bad usage."))
+        << run.out;
 }

@@ -27,13 +27,14 @@ std::vector<BrandSetting> CommandLineBranding(const Options& options) {
 }
 
 // The branding of the settings file and the command line, applied to the stub's resources.
-bool Brand(const Options& options, pe::Launcher* stub, std::string* why) {
+pe::Result Brand(const Options& options, pe::Launcher* stub) {
     std::vector<BrandSetting> fromFile;
-    if (options.Has("settings") && !ReadBrandSettings(options.Value("settings"), &fromFile, why))
-        return false;
+    pe::Result result;
+    if (options.Has("settings")) result = ReadBrandSettings(options.Value("settings"), &fromFile);
     Branding branding;
-    if (!MakeBranding(fromFile, CommandLineBranding(options), &branding, why)) return false;
-    return branding.Empty() || ApplyBranding(branding, stub, why);
+    if (result.ok()) result = MakeBranding(fromFile, CommandLineBranding(options), &branding);
+    if (result.ok() && !branding.Empty()) result = ApplyBranding(branding, stub);
+    return result;
 }
 
 // What verify checks of a launcher's resources, checked on the one about to be written.
@@ -108,7 +109,8 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
     if (stubFile.size() > SIZE_MAX ||
         !pe::ReadLauncher(stubFile.data(), size_t(stubFile.size()), &stub, &why))
         return Fail(err, stubPath, "not a launcher stub: " + why);
-    if (!Brand(options, &stub, &why)) return Fail(err, "", why);
+    pe::Result branded = Brand(options, &stub);
+    if (!branded.ok()) return Fail(err, "", branded);
     if (!VerifiesAsLauncher(stub, &why)) return Fail(err, stubPath, why);
     std::vector<std::string> paths;
     std::vector<PackageFile> files;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "image/loadable.h"
+#include "pe/pe_bytes.h"
 #include "image/rebuild_checks.h"
 #include "pe/pe_checksum.h"
 #include "pe/pe_layout.h"
@@ -68,7 +69,9 @@ void PatchSections(const Launcher& stub, const Moves& m, std::vector<unsigned ch
     unsigned char* o = h + image.optionalOffset;
     Write32(o + OPTIONAL_SIZE_OF_IMAGE, uint32_t(AlignUp(lastEnd, image.sectionAlignment)));
     int64_t grown = int64_t(m.newRawSize) - image.sections[k].rawSize;
-    Write32(o + OPTIONAL_INITIALIZED_DATA, uint32_t(Read32(o + OPTIONAL_INITIALIZED_DATA) + grown));
+    uint32_t initialized = ByteReader(head->data(), head->size())
+                               .U32At(image.optionalOffset + OPTIONAL_INITIALIZED_DATA);
+    Write32(o + OPTIONAL_INITIALIZED_DATA, uint32_t(initialized + grown));
     Write32(o + OPTIONAL_CHECKSUM, 0);
 }
 

@@ -83,8 +83,6 @@ int SectionAt(const Image& image, uint32_t rva);
 // `value` rounded up to a multiple of `alignment` (a power of two); 64-bit so nothing wraps.
 uint64_t AlignUp(uint64_t value, uint32_t alignment);
 
-uint16_t Read16(const unsigned char* bytes);
-uint32_t Read32(const unsigned char* bytes);
 void Write16(unsigned char* bytes, uint16_t value);
 void Write32(unsigned char* bytes, uint32_t value);
 

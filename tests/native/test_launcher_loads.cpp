@@ -37,10 +37,11 @@ size_t TypeEntries(const Bytes& b, uint16_t type) {
     pe::Launcher l;
     Read(b, &l);
     size_t root = l.image.sections[l.resources.section].rawOffset;
-    size_t count = pe::Read16(&b[root + 12]) + pe::Read16(&b[root + 14]);
+    size_t count = Read16At(b, root + 12) + Read16At(b, root + 14);
     for (size_t i = 0; i < count; ++i) {
-        const unsigned char* e = &b[root + 16 + 8 * i];
-        if (pe::Read32(e) == type) return root + (pe::Read32(e + 4) & ~pe::RESOURCE_HIGH_BIT) + 16;
+        size_t e = root + 16 + 8 * i;
+        if (Read32At(b, e) == type)
+            return root + (Read32At(b, e + 4) & ~pe::RESOURCE_HIGH_BIT) + 16;
     }
     ADD_FAILURE() << "no type " << type;
     return 0;
@@ -49,7 +50,7 @@ size_t TypeEntries(const Bytes& b, uint16_t type) {
 // The ids of the dialogs in the order of the file's table (the stubs hold 102 and 132).
 std::vector<uint32_t> DialogIds(const Bytes& b) {
     size_t at = TypeEntries(b, kDialogType);
-    return {pe::Read32(&b[at]), pe::Read32(&b[at + 8])};
+    return {Read32At(b, at), Read32At(b, at + 8)};
 }
 
 class LauncherLoads : public FilesTest {
@@ -156,8 +157,8 @@ TEST_F(LauncherLoads, WrapStopsAtTheMemoryLimit) {
     pe::WrapPlan plan;
     std::string why;
     ASSERT_TRUE(plans(lo, &plan, &why)) << why;
-    EXPECT_EQ(pe::MAX_LAUNCHER_MEMORY, pe::Read32(plan.head.data() + stub.image.optionalOffset +
-                                                  pe::OPTIONAL_SIZE_OF_IMAGE));
+    EXPECT_EQ(pe::MAX_LAUNCHER_MEMORY,
+              Read32At(plan.head, stub.image.optionalOffset + pe::OPTIONAL_SIZE_OF_IMAGE));
     EXPECT_FALSE(plans(lo + 1, &plan, &why));
     EXPECT_EQ(pe::Refusal::TOO_LARGE, planned.kind);
     EXPECT_EQ("the package is too large (the launcher would take 1537 MiB in memory): " +
@@ -231,8 +232,8 @@ TEST_F(LauncherLoads, WhatTheLoaderFollowsMustNotLieInWhatMoves) {
     };
     size_t import = offset(image.directories[pe::DIRECTORY_IMPORT].address);
     size_t tls = offset(image.directories[pe::DIRECTORY_TLS].address);
-    size_t lookup = offset(pe::Read32(&stub[import]));
-    size_t callbacks = offset(pe::Read32(&stub[tls + 12]) - image.imageBase);
+    size_t lookup = offset(Read32At(stub, import));
+    size_t callbacks = offset(Read32At(stub, tls + 12) - image.imageBase);
     const struct {
         const char* what;
         size_t at;

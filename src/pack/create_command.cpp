@@ -1,8 +1,8 @@
 // launcher-pack create: a payload from files, refused whole when the launcher would refuse it.
-#include "pack/cli.h"
+#include "cli/cli.h"
+#include "cli/progress.h"
 #include "pack/output_file.h"
 #include "pack/package_files.h"
-#include "pack/progress.h"
 
 namespace pack {
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <set>
 
-#include "pack/cli.h"
+#include "cli/cli.h"
+#include "cli/progress.h"
 #include "pack/launcher_file.h"
 #include "pack/output_file.h"
 #include "pack/payload_listing.h"
-#include "pack/progress.h"
 #include "pack/temporary_files.h"
 #include "pack/windows_names.h"
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "pack/cli.h"
+#include "cli/cli.h"
+#include "image/launcher_image.h"
 #include "payload/payload_walk.h"
-#include "pe/pe_wrap.h"
 
 namespace pack {
 

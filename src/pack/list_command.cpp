@@ -1,8 +1,8 @@
 // launcher-pack list: a payload's entries, and where and why the launcher would refuse it.
 #include <cstdio>
 
+#include "cli/cli.h"
 #include "pack/brand_listing.h"
-#include "pack/cli.h"
 #include "pack/launcher_file.h"
 #include "pack/payload_listing.h"
 #include "payload/payload_walk.h"

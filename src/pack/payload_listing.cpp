@@ -1,6 +1,7 @@
 // The launcher's walk and rules over a payload held in memory, and what Windows makes of names.
 #include "pack/payload_listing.h"
 
+#include "pack/entry_warnings.h"
 #include "pack/payload_builder.h"
 #include "pack/windows_names.h"
 #include "payload/payload_walk.h"
@@ -41,7 +42,7 @@ PayloadListing ListPayload(const unsigned char* bytes, uint64_t size) {
     PayloadListing listing;
     listing.bytes = size;
     // The walk's offsets are 32-bit; no launcher holds a payload that large anyway.
-    if (size > pe::MAX_LAUNCHER_BYTES) {
+    if (size > pe::MAX_IMAGE_BYTES) {
         listing.fault = "the payload takes 2 GiB or more: a launcher must stay below 2 GiB";
         return listing;
     }
@@ -59,6 +60,8 @@ std::vector<std::string> NameWarnings(const PayloadListing& listing) {
     for (const ListedEntry& entry : listing.entries) {
         std::string why = WindowsNameFault(entry.name);
         if (!why.empty()) warnings.push_back("'" + entry.name + "': " + why);
+        why = NonAsciiNameWarning(entry.name);
+        if (!why.empty()) warnings.push_back(why);
         names.push_back(entry.name);
     }
     std::string duplicate = CaseDuplicate(names);

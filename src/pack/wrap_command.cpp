@@ -1,12 +1,14 @@
 // launcher-pack wrap: a new launcher from a prebuilt stub and a package, checked like create.
 #include <filesystem>
 
+#include "cli/cli.h"
+#include "cli/progress.h"
 #include "pack/brand_settings.h"
-#include "pack/cli.h"
+#include "pack/entry_warnings.h"
+#include "pack/payload_builder.h"
 #include "pack/mapped_file.h"
 #include "pack/output_file.h"
 #include "pack/package_files.h"
-#include "pack/progress.h"
 #include "pack/wrap_output.h"
 
 namespace pack {
@@ -59,9 +61,36 @@ int NoStub(std::ostream& err) {
                 "no stub given and none found (looked for " + places + "); give --stub STUB.exe");
 }
 
+// The folder given as the package, which a refusal of the whole names; "" for files.
+std::string PackageFolder(const std::vector<std::string>& operands) {
+    std::error_code code;
+    return operands.size() == 1 && std::filesystem::is_directory(operands[0], code) ? operands[0]
+                                                                                    : "";
+}
+
+// A refusal of the package as a whole names the folder it came from; a file's names the file.
+std::string PackageSubject(const std::vector<std::string>& operands, const std::string& why) {
+    std::string folder = PackageFolder(operands);
+    return why.compare(0, folder.size(), folder) == 0 ? "" : folder;
+}
+
 // How messages name the package: its folder, or the files given.
 std::string PackageName(const std::vector<std::string>& operands) {
     return operands.size() == 1 ? operands[0] : "the package";
+}
+
+// What the launcher takes from the package but Windows will not do as meant: a setup.exe that
+// will not start, a name that is not ASCII.
+void WarnAboutPackage(const Options& options, const std::vector<PackageFile>& files,
+                      std::ostream& err) {
+    for (const PackageFile& f : files) {
+        std::string why = NonAsciiNameWarning(f.name);
+        if (!why.empty()) Warn(options, err, f.path, why);
+        MappedFile installer;
+        if (!IsInstallerEntry(f.name) || !installer.Open(f.path, &why)) continue;
+        why = InstallerWarning(installer.data(), installer.size());
+        if (!why.empty()) Warn(options, err, f.path, why);
+    }
 }
 
 }  // namespace
@@ -82,8 +111,10 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
     if (!VerifiesAsLauncher(stub, &why)) return Fail(err, stubPath, why);
     std::vector<std::string> paths;
     std::vector<PackageFile> files;
-    if (!PackagePaths(options.operands, &paths, &why) || !CheckPackage(paths, &files, &why))
-        return Fail(err, "", why);
+    if (!PackagePaths(options.operands, &paths, &why)) return Fail(err, "", why);
+    if (!CheckPackage(paths, &files, &why))
+        return Fail(err, PackageSubject(options.operands, why), why);
+    WarnAboutPackage(options, files, err);
     PackagePayload payload(files);
     pe::WrapPlan plan;
     if (!pe::PlanWrap(stub, payload.Size(), &plan, &why))

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/options.h"
+#include "cli/options.h"
 
 namespace pack {
 
@@ -23,6 +23,7 @@ struct Command {
     size_t minOperands;
     size_t maxOperands;
     int (*run)(const Options& options, std::ostream& out, std::ostream& err);
+    void (*printDetails)(std::ostream& out);  // what help shows after the options, or null
 };
 
 // Runs launcher-pack with the program's arguments; returns the exit status.

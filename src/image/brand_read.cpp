@@ -1,7 +1,7 @@
 // ReadBranding: the launcher's texts, icon, version fields and wait classes, each checked as
 // the launcher will use it.
-#include "pack/brand_resources.h"
-#include "pack/launcher_brand.h"
+#include "image/brand_resources.h"
+#include "image/launcher_brand.h"
 #include "pe/pe_edit.h"
 #include "pe/pe_strings.h"
 

@@ -1,5 +1,5 @@
 // The progress line: redrawn in place at most a few times a second, ended when the work is.
-#include "pack/progress.h"
+#include "cli/progress.h"
 
 #include <cstdio>
 

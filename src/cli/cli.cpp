@@ -1,8 +1,10 @@
 // launcher-pack's dispatch: --help, --version, help COMMAND, the subcommand's options.
-#include "pack/cli.h"
+#include "cli/cli.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "pack/printable.h"
 
 namespace pack {
 
@@ -25,7 +27,8 @@ void PrintHelp(std::ostream& out) {
     }
     out << "\n'launcher-pack help COMMAND' describes a command and its options.\n"
            "'launcher-pack --version' prints the version.\n"
-           "Exit status: 0 on success, 1 for bad input, 2 for bad usage.\n";
+           "Exit status: 0 on success (with warnings or without), 1 when refused, 2 for bad "
+           "usage.\n";
 }
 
 // "-o, --output=OUT" as the help shows an option.
@@ -46,6 +49,7 @@ void PrintCommandHelp(const Command& command, std::ostream& out) {
         out << "  " << synopsis << std::string(width + 2 - synopsis.size(), ' ') << def.help
             << '\n';
     }
+    if (command.printDetails) command.printDetails(out);
 }
 
 const Command* FindCommand(const std::string& name) {
@@ -56,7 +60,8 @@ const Command* FindCommand(const std::string& name) {
 }
 
 int UnknownCommand(std::ostream& err, const std::string& name) {
-    err << "launcher-pack: '" << name << "' is not a command (see launcher-pack --help)\n";
+    err << "launcher-pack: '" << Printable(name)
+        << "' is not a command (see launcher-pack --help)\n";
     return EXIT_BAD_USAGE;
 }
 
@@ -104,14 +109,16 @@ int RunCommand(const Command& command, const std::vector<std::string>& args, std
 }  // namespace
 
 int Fail(std::ostream& err, const std::string& subject, const std::string& message) {
-    err << "launcher-pack: " << (subject.empty() ? "" : subject + ": ") << message << '\n';
+    err << "launcher-pack: " << Printable(subject.empty() ? "" : subject + ": ")
+        << Printable(message) << '\n';
     return EXIT_BAD_INPUT;
 }
 
-void Warn(const Options& options, std::ostream& err, const std::string& subject,
+// A warning is printed even with --quiet: it tells of a launcher that will not do its work.
+void Warn(const Options&, std::ostream& err, const std::string& subject,
           const std::string& message) {
-    if (options.Has("quiet")) return;
-    err << "launcher-pack: " << subject << ": warning: " << message << '\n';
+    err << "launcher-pack: warning: " << Printable(subject.empty() ? "" : subject + ": ")
+        << Printable(message) << '\n';
 }
 
 bool ShowsProgress(const Options& options) {
@@ -119,8 +126,8 @@ bool ShowsProgress(const Options& options) {
 }
 
 int BadUsage(std::ostream& err, const std::string& command, const std::string& why) {
-    err << "launcher-pack: " << command << ": " << why << "\nTry 'launcher-pack help " << command
-        << "' for more information.\n";
+    err << "launcher-pack: " << Printable(command) << ": " << Printable(why)
+        << "\nTry 'launcher-pack help " << command << "' for more information.\n";
     return EXIT_BAD_USAGE;
 }
 

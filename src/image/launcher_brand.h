@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "image/launcher_image.h"
 #include "pe/pe_icon.h"
 #include "pe/pe_version.h"
-#include "pe/pe_wrap.h"
 
 namespace pack {
 
@@ -50,5 +50,11 @@ bool ReadBranding(const pe::Launcher& launcher, BrandingView* view, std::string*
 
 // Why `name` cannot be a wait class, or "" when it can.
 std::string WhyWaitClassIsBad(const std::string& name);
+
+// Why `count` wait classes are too many, or "" when they are not.
+std::string WhyWaitClassCountIsBad(size_t count);
+
+// Why `field` is not a version field, or "" when it is one.
+std::string WhyVersionFieldIsBad(const std::string& field);
 
 }  // namespace pack

@@ -1,12 +1,12 @@
 // Rebuilding a launcher: the stub's bytes before the resources, a new resource section from a
 // page boundary of the file with the payload streamed into it, and everything after moved on.
-#include "pe/pe_wrap.h"
+#include "image/launcher_image.h"
 
 #include <algorithm>
 
+#include "image/rebuild_checks.h"
 #include "pe/pe_checksum.h"
 #include "pe/pe_layout.h"
-#include "pe/pe_wrap_checks.h"
 
 namespace pe {
 
@@ -88,7 +88,7 @@ bool CheckSizes(const Launcher& stub, const Moves& m, uint64_t signatureBytes, s
     if (stub.resources.section + 1 == int(image.sections.size()))
         imageEnd = uint64_t(last.virtualAddress) + m.newVirtualSize;
     uint64_t fileSize = image.size - signatureBytes + m.file;
-    if (imageEnd > MAX_LAUNCHER_BYTES || fileSize > MAX_LAUNCHER_BYTES) return Fail(why, kTooLarge);
+    if (imageEnd > MAX_IMAGE_BYTES || fileSize > MAX_IMAGE_BYTES) return Fail(why, kTooLarge);
     return true;
 }
 
@@ -131,14 +131,14 @@ bool ReadLauncher(const unsigned char* bytes, size_t size, Launcher* launcher, s
 bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::string* why) {
     const Image& image = stub.image;
     const Section& rs = ResourceSection(stub);
-    plan->packageTooLarge = payloadSize > MAX_LAUNCHER_BYTES;
+    plan->packageTooLarge = payloadSize > MAX_IMAGE_BYTES;
     if (plan->packageTooLarge) return Fail(why, kTooLarge);
     ResourceLayout layout;
     if (!LayOutResources(image, stub.resources, *FindResource(stub.resources, "FILE", 1),
                          payloadSize, rs.virtualAddress, &layout, why))
         return false;
     // Checked before any size is narrowed to the headers' 32 bits.
-    plan->packageTooLarge = rs.virtualAddress + layout.size > MAX_LAUNCHER_BYTES;
+    plan->packageTooLarge = rs.virtualAddress + layout.size > MAX_IMAGE_BYTES;
     if (plan->packageTooLarge) return Fail(why, kTooLarge);
     Moves m;
     m.newVirtualSize = uint32_t(layout.size);

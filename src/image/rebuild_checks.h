@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pe/pe_wrap.h"
+#include "image/launcher_image.h"
 
 namespace pe {
 

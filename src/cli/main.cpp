@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "pack/cli.h"
+#include "cli/cli.h"
 #include "pack/temporary_files.h"
 
 #ifdef _WIN32

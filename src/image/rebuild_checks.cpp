@@ -1,6 +1,6 @@
 // The checks of a stub before its resources are rebuilt: every directory, every relocation,
 // every section's file data, the symbol table and the signature, against what moves.
-#include "pe/pe_wrap_checks.h"
+#include "image/rebuild_checks.h"
 
 namespace pe {
 

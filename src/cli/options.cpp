@@ -1,5 +1,5 @@
 // The GNU reading of a subcommand's arguments, by its table of options.
-#include "pack/options.h"
+#include "cli/options.h"
 
 namespace pack {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "image/launcher_image.h"
 #include "pe/pe_dialog.h"
-#include "pe/pe_wrap.h"
 #include "resource.h"
 
 namespace pack {

@@ -1,5 +1,5 @@
 // The launcher's resources as branding sees them.
-#include "pack/brand_resources.h"
+#include "image/brand_resources.h"
 
 namespace pack {
 

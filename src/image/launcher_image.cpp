@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "image/loadable.h"
 #include "image/rebuild_checks.h"
 #include "pe/pe_checksum.h"
 #include "pe/pe_layout.h"
@@ -14,11 +15,15 @@ namespace {
 
 enum : uint32_t { PAGE_BYTES = 4096 };
 
-const char kTooLarge[] = "the package is too large: a launcher must stay below 2 GiB";
-
 bool Fail(std::string* why, const std::string& reason) {
     *why = reason;
     return false;
+}
+
+// The refusal of a package that would take the launcher to `memory` bytes, or more.
+bool TooLarge(std::string* why, uint64_t memory) {
+    return Fail(why, "the package is too large (the launcher would take " +
+                         std::to_string(MiBOf(memory)) + " MiB in memory): " + MemoryLimitText());
 }
 
 // Where the rebuilt resources begin in the file: the first page boundary after the headers and
@@ -88,7 +93,10 @@ bool CheckSizes(const Launcher& stub, const Moves& m, uint64_t signatureBytes, s
     if (stub.resources.section + 1 == int(image.sections.size()))
         imageEnd = uint64_t(last.virtualAddress) + m.newVirtualSize;
     uint64_t fileSize = image.size - signatureBytes + m.file;
-    if (imageEnd > MAX_IMAGE_BYTES || fileSize > MAX_IMAGE_BYTES) return Fail(why, kTooLarge);
+    uint64_t memory = AlignUp(imageEnd, image.sectionAlignment);
+    if (memory > MAX_LAUNCHER_MEMORY) return TooLarge(why, memory);
+    if (fileSize > MAX_IMAGE_BYTES)
+        return Fail(why, "the package is too large: the launcher's file would take 2 GiB or more");
     return true;
 }
 
@@ -131,15 +139,15 @@ bool ReadLauncher(const unsigned char* bytes, size_t size, Launcher* launcher, s
 bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::string* why) {
     const Image& image = stub.image;
     const Section& rs = ResourceSection(stub);
-    plan->packageTooLarge = payloadSize > MAX_IMAGE_BYTES;
-    if (plan->packageTooLarge) return Fail(why, kTooLarge);
+    plan->packageTooLarge = rs.virtualAddress + payloadSize > MAX_LAUNCHER_MEMORY;
+    if (plan->packageTooLarge) return TooLarge(why, rs.virtualAddress + payloadSize);
     ResourceLayout layout;
     if (!LayOutResources(image, stub.resources, *FindResource(stub.resources, "FILE", 1),
                          payloadSize, rs.virtualAddress, &layout, why))
         return false;
     // Checked before any size is narrowed to the headers' 32 bits.
-    plan->packageTooLarge = rs.virtualAddress + layout.size > MAX_IMAGE_BYTES;
-    if (plan->packageTooLarge) return Fail(why, kTooLarge);
+    plan->packageTooLarge = rs.virtualAddress + layout.size > MAX_LAUNCHER_MEMORY;
+    if (plan->packageTooLarge) return TooLarge(why, rs.virtualAddress + layout.size);
     Moves m;
     m.newVirtualSize = uint32_t(layout.size);
     m.newRawSize = uint32_t(AlignUp(layout.size, image.fileAlignment));

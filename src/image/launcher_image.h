@@ -51,7 +51,7 @@ struct WrapPlan {
     std::vector<unsigned char> tail;
     uint32_t checksumOffset = 0;
     bool signatureDropped = false;
-    bool packageTooLarge = false;  // why PlanWrap refused, when it did for the 2 GiB limit
+    bool packageTooLarge = false;  // why PlanWrap refused, when it did for the memory limit
 };
 
 // Plans the output for a payload of `payloadSize` bytes; refuses stubs it cannot rebuild.

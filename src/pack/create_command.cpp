@@ -14,7 +14,10 @@ int RunCreate(const Options& options, std::ostream& out, std::ostream& err) {
     if (!CheckPackage(options.operands, &files, &why)) return Fail(err, "", why);
     PackagePayload payload(files);
     if (payload.Size() > MAX_PAYLOAD_BYTES)
-        return Fail(err, "", "the package is too large: a launcher must stay below 2 GiB");
+        return Fail(err, "",
+                    "the package is too large (its payload takes " +
+                        std::to_string(pe::MiBOf(payload.Size())) +
+                        " MiB): " + pe::MemoryLimitText());
     why = CheckOutputPath(output, options.operands);
     if (!why.empty()) return Fail(err, output, why);
     Progress progress(err, ShowsProgress(options), payload.Size());

@@ -6,6 +6,7 @@
 
 #include "cli/cli.h"
 #include "image/launcher_image.h"
+#include "image/loadable.h"
 #include "payload/payload_walk.h"
 
 namespace pack {
@@ -49,6 +50,12 @@ bool FindPayload(const unsigned char* bytes, uint64_t size, uint64_t* offset, ui
     *offset = launcher.payload->fileOffset;
     *length = launcher.payload->dataSize;
     return true;
+}
+
+bool CheckLoads(const PayloadFile& file, std::string* why) {
+    pe::Launcher launcher;
+    return pe::ReadLauncher(file.m_file.data(), size_t(file.m_file.size()), &launcher, why) &&
+           pe::CheckLoadable(launcher, why);
 }
 
 bool ReadPayloadFile(const std::string& path, PayloadFile* payload, std::ostream& err) {

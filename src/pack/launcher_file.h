@@ -29,6 +29,7 @@ class PayloadFile {
 
   private:
     friend bool ReadPayloadFile(const std::string&, PayloadFile*, std::ostream&);
+    friend bool CheckLoads(const PayloadFile&, std::string*);
     MappedFile m_file;
     uint64_t m_offset = 0;
     uint64_t m_size = 0;
@@ -37,5 +38,8 @@ class PayloadFile {
 
 // Maps `path` and finds its payload; on failure tells `err` why.
 bool ReadPayloadFile(const std::string& path, PayloadFile* payload, std::ostream& err);
+
+// Whether the system can load the launcher of `file` and find its resources; says why not.
+bool CheckLoads(const PayloadFile& file, std::string* why);
 
 }  // namespace pack

@@ -1,11 +1,11 @@
 // The launcher's walk and rules over a payload held in memory, and what Windows makes of names.
 #include "pack/payload_listing.h"
 
+#include "image/loadable.h"
 #include "pack/entry_warnings.h"
 #include "pack/payload_builder.h"
 #include "pack/windows_names.h"
 #include "payload/payload_walk.h"
-#include "pe/pe_image.h"
 
 namespace pack {
 
@@ -42,8 +42,9 @@ PayloadListing ListPayload(const unsigned char* bytes, uint64_t size) {
     PayloadListing listing;
     listing.bytes = size;
     // The walk's offsets are 32-bit; no launcher holds a payload that large anyway.
-    if (size > pe::MAX_IMAGE_BYTES) {
-        listing.fault = "the payload takes 2 GiB or more: a launcher must stay below 2 GiB";
+    if (size > pe::MAX_LAUNCHER_MEMORY) {
+        listing.fault = "the payload takes " + std::to_string(pe::MiBOf(size)) +
+                        " MiB: " + pe::MemoryLimitText();
         return listing;
     }
     listing.fault = Walk(bytes, uint32_t(size), &listing);

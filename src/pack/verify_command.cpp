@@ -33,6 +33,7 @@ int RunVerify(const Options& options, std::ostream& out, std::ostream& err) {
     WarnAboutInstaller(options, file, payload, listing, err);
     BrandingView branding;
     std::string why;
+    if (launcher && !CheckLoads(payload, &why)) return Fail(err, file, "refused: " + why);
     if (launcher && !ReadFileBranding(file, &branding, &launcher, &why))
         return Fail(err, file, "refused: " + why);
     out << file << ": ok (" << (launcher ? "a launcher" : "a payload")

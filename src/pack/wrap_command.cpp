@@ -114,7 +114,6 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
     if (!PackagePaths(options.operands, &paths, &why)) return Fail(err, "", why);
     if (!CheckPackage(paths, &files, &why))
         return Fail(err, PackageSubject(options.operands, why), why);
-    WarnAboutPackage(options, files, err);
     PackagePayload payload(files);
     pe::WrapPlan plan;
     if (!pe::PlanWrap(stub, payload.Size(), &plan, &why))
@@ -131,6 +130,8 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
     bool written = WriteLauncherFile(output, plan, counted, &why);
     progress.Finish();
     if (!written) return Fail(err, output, why);
+    // Only of a launcher written: a refusal alone is what a refused run has to say.
+    WarnAboutPackage(options, files, err);
     out << "wrote " << output << ": " << files.size() << " entries, " << payload.Size()
         << " payload bytes\n";
     return EXIT_OK;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/loadable.h"
 #include "pack/brand_settings.h"
 #include "payload/payload_walk.h"
 
@@ -30,7 +31,8 @@ std::vector<std::pair<std::string, std::string>> PackageLimits() {
         {"its name", "a plain file name of at most " +
                          std::to_string(payload::NAME_BUFFER_BYTES - 1) +
                          " bytes that Windows keeps as given"},
-        {"the launcher", "below 2 GiB"},
+        {"the launcher", "at most " + std::to_string(pe::MAX_LAUNCHER_MIB) +
+                             " MiB in memory: stub, branding and package"},
         {"--settings FILE", "at most 16 MiB"},
     };
 }

@@ -165,6 +165,10 @@ bool LayOutResources(const Image& image, const ResourceTree& tree, const Resourc
         *why = "cannot rebuild: a resource table holds more than 65535 named or numbered entries";
         return false;
     }
+    if (!TreeInOrder(tree)) {
+        *why = "cannot rebuild: a resource table is not in the order the system searches";
+        return false;
+    }
     Offsets o = AssignOffsets(tree);
     uint64_t headSize = o.end;
     ForEachLeaf(tree, [&](const ResourceName& n, const ResourceLeaf& l, size_t) {

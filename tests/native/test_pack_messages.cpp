@@ -235,8 +235,9 @@ TEST_F(Messages, HelpOfWrapListsEverySettingAndEveryLimit) {
             << key.option.name;
         EXPECT_NE(std::string::npos, run.out.find(key.limits)) << key.option.name;
     }
-    for (const char* limit : {"1 to 32 files", "at most 99 bytes", "below 4 GiB", "below 2 GiB",
-                              "at most 16 MiB", "1 to 64 images", "at most 8", "255 characters",
-                              "0-65535", "Exit status: 0 when written"})
+    for (const char* limit :
+         {"1 to 32 files", "at most 99 bytes", "below 4 GiB", "at most 1536 MiB in memory",
+          "at most 16 MiB", "1 to 64 images", "at most 8", "255 characters", "0-65535",
+          "Exit status: 0 when written"})
         EXPECT_NE(std::string::npos, run.out.find(limit)) << limit << "\n" << run.out;
 }

@@ -168,7 +168,7 @@ int EndedBy(const std::vector<std::string>& args, const fs::path& watched, int n
 // it made, then ends by that signal. The inputs are holes in sparse files: they cost no disk,
 // and writing them takes long enough to be caught at it.
 TEST_F(Outputs, ARunEndedByASignalLeavesNothingBehind) {
-    const uint32_t large = 1800u << 20;
+    const uint32_t large = 1400u << 20;  // long to write, below the launcher's memory limit
     File("big/setup.exe", Text("MZ"));
     File("big/data.cab", {});
     fs::resize_file(PathOf("big/data.cab"), large);

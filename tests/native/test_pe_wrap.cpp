@@ -496,7 +496,7 @@ TEST_F(WrapFiles, EveryFormOfTheOptionsGivesTheSameLauncher) {
     EXPECT_NE(std::string::npos, twice.err.find("option '--stub' given twice")) << twice.err;
 }
 
-// A package that would take the launcher past 2 GiB is named as the fault, not the stub.
+// A package that would take the launcher past its memory limit is named as the fault, not the stub.
 TEST_F(WrapFiles, ThePackageTooLargeIsBlamedOnThePackage) {
     File("big/setup.exe", ProgramHeaders());
     File("big/data.cab", Text("x"));
@@ -505,7 +505,9 @@ TEST_F(WrapFiles, ThePackageTooLargeIsBlamedOnThePackage) {
     PackRun run = Pack({"wrap", "-o", Out(), "--stub", stub, PathOf("big")});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("launcher-pack: " + PathOf("big") +
-                  ": the package is too large: a launcher must stay below 2 GiB\n",
+                  ": the package is too large (the launcher would take 2049 MiB in memory): a "
+                  "launcher must take at most 1536 MiB in memory, or 32-bit Windows cannot load "
+                  "it\n",
               run.err);
     ExpectNoOutput();
 }

@@ -61,7 +61,7 @@ bool ApplyBranding(const Branding& branding, pe::Launcher* launcher, std::string
         !ApplyVersion(branding, launcher, why))
         return false;
     // The tree's vectors may have moved: find the payload's leaf again.
-    launcher->payload = &pe::FindResource(launcher->resources, "FILE", 1)->languages[0];
+    pe::FindPayloadAgain(launcher);
     return true;
 }
 

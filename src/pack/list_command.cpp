@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "cli/cli.h"
+#include "pack/printable.h"
 #include "pack/brand_listing.h"
 #include "pack/compressed_listing.h"
 #include "pack/launcher_file.h"
@@ -44,7 +45,7 @@ void PrintTable(const PayloadListing& listing, std::ostream& out) {
     out << "#\tname\tsize\tsize-offset\n";
     for (size_t i = 0; i < listing.entries.size(); ++i) {
         const ListedEntry& e = listing.entries[i];
-        out << i + 1 << '\t' << e.name << '\t' << e.size << '\t' << e.sizeOffset << '\n';
+        out << i + 1 << '\t' << Printable(e.name, true) << '\t' << e.size << '\t' << e.sizeOffset << '\n';
     }
     if (!listing.reachedEnd) return;
     out << "end marker at offset " << listing.endOffset << "; " << listing.bytes << " bytes";

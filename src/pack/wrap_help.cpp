@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "image/loadable.h"
 #include "pack/brand_settings.h"
 #include "payload/payload_walk.h"
 
@@ -31,8 +30,6 @@ std::vector<std::pair<std::string, std::string>> PackageLimits() {
         {"its name", "a plain file name of at most " +
                          std::to_string(payload::NAME_BUFFER_BYTES - 1) +
                          " bytes that Windows keeps as given"},
-        {"the launcher", "at most " + std::to_string(pe::MAX_LAUNCHER_MIB) +
-                             " MiB in memory: stub, branding and package"},
         {"--settings FILE", "at most 16 MiB"},
     };
 }
@@ -48,10 +45,8 @@ void PrintWrapHelp(std::ostream& out) {
     out << "Texts are UTF-8 without control characters (a line break aside), bidirectional\n"
            "overrides, byte-order marks or non-characters; widths are judged by the dialog\n"
            "and caption fonts' measured widths in dialog units, with an eighth to spare.\n"
-           "\nLimits:\n";
+           "\nLimits of a package and of a settings file:\n";
     PrintRows(PackageLimits(), out);
-    out << "\nExit status: 0 when written (with or without warnings), 1 when refused,\n"
-           "2 for bad usage.\n";
 }
 
 }  // namespace pack

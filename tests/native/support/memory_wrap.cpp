@@ -43,9 +43,12 @@ std::vector<unsigned char> WrapLauncherInMemory(const pe::Launcher& launcher,
     pe::WrapPlan plan;
     BytesSource source(payload);
     MemorySink sink;
-    if (!pe::PlanWrap(launcher, payload.size(), &plan, why) ||
-        !pe::WriteWrapped(plan, source, sink, why))
+    pe::Result planned = pe::PlanWrap(launcher, payload.size(), &plan);
+    if (!planned.ok()) {
+        *why = planned.text;
         return {};
+    }
+    if (!pe::WriteWrapped(plan, source, sink, why)) return {};
     return sink.out;
 }
 

@@ -50,6 +50,7 @@ test-native: native
 	cd $(NATIVE) && ctest --output-on-failure -j $(JOBS) -LE large
 
 # The tests too slow for make test: a 300 MiB package through liblzma and our decoder.
+.PHONY: test-large
 test-large: native
 	cd $(NATIVE) && ctest --output-on-failure -L large
 

@@ -45,7 +45,8 @@ void PrintTable(const PayloadListing& listing, std::ostream& out) {
     out << "#\tname\tsize\tsize-offset\n";
     for (size_t i = 0; i < listing.entries.size(); ++i) {
         const ListedEntry& e = listing.entries[i];
-        out << i + 1 << '\t' << Printable(e.name, true) << '\t' << e.size << '\t' << e.sizeOffset << '\n';
+        out << i + 1 << '\t' << Printable(e.name, true) << '\t' << e.size << '\t' << e.sizeOffset
+            << '\n';
     }
     if (!listing.reachedEnd) return;
     out << "end marker at offset " << listing.endOffset << "; " << listing.bytes << " bytes";

@@ -9,7 +9,8 @@ TOOL := $(BUILD)/tool
 PACK_TOOL := $(abspath $(TOOL))/src/cli/launcher-pack
 SAN := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
-.PHONY: all deps tool win native test test-native test-win fuzz fuzz-brief demo stub launcher install bench clean
+.PHONY: all deps tool win native test test-native test-large test-win test-dist fuzz fuzz-brief demo \
+    stub launcher install dist bench clean
 
 all: win native
 
@@ -43,10 +44,15 @@ win: tool $(WIN)/CMakeCache.txt
 native: deps $(NATIVE)/CMakeCache.txt
 	cmake --build $(NATIVE) -j $(JOBS)
 
-test: test-native fuzz-brief test-win
+test: test-native fuzz-brief test-win test-dist
 
 test-native: native
-	cd $(NATIVE) && ctest --output-on-failure -j $(JOBS)
+	cd $(NATIVE) && ctest --output-on-failure -j $(JOBS) -LE large
+
+# The tests too slow for make test: a 300 MiB package through liblzma and our decoder.
+.PHONY: test-large
+test-large: native
+	cd $(NATIVE) && ctest --output-on-failure -L large
 
 test-win: win
 	scripts/with_wine.sh $(BUILD) sh -c 'cd $(WIN) && ctest --output-on-failure -j $(JOBS)'
@@ -75,6 +81,26 @@ PREFIX ?= /usr/local
 install: stub
 	install -D -m 755 $(PACK_TOOL) "$(DESTDIR)$(PREFIX)/bin/launcher-pack"
 	install -D -m 644 $(STUB) "$(DESTDIR)$(PREFIX)/share/launcher-pack/launcher-stub.exe"
+
+# Releases in $(BUILD)/dist: launcher-pack for Linux (linked statically) and for Windows, each
+# with the stub, the README and the manual, and SHA256SUMS. The Linux tool has a tree of its
+# own, as the build tree's would carry the path of this tree's stub.
+DIST := $(BUILD)/dist
+DIST_TOOL := $(BUILD)/dist-tool
+TOOL_IN_TREE := $(patsubst $(abspath $(TOOL))/%,%,$(PACK_TOOL))
+$(DIST_TOOL)/CMakeCache.txt:
+	cmake -S . -B $(DIST_TOOL) -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS=-static \
+	    >/dev/null
+
+dist: stub $(DIST_TOOL)/CMakeCache.txt
+	cmake --build $(WIN) -j $(JOBS) --target launcher-pack
+	cmake --build $(DIST_TOOL) -j $(JOBS) --target launcher-pack
+	scripts/dist.sh $(DIST) $(DIST_TOOL)/$(TOOL_IN_TREE) $(WIN)/$(TOOL_IN_TREE).exe $(STUB)
+
+# The archives packed again and a tool rebuilt elsewhere give the same bytes; the zip's
+# launcher-pack.exe wraps under Wine what the Linux tool wraps.
+test-dist: dist win
+	scripts/with_wine.sh $(BUILD) tests/dist/check_dist.sh $(BUILD) $(TOOL_IN_TREE)
 
 fuzz-brief: native
 	scripts/fuzz.sh $(NATIVE) 5

@@ -3,6 +3,10 @@
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     add_compile_options(-Wall -Wextra -Werror)
 endif()
+# The same source gives the same bytes: no link time in a PE header.
+if(WIN32)
+    add_link_options(-Wl,--no-insert-timestamp)
+endif()
 
 # Launcher code: small, no exceptions or RTTI, functions that the linker can drop. Not
 # -fdata-sections: with it this compiler puts zero-initialised variables into .data, and a
@@ -33,6 +37,23 @@ function(launcher_test name)
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
 
+# Fails the link of `target` when its image needs what the skipped start-up would have done
+# (cmake/check_own_start.py), judged from the image and the link map, its own if it has none.
+function(launcher_check_own_start target)
+    get_target_property(options ${target} LINK_OPTIONS)
+    list(FILTER options INCLUDE REGEX "^-Wl,-Map,")
+    if(options)
+        string(REGEX REPLACE "^-Wl,-Map," "" map "${options}")
+    else()
+        set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+        target_link_options(${target} PRIVATE -Wl,-Map,${map})
+    endif()
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${PYTHON3_PROGRAM} ${PROJECT_SOURCE_DIR}/cmake/check_own_start.py
+            ${CMAKE_OBJDUMP} $<TARGET_FILE:${target}> ${map}
+        VERBATIM)
+endfunction()
+
 # A launcher executable's layout: compact 512-byte file alignment for a small stub, and the
 # resource section moved to a page boundary of the file after the link, so that Wine maps the
 # payload from the file instead of copying it into private memory at start. UNALIGNED_RESOURCES
@@ -45,6 +66,7 @@ function(launcher_executable_layout target)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:launcher_start>)
     target_link_options(${target} PRIVATE -nostartfiles -Wl,-e,_LauncherProcessStart@0
         -Wl,--file-alignment,512 -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat)
+    launcher_check_own_start(${target})
     if("UNALIGNED_RESOURCES" IN_LIST ARGN)
         return()
     endif()

@@ -43,7 +43,9 @@ void PrintHelp(std::ostream& out) {
 std::string Synopsis(const OptionDef& def) {
     std::string text = def.letter ? std::string("-") + def.letter + ", " : "    ";
     text += "--" + std::string(def.name);
-    if (def.valueName) text += "=" + std::string(def.valueName);
+    if (def.valueName)
+        text +=
+            (def.bareValue ? "[=" : "=") + std::string(def.valueName) + (def.bareValue ? "]" : "");
     return text;
 }
 

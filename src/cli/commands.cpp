@@ -1,6 +1,7 @@
 // The table of launcher-pack's subcommands; a new subcommand is one more row.
 #include "cli/cli.h"
 #include "pack/brand_settings.h"
+#include "pack/compress_settings.h"
 #include "pack/wrap_help.h"
 
 namespace pack {
@@ -23,6 +24,7 @@ std::vector<OptionDef> WrapOptions() {
         QUIET,
         {"settings", 0, "FILE", false,
          "branding from FILE's 'key = value' lines; options override it"}};
+    options.insert(options.end(), CompressOptions().begin(), CompressOptions().end());
     options.insert(options.end(), BrandOptions().begin(), BrandOptions().end());
     return options;
 }

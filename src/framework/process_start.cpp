@@ -38,7 +38,7 @@ void RunConstructors() {
 
 extern "C" {
 
-// The program takes no command line, so WinMain is given none.
+// WinMain's command line goes unread: the launcher takes its options from GetCommandLineA.
 void WINAPI LauncherProcessStart() {
     RunConstructors();
     exit(WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT));

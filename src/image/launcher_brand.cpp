@@ -62,7 +62,7 @@ pe::Result ApplyBranding(const Branding& branding, pe::Launcher* launcher) {
         !ApplyVersion(branding, launcher, &why))
         return pe::Refuse(pe::Refusal::REFUSED, why);
     // The tree's vectors may have moved: find the payload's leaf again.
-    launcher->payload = &pe::FindResource(launcher->resources, "FILE", 1)->languages[0];
+    pe::FindPayloadAgain(launcher);
     return pe::Done();
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "pack/compress_settings.h"
 #include "pack/mapped_file.h"
 
 namespace pack {
@@ -132,18 +133,22 @@ const std::vector<BrandKey>& BrandKeys() {
     return keys;
 }
 
+std::vector<OptionDef> OptionsOfKeys(const std::vector<BrandKey>& keys) {
+    std::vector<OptionDef> options;
+    for (const BrandKey& key : keys) options.push_back(key.option);
+    return options;
+}
+
 const std::vector<OptionDef>& BrandOptions() {
-    static const std::vector<OptionDef> options = [] {
-        std::vector<OptionDef> list;
-        for (const BrandKey& key : BrandKeys()) list.push_back(key.option);
-        return list;
-    }();
+    static const std::vector<OptionDef> options = OptionsOfKeys(BrandKeys());
     return options;
 }
 
 bool IsBrandKey(const std::string& key, bool* repeatable) {
-    for (const OptionDef& o : BrandOptions()) {
-        if (key == o.name) return *repeatable = o.repeatable, true;
+    for (const std::vector<OptionDef>* table : {&BrandOptions(), &CompressOptions()}) {
+        for (const OptionDef& o : *table) {
+            if (key == o.name) return *repeatable = o.repeatable, true;
+        }
     }
     return false;
 }

@@ -27,10 +27,14 @@ struct BrandKey {
 // The settings, one row each.
 const std::vector<BrandKey>& BrandKeys();
 
+// The options of a table of keys, in its order.
+std::vector<OptionDef> OptionsOfKeys(const std::vector<BrandKey>& keys);
+
 // wrap's branding options: the options of BrandKeys.
 const std::vector<OptionDef>& BrandOptions();
 
-// Whether `key` is a setting's key; those marked repeatable may come more than once.
+// Whether `key` is a setting's key (branding or compression); those marked repeatable may come
+// more than once.
 bool IsBrandKey(const std::string& key, bool* repeatable);
 
 // Reads `key = value` lines (`#` comments, blank lines, UTF-8); an unknown key, a malformed

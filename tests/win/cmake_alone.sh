@@ -4,10 +4,12 @@
 # source, which finds the tree's stub, and the launcher carries the payload named by
 # LAUNCHER_PAYLOAD once launcher-pack verify accepts it. Then a tree that takes launcher-pack
 # from the PATH, whose wrap-without-stub check is skipped as that tool looks elsewhere.
-# Usage: cmake_alone.sh SOURCE_DIR WORK_DIR
+# The stub built there is the calling tree's own to the byte.
+# Usage: cmake_alone.sh SOURCE_DIR WORK_DIR STUB
 set -eu
 source_dir=$1
 work=$2
+own_stub=$3
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -35,6 +37,9 @@ configure "$work/win" "$work/configure.log" -DLAUNCHER_PAYLOAD="$work/custom.pay
     -DLAUNCHER_PACK_ON_PATH=LAUNCHER_PACK_ON_PATH-NOTFOUND
 cmake --build "$work/win" --target launcher_pack_tool launcher launcher-stub -j 2 \
     >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log"; exit 1; }
+
+# Another folder, the same bytes: no time stamp or build path in the image.
+cmp "$own_stub" "$work/win/launcher-stub.exe"
 
 tool=$work/win/host-launcher-pack/src/cli/launcher-pack
 # Built for this machine, not cross-compiled: it runs here.

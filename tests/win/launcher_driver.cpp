@@ -97,22 +97,21 @@ void NoteOnce(std::vector<HWND>* seen, HWND window) {
 
 }  // namespace
 
-void LauncherProcess::NoteVisibleWindows() {
+// All in one look, so that a dialog that appeared since the last look is counted as it is
+// returned.
+HWND LauncherProcess::FindVisible(bool launcherDialog) {
     DWORD foreground = 0;
     if (HWND window = GetForegroundWindow()) GetWindowThreadProcessId(window, &foreground);
     m_tookForeground = m_tookForeground || foreground == m_info.dwProcessId;
+    HWND match = nullptr;
     for (HWND window : Windows()) {
         if (!IsWindowVisible(window)) continue;
         NoteOnce(&m_visible, window);
-        if (!IsLauncherDialog(window)) NoteOnce(&m_failures, window);
+        bool question = IsLauncherDialog(window);
+        if (!question) NoteOnce(&m_failures, window);
+        if (!match && question == launcherDialog) match = window;
     }
-}
-
-HWND LauncherProcess::FindVisible(bool launcherDialog) {
-    NoteVisibleWindows();
-    for (HWND window : Windows())
-        if (IsWindowVisible(window) && IsLauncherDialog(window) == launcherDialog) return window;
-    return nullptr;
+    return match;
 }
 
 HWND LauncherProcess::WaitForLauncherDialog() {
@@ -134,7 +133,7 @@ HWND LauncherProcess::WaitForFailureDialog() {
 bool LauncherProcess::WaitForExit(DWORD* code) {
     // Dialogs that come and go on the way out are counted too.
     for (DWORD waited = 0; started() && waited < HANG_GUARD_MS; waited += POLL_MS) {
-        NoteVisibleWindows();
+        FindVisible(false);
         if (WaitForSingleObject(m_info.hProcess, POLL_MS) != WAIT_TIMEOUT)
             return GetExitCodeProcess(m_info.hProcess, code) != FALSE;
     }

@@ -44,8 +44,8 @@ class LauncherProcess {
     bool tookForeground() const { return m_tookForeground; }
 
   private:
+    // Notes every visible window; returns the first that is (or is not) the question dialog.
     HWND FindVisible(bool launcherDialog);
-    void NoteVisibleWindows();
 
     PROCESS_INFORMATION m_info = {};
     HANDLE m_job = nullptr;  // kills what is left of the run when closed

@@ -107,8 +107,9 @@ class BrandedLauncher : public ::testing::Test {
         EXPECT_EQ(shown.title, TextW(failure));
         EXPECT_EQ(shown.failure, TextW(FindWindowExW(failure, nullptr, L"Static", nullptr)));
         driver::PressKey(VK_ESCAPE);
-        DWORD code = 1;
+        DWORD code = 0;
         EXPECT_TRUE(run.WaitForExit(&code));
+        EXPECT_EQ(1u, code);
         // The /? box carries the title as its caption.
         driver::LauncherProcess help(exe, "/?");
         HWND box = help.WaitForFailureDialog();
@@ -116,7 +117,9 @@ class BrandedLauncher : public ::testing::Test {
         EXPECT_EQ(shown.title, TextW(box));
         driver::Activate(box);
         driver::PressKey(VK_RETURN);
+        code = 1;
         EXPECT_TRUE(help.WaitForExit(&code));
+        EXPECT_EQ(0u, code);
     }
 
     test_support::ScopedTempDir m_work;

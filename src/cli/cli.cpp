@@ -141,8 +141,7 @@ int Fail(std::ostream& err, const std::string& subject, const pe::Result& refuse
 }
 
 // A warning is printed even with --quiet: it tells of a launcher that will not do its work.
-void Warn(const Options&, std::ostream& err, const std::string& subject,
-          const std::string& message) {
+void Warn(std::ostream& err, const std::string& subject, const std::string& message) {
     err << "launcher-pack: warning: " << Printable(subject.empty() ? "" : subject + ": ")
         << Printable(message) << '\n';
 }
@@ -155,6 +154,11 @@ int BadUsage(std::ostream& err, const std::string& command, const std::string& w
     err << "launcher-pack: " << Printable(command) << ": " << Printable(why)
         << "\nTry 'launcher-pack help " << command << "' for more information.\n";
     return ExitStatus(pe::Refusal::MISUSE);
+}
+
+int Ended(std::ostream& err, const std::string& command, const pe::Result& result) {
+    if (result.kind == pe::Refusal::MISUSE) return BadUsage(err, command, result.text);
+    return result.ok() ? EXIT_OK : Fail(err, "", result);
 }
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,

@@ -32,7 +32,7 @@ struct Command {
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
            bool errIsTerminal = false);
 
-// The subcommands (pack/commands.cpp lists them).
+// The subcommands (cli/commands.cpp lists them).
 const std::vector<Command>& Commands();
 
 // The exit status of work that ended so: 0 when done, 2 for misuse, 1 for every refusal.
@@ -46,8 +46,7 @@ int Fail(std::ostream& err, const std::string& subject, const std::string& messa
 int Fail(std::ostream& err, const std::string& subject, const pe::Result& refused);
 
 // Tells `err` "launcher-pack: warning: SUBJECT: MESSAGE", with --quiet too; both escaped.
-void Warn(const Options& options, std::ostream& err, const std::string& subject,
-          const std::string& message);
+void Warn(std::ostream& err, const std::string& subject, const std::string& message);
 
 // Whether a long write shows its progress: standard error is a terminal and --quiet is not given.
 bool ShowsProgress(const Options& options);
@@ -55,16 +54,14 @@ bool ShowsProgress(const Options& options);
 // Tells `err` what is wrong with the command line of `command` and where help is; returns 2.
 int BadUsage(std::ostream& err, const std::string& command, const std::string& why);
 
+// The exit status of a command's work, its refusal told to `err`: misuse as BadUsage does,
+// any other as Fail does.
+int Ended(std::ostream& err, const std::string& command, const pe::Result& result);
+
 int RunCreate(const Options& options, std::ostream& out, std::ostream& err);
 int RunList(const Options& options, std::ostream& out, std::ostream& err);
 int RunWrap(const Options& options, std::ostream& out, std::ostream& err);
 int RunVerify(const Options& options, std::ostream& out, std::ostream& err);
 int RunExtract(const Options& options, std::ostream& out, std::ostream& err);
-
-struct PayloadListing;
-
-// Tells `err` of each name in the listing that Windows would not keep as given.
-void WarnAboutNames(const Options& options, const std::string& file, const PayloadListing& listing,
-                    std::ostream& err);
 
 }  // namespace pack

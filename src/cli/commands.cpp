@@ -14,6 +14,11 @@ OptionDef Output(const char* valueName, const char* help) {
     return {"output", 'o', valueName, false, help};
 }
 
+// A setting's row of the settings table, as wrap's option.
+OptionDef OptionOf(const SettingDef& s) {
+    return {s.name, s.letter, s.valueName, s.repeatable, s.help, s.bareValue};
+}
+
 const OptionDef QUIET = {"quiet", 'q', nullptr, false, "print nothing but errors and warnings"};
 
 // wrap's own options, then its branding and the settings file that may hold it.
@@ -24,8 +29,9 @@ std::vector<OptionDef> WrapOptions() {
         QUIET,
         {"settings", 0, "FILE", false,
          "branding from FILE's 'key = value' lines; options override it"}};
-    options.insert(options.end(), CompressOptions().begin(), CompressOptions().end());
-    options.insert(options.end(), BrandOptions().begin(), BrandOptions().end());
+    for (const std::vector<BrandKey>* table : {&CompressKeys(), &BrandKeys()}) {
+        for (const BrandKey& key : *table) options.push_back(OptionOf(key.option));
+    }
     return options;
 }
 

@@ -133,21 +133,10 @@ const std::vector<BrandKey>& BrandKeys() {
     return keys;
 }
 
-std::vector<OptionDef> OptionsOfKeys(const std::vector<BrandKey>& keys) {
-    std::vector<OptionDef> options;
-    for (const BrandKey& key : keys) options.push_back(key.option);
-    return options;
-}
-
-const std::vector<OptionDef>& BrandOptions() {
-    static const std::vector<OptionDef> options = OptionsOfKeys(BrandKeys());
-    return options;
-}
-
 bool IsBrandKey(const std::string& key, bool* repeatable) {
-    for (const std::vector<OptionDef>* table : {&BrandOptions(), &CompressOptions()}) {
-        for (const OptionDef& o : *table) {
-            if (key == o.name) return *repeatable = o.repeatable, true;
+    for (const std::vector<BrandKey>* table : {&BrandKeys(), &CompressKeys()}) {
+        for (const BrandKey& k : *table) {
+            if (key == k.option.name) return *repeatable = k.option.repeatable, true;
         }
     }
     return false;

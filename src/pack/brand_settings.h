@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
 #include "image/launcher_brand.h"
 
 namespace pack {
@@ -17,21 +16,24 @@ struct BrandSetting {
     std::string fileLine;
 };
 
-// One branding setting: its option, whose long name is its key in a settings file, and the
-// limits of its value as help shows them.
+// How a setting is offered on the command line too: its key, the option's long name there.
+struct SettingDef {
+    const char* name;
+    char letter;            // its short option, or 0 when there is none
+    const char* valueName;  // what its value is called in help
+    bool repeatable;
+    const char* help;                 // one line
+    const char* bareValue = nullptr;  // the value of the option given without one, if it may be
+};
+
+// One branding setting: its definition, and the limits of its value as help shows them.
 struct BrandKey {
-    OptionDef option;
+    SettingDef option;
     const char* limits;
 };
 
 // The settings, one row each.
 const std::vector<BrandKey>& BrandKeys();
-
-// The options of a table of keys, in its order.
-std::vector<OptionDef> OptionsOfKeys(const std::vector<BrandKey>& keys);
-
-// wrap's branding options: the options of BrandKeys.
-const std::vector<OptionDef>& BrandOptions();
 
 // Whether `key` is a setting's key (branding or compression); those marked repeatable may come
 // more than once.

@@ -38,17 +38,19 @@ std::string ReadDictionary(const std::string& value, uint32_t* bytes) {
     return "";
 }
 
-// The setting of `key` in effect: the command line's, else the file's last; null when neither.
-const BrandSetting* Pick(const std::vector<BrandSetting>& fromFile, const Options& options,
-                         const std::string& key, BrandSetting* fromCommandLine) {
-    if (options.Has(key)) {
-        *fromCommandLine = {key, options.Value(key), ""};
-        return fromCommandLine;
-    }
+// The last setting of `key` among `settings`, or null.
+const BrandSetting* Last(const std::vector<BrandSetting>& settings, const std::string& key) {
     const BrandSetting* found = nullptr;
-    for (const BrandSetting& s : fromFile)
+    for (const BrandSetting& s : settings)
         if (s.key == key) found = &s;
     return found;
+}
+
+// The setting of `key` in effect: the command line's last, else the file's; null when neither.
+const BrandSetting* Pick(const std::vector<BrandSetting>& fromFile,
+                         const std::vector<BrandSetting>& fromCommandLine, const std::string& key) {
+    const BrandSetting* given = Last(fromCommandLine, key);
+    return given ? given : Last(fromFile, key);
 }
 
 // How a refusal names a setting: "FILE:LINE: key" or "--key 'value'".
@@ -77,23 +79,17 @@ const std::vector<BrandKey>& CompressKeys() {
     return keys;
 }
 
-const std::vector<OptionDef>& CompressOptions() {
-    static const std::vector<OptionDef> options = OptionsOfKeys(CompressKeys());
-    return options;
-}
-
-pe::Result MakeCompression(const std::vector<BrandSetting>& fromFile, const Options& options,
-                           Compression* c) {
-    BrandSetting given[3];
-    const BrandSetting* method = Pick(fromFile, options, "compress", &given[0]);
+pe::Result MakeCompression(const std::vector<BrandSetting>& fromFile,
+                           const std::vector<BrandSetting>& fromCommandLine, Compression* c) {
+    const BrandSetting* method = Pick(fromFile, fromCommandLine, "compress");
     std::string why;
     if (method && !(why = ReadMethod(method->value, &c->on)).empty()) return BadValue(*method, why);
     // Compression turned off on the command line takes the file's level and dictionary with it.
     std::vector<BrandSetting> none;
-    bool offHere = method && !c->on && options.Has("compress");
+    bool offHere = method && !c->on && Last(fromCommandLine, "compress");
     const std::vector<BrandSetting>& file = offHere ? none : fromFile;
-    const BrandSetting* level = Pick(file, options, "compress-level", &given[1]);
-    const BrandSetting* dictionary = Pick(file, options, "dictionary", &given[2]);
+    const BrandSetting* level = Pick(file, fromCommandLine, "compress-level");
+    const BrandSetting* dictionary = Pick(file, fromCommandLine, "dictionary");
     c->settings.level = DEFAULT_COMPRESS_LEVEL;
     c->settings.dictionaryBytes = DEFAULT_DICTIONARY_BYTES;
     c->settings.x86 = compress::X86_AUTO;

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
 #include "compress/payload_compressor.h"
 #include "image/result.h"
 #include "pack/brand_settings.h"
@@ -23,12 +22,12 @@ struct Compression {
 
 // The compression keys, one row each: wrap's options and the settings file's keys.
 const std::vector<BrandKey>& CompressKeys();
-const std::vector<OptionDef>& CompressOptions();
 
 // The compression of the file's settings with the command line's over them; a command line's
 // --compress=none drops the file's level and dictionary with its compression. A value is
 // refused as BAD_INPUT, a level or dictionary without compression as MISUSE.
-pe::Result MakeCompression(const std::vector<BrandSetting>& fromFile, const Options& options,
+pe::Result MakeCompression(const std::vector<BrandSetting>& fromFile,
+                           const std::vector<BrandSetting>& fromCommandLine,
                            Compression* compression);
 
 // A dictionary as messages and list show it: "8 MiB", "64 KiB" or "5000 bytes".

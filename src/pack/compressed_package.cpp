@@ -69,7 +69,7 @@ std::string SystemError(const char* what) {
 }  // namespace
 
 bool CompressedPayload::Compress(pe::PayloadSource& payload, const compress::Settings& given,
-                                 Progress& progress, std::string* why) {
+                                 ProgressRun& progress, std::string* why) {
     compress::Settings settings = given;
     if (!ChooseX86(payload, &settings, why)) return false;
     m_file.reset(std::tmpfile());

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/progress.h"
+#include "pack/work_sink.h"
 #include "compress/payload_compressor.h"
 #include "image/launcher_image.h"
 #include "lzma/lzma_header.h"
@@ -19,7 +19,7 @@ class CompressedPayload : public pe::PayloadSource {
     // Compresses the records of `payload`; with the x86 filter left to judge, it reads samples of
     // the payload first. Counts the bytes compressed into `progress`.
     bool Compress(pe::PayloadSource& payload, const compress::Settings& settings,
-                  Progress& progress, std::string* why);
+                  ProgressRun& progress, std::string* why);
 
     uint64_t Size() const override { return m_size; }
     bool WriteTo(pe::ByteSink& sink, std::string* why) override;

@@ -4,8 +4,6 @@
 #include <memory>
 #include <set>
 
-#include "cli/cli.h"
-#include "cli/progress.h"
 #include "pack/compressed_listing.h"
 #include "pack/printable.h"
 #include "pack/launcher_file.h"
@@ -13,6 +11,7 @@
 #include "pack/payload_listing.h"
 #include "pack/temporary_files.h"
 #include "pack/windows_names.h"
+#include "pack/work.h"
 
 namespace pack {
 
@@ -28,7 +27,7 @@ struct Extraction {
     std::string input;  // the file extracted, never replaced
     fs::path folder;
     bool force;
-    Progress& progress;
+    ProgressRun& progress;
     std::string subject = "";  // what a failure is about
     std::string why = "";
 
@@ -85,7 +84,7 @@ bool CheckPlaces(Extraction* x) {
 // Writes an entry's data in pieces, so that the progress moves within a large entry; each
 // piece's pages of the input are let go once written, so memory stays small.
 bool WriteData(OutputFile& file, const PayloadFile& payload, const ListedEntry& entry,
-               Progress& progress) {
+               ProgressRun& progress) {
     ProgressSink counted(file, progress);
     const unsigned char* data = payload.data() + entry.dataOffset;
     for (uint64_t done = 0; done < entry.size; done += PIECE_BYTES) {
@@ -213,11 +212,12 @@ uint64_t TotalBytes(const PayloadListing& listing) {
 
 }  // namespace
 
-int RunExtract(const Options& options, std::ostream& out, std::ostream& err) {
-    if (!options.Has("output")) return BadUsage(err, "extract", "no folder given (-o DIR)");
-    const std::string& file = options.operands[0];
+pe::Result ExtractFile(const ExtractRequest& request, WorkSink& sink, Extracted* extracted) {
+    if (request.folder.empty()) return pe::Refuse(pe::Refusal::MISUSE, "no folder given (-o DIR)");
+    const std::string& file = request.file;
     PayloadFile payload;
-    if (!ReadPayloadFile(file, &payload, err)) return EXIT_BAD_INPUT;
+    pe::Result read = ReadPayloadFile(file, &payload);
+    if (!read.ok()) return read;
     PayloadListing listing =
         payload.isCompressed()
             ? ListCompressed(payload.data(), payload.size(), OUR_DECODER, nullptr).listing
@@ -226,22 +226,23 @@ int RunExtract(const Options& options, std::ostream& out, std::ostream& err) {
     bool whole = listing.reachedEnd && (!payload.isCompressed() || listing.fault.empty() ||
                                         listing.fault == ListFault(listing));
     std::string why = whole ? NameFault(listing) : listing.fault;
-    if (!why.empty()) return Fail(err, file, "refused: " + why);
+    if (!why.empty()) return RefuseAbout(file, "refused: " + why);
     if (!listing.fault.empty())
-        Warn(options, err, file, "the launcher would refuse it: " + listing.fault);
-    Progress progress(err, ShowsProgress(options), TotalBytes(listing));
-    Extraction x{payload, listing, file, options.Value("output"), options.Has("force"), progress};
+        sink.Warning(file, "the launcher would refuse it: " + listing.fault);
+    ProgressRun progress(sink, TotalBytes(listing));
+    Extraction x{payload, listing, file, request.folder, request.force, progress};
     int made;
     {
         SignalsHeld held;  // a folder made is registered before a signal can stop the run
-        if (!MakeFolder(x.folder, &made, &why)) return Fail(err, x.folder.string(), why);
+        if (!MakeFolder(x.folder, &made, &why)) return RefuseAbout(x.folder.string(), why);
     }
     bool written = ExtractInto(&x, made);
     progress.Finish();
-    if (!written) return Fail(err, x.subject, x.why);
-    out << "extracted " << listing.entries.size() << " entries, " << TotalBytes(listing)
-        << " bytes, into " << Printable(x.folder.string()) << '\n';
-    return EXIT_OK;
+    if (!written) return RefuseAbout(x.subject, x.why);
+    extracted->entries = listing.entries.size();
+    extracted->bytes = TotalBytes(listing);
+    extracted->folder = x.folder.string();
+    return pe::Done();
 }
 
 }  // namespace pack

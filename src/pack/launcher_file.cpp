@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "cli/cli.h"
 #include "image/launcher_image.h"
 #include "image/loadable.h"
+#include "pack/work_sink.h"
 #include "payload/payload_walk.h"
 #include "pe/pe_bytes.h"
 
@@ -60,13 +60,16 @@ bool FindPayload(const unsigned char* bytes, uint64_t size, uint64_t* offset, ui
     return true;
 }
 
-bool CheckLoads(const PayloadFile& file, std::string* why) {
+pe::Result CheckLoads(const PayloadFile& file) {
     pe::Launcher launcher;
-    return pe::ReadLauncher(file.m_file.data(), size_t(file.m_file.size()), &launcher, why) &&
-           pe::CheckLoadable(launcher, why);
+    std::string why;
+    if (pe::ReadLauncher(file.m_file.data(), size_t(file.m_file.size()), &launcher, &why) &&
+        pe::CheckLoadable(launcher, &why))
+        return pe::Done();
+    return pe::Refuse(pe::Refusal::REFUSED, why);
 }
 
-bool ReadPayloadFile(const std::string& path, PayloadFile* payload, std::ostream& err) {
+pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload) {
     std::string why;
     bool read = payload->m_file.Open(path, &why);
     if (!read) why = "cannot be read: " + why;
@@ -75,9 +78,8 @@ bool ReadPayloadFile(const std::string& path, PayloadFile* payload, std::ostream
     payload->m_launcher = read && LooksLikeLauncher(bytes, size);
     if (read && FindPayload(bytes, size, &payload->m_offset, &payload->m_size, &why,
                             &payload->m_compressed))
-        return true;
-    Fail(err, path, why);
-    return false;
+        return pe::Done();
+    return RefuseAbout(path, why);
 }
 
 }  // namespace pack

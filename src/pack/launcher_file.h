@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 
+#include "image/result.h"
 #include "pack/mapped_file.h"
 
 namespace pack {
@@ -31,8 +31,8 @@ class PayloadFile {
     void Release(const unsigned char* from, uint64_t size) const { m_file.Release(from, size); }
 
   private:
-    friend bool ReadPayloadFile(const std::string&, PayloadFile*, std::ostream&);
-    friend bool CheckLoads(const PayloadFile&, std::string*);
+    friend pe::Result ReadPayloadFile(const std::string&, PayloadFile*);
+    friend pe::Result CheckLoads(const PayloadFile&);
     MappedFile m_file;
     uint64_t m_offset = 0;
     uint64_t m_size = 0;
@@ -40,10 +40,10 @@ class PayloadFile {
     bool m_compressed = false;
 };
 
-// Maps `path` and finds its payload; on failure tells `err` why.
-bool ReadPayloadFile(const std::string& path, PayloadFile* payload, std::ostream& err);
+// Maps `path` and finds its payload; the refusal names the file.
+pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload);
 
-// Whether the system can load the launcher of `file` and find its resources; says why not.
-bool CheckLoads(const PayloadFile& file, std::string* why);
+// Whether the system can load the launcher of `file` and find its resources.
+pe::Result CheckLoads(const PayloadFile& file);
 
 }  // namespace pack

@@ -1,12 +1,12 @@
 // launcher-pack list: a payload's entries, and where and why the launcher would refuse it.
 #include <cstdio>
 
-#include "cli/cli.h"
 #include "pack/printable.h"
 #include "pack/brand_listing.h"
 #include "pack/compressed_listing.h"
 #include "pack/launcher_file.h"
 #include "pack/payload_listing.h"
+#include "pack/work.h"
 #include "payload/payload_walk.h"
 
 namespace pack {
@@ -96,18 +96,11 @@ void PrintJson(const PayloadListing& listing, bool launcher, const BrandingView*
 
 }  // namespace
 
-void WarnAboutNames(const Options& options, const std::string& file, const PayloadListing& listing,
-                    std::ostream& err) {
-    for (const std::string& warning : NameWarnings(listing)) Warn(options, err, file, warning);
-}
-
-int RunList(const Options& options, std::ostream& out, std::ostream& err) {
-    const std::string& file = options.operands[0];
-    std::string format = options.Has("format") ? options.Value("format") : "tsv";
-    if (format != "tsv" && format != "json")
-        return BadUsage(err, "list", "the format '" + format + "' is neither tsv nor json");
+pe::Result ListFile(const ListRequest& request, WorkSink& sink, std::ostream& out) {
+    const std::string& file = request.file;
     PayloadFile payload;
-    if (!ReadPayloadFile(file, &payload, err)) return EXIT_BAD_INPUT;
+    pe::Result read = ReadPayloadFile(file, &payload);
+    if (!read.ok()) return read;
     bool launcher = payload.isLauncher();
     CompressedListing compressed;
     if (payload.isCompressed())
@@ -119,7 +112,7 @@ int RunList(const Options& options, std::ostream& out, std::ostream& err) {
     std::string why;
     bool brandingRead = !launcher || ReadFileBranding(file, &branding, &launcher, &why);
     const BrandingView* shown = launcher && brandingRead ? &branding : nullptr;
-    if (format == "json") {
+    if (request.json) {
         PrintJson(listing, launcher, shown, shownCompression, out);
     } else {
         PrintTable(listing, out);
@@ -127,10 +120,10 @@ int RunList(const Options& options, std::ostream& out, std::ostream& err) {
         if (shown) PrintBranding(*shown, out);
     }
     // A launcher whose branding cannot be read is still listed: refusing it is verify's part.
-    if (!brandingRead) Warn(options, err, file, "its branding cannot be read: " + why);
-    if (!listing.fault.empty()) return Fail(err, file, "malformed: " + listing.fault);
-    WarnAboutNames(options, file, listing, err);
-    return EXIT_OK;
+    if (!brandingRead) sink.Warning(file, "its branding cannot be read: " + why);
+    if (!listing.fault.empty()) return RefuseAbout(file, "malformed: " + listing.fault);
+    WarnAboutNames(file, listing, sink);
+    return pe::Done();
 }
 
 }  // namespace pack

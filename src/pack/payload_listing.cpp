@@ -5,6 +5,7 @@
 #include "pack/entry_warnings.h"
 #include "pack/payload_builder.h"
 #include "pack/windows_names.h"
+#include "pack/work_sink.h"
 #include "payload/payload_walk.h"
 
 namespace pack {
@@ -69,6 +70,10 @@ std::vector<std::string> NameWarnings(const PayloadListing& listing) {
     std::string duplicate = CaseDuplicate(names);
     if (!duplicate.empty()) warnings.push_back(duplicate);
     return warnings;
+}
+
+void WarnAboutNames(const std::string& file, const PayloadListing& listing, WorkSink& sink) {
+    for (const std::string& warning : NameWarnings(listing)) sink.Warning(file, warning);
 }
 
 }  // namespace pack

@@ -35,4 +35,9 @@ std::string ListFault(const PayloadListing& listing);
 // names that are one file there.
 std::vector<std::string> NameWarnings(const PayloadListing& listing);
 
+class WorkSink;
+
+// Tells `sink` of each name in the listing of `file` that Windows would not keep as given.
+void WarnAboutNames(const std::string& file, const PayloadListing& listing, WorkSink& sink);
+
 }  // namespace pack

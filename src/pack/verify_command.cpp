@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "cli/cli.h"
 #include "compress/reference_decoder.h"
 #include "pack/compressed_listing.h"
 #include "pack/printable.h"
@@ -11,24 +10,24 @@
 #include "pack/launcher_file.h"
 #include "pack/payload_builder.h"
 #include "pack/payload_listing.h"
+#include "pack/work.h"
 
 namespace pack {
 
 namespace {
 
 // The launcher accepts any setup.exe; one that Windows will not start gets a warning.
-void WarnAboutInstallerBytes(const Options& options, const std::string& file,
-                             const std::string& name, const unsigned char* bytes, uint64_t size,
-                             std::ostream& err) {
+void WarnAboutInstallerBytes(const std::string& file, const std::string& name,
+                             const unsigned char* bytes, uint64_t size, WorkSink& sink) {
     std::string why = InstallerWarning(bytes, size);
-    if (!why.empty()) Warn(options, err, file, "its " + name + ": " + why);
+    if (!why.empty()) sink.Warning(file, "its " + name + ": " + why);
 }
 
-void WarnAboutInstaller(const Options& options, const std::string& file, const PayloadFile& payload,
-                        const PayloadListing& listing, std::ostream& err) {
+void WarnAboutInstaller(const std::string& file, const PayloadFile& payload,
+                        const PayloadListing& listing, WorkSink& sink) {
     for (const ListedEntry& e : listing.entries) {
         if (!IsInstallerEntry(e.name)) continue;
-        WarnAboutInstallerBytes(options, file, e.name, payload.data() + e.dataOffset, e.size, err);
+        WarnAboutInstallerBytes(file, e.name, payload.data() + e.dataOffset, e.size, sink);
     }
 }
 
@@ -74,33 +73,32 @@ std::string CheckCompressed(const PayloadFile& payload, PayloadListing* listing,
 
 }  // namespace
 
-int RunVerify(const Options& options, std::ostream& out, std::ostream& err) {
-    const std::string& file = options.operands[0];
+pe::Result VerifyFile(const VerifyRequest& request, WorkSink& sink, Verified* verified) {
+    const std::string& file = request.file;
     PayloadFile payload;
-    if (!ReadPayloadFile(file, &payload, err)) return EXIT_BAD_INPUT;
+    pe::Result read = ReadPayloadFile(file, &payload);
+    if (!read.ok()) return read;
     bool launcher = payload.isLauncher();
     PayloadListing listing;
     InstallerHead installer;
-    std::string checkedBy;
     listing.fault = payload.isCompressed()
-                        ? CheckCompressed(payload, &listing, &installer, &checkedBy)
+                        ? CheckCompressed(payload, &listing, &installer, &verified->checkedBy)
                         : (listing = ListPayload(payload.data(), payload.size())).fault;
-    if (!listing.fault.empty()) return Fail(err, file, "refused: " + listing.fault);
-    WarnAboutNames(options, file, listing, err);
+    if (!listing.fault.empty()) return RefuseAbout(file, "refused: " + listing.fault);
+    WarnAboutNames(file, listing, sink);
     if (payload.isCompressed())
-        WarnAboutInstallerBytes(options, file, installer.name, installer.head.data(),
-                                installer.head.size(), err);
+        WarnAboutInstallerBytes(file, installer.name, installer.head.data(), installer.head.size(),
+                                sink);
     else
-        WarnAboutInstaller(options, file, payload, listing, err);
+        WarnAboutInstaller(file, payload, listing, sink);
+    if (launcher && !(read = CheckLoads(payload)).ok())
+        return RefuseAbout(file, "refused: " + read.text, read.kind);
     BrandingView branding;
     std::string why;
-    if (launcher && !CheckLoads(payload, &why)) return Fail(err, file, "refused: " + why);
     if (launcher && !ReadFileBranding(file, &branding, &launcher, &why))
-        return Fail(err, file, "refused: " + why);
-    out << Printable(file) << ": ok (" << (launcher ? "a launcher" : "a payload")
-        << " that the launcher accepts" << (checkedBy.empty() ? "" : "; compressed, " + checkedBy)
-        << ")\n";
-    return EXIT_OK;
+        return RefuseAbout(file, "refused: " + why);
+    verified->launcher = launcher;
+    return pe::Done();
 }
 
 }  // namespace pack

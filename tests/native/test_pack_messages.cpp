@@ -74,6 +74,8 @@ TEST_F(Messages, ListEscapesTheNamesItShows) {
     EXPECT_NE(std::string::npos, run.out.find("\ta\\x9b31m\\x7f.txt\t")) << run.out;
     EXPECT_FALSE(HoldsTerminalControl(run.err + run.out)) << run.err;
     EXPECT_NE(std::string::npos, run.err.find("'a\\x9b31m\\x7f.txt' is not ASCII")) << run.err;
+    run = Pack({"list", "--format=json", payload});
+    EXPECT_NE(std::string::npos, run.out.find("\"a\\u009b31m\\u007f.txt\"")) << run.out;
 }
 
 // A template with no room for a text says so, rather than that "-8" characters fit.

@@ -72,7 +72,7 @@ const std::vector<BrandKey>& CompressKeys() {
         {{"compress-level", 0, "LEVEL", false, "the compression level, 0 to 9 (default 9)"},
          "0 to 9, only with compress = lzma"},
         {{"dictionary", 0, "SIZE", false,
-          "the LZMA dictionary: bytes, KiB or MiB (default 64MiB, at most the payload's size)"},
+          "the LZMA dictionary: bytes, KiB or MiB (default: the level's, 64MiB at 9)"},
          "4 KiB to 64 MiB, as 65536, 64KiB or 8MiB, only with compress = lzma; the launcher "
          "takes this much memory to unpack"},
     };
@@ -91,7 +91,7 @@ pe::Result MakeCompression(const std::vector<BrandSetting>& fromFile,
     const BrandSetting* level = Pick(file, fromCommandLine, "compress-level");
     const BrandSetting* dictionary = Pick(file, fromCommandLine, "dictionary");
     c->settings.level = DEFAULT_COMPRESS_LEVEL;
-    c->settings.dictionaryBytes = DEFAULT_DICTIONARY_BYTES;
+    c->settings.dictionaryBytes = 0;
     c->settings.x86 = compress::X86_AUTO;
     if (level && !(why = ReadLevel(level->value, &c->settings.level)).empty())
         return BadValue(*level, why);

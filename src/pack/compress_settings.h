@@ -11,9 +11,9 @@
 
 namespace pack {
 
-// The defaults, chosen by measurement (docs/launcher-pack.md says why).
+// The default level, chosen by measurement (docs/launcher-pack.md says why); the dictionary is
+// the level's own unless given: 64 MiB at level 9.
 enum : unsigned { DEFAULT_COMPRESS_LEVEL = 9 };
-enum : uint32_t { DEFAULT_DICTIONARY_BYTES = 64 << 20 };
 
 struct Compression {
     bool on = false;

@@ -66,9 +66,10 @@ std::vector<std::pair<std::string, std::string>> CompressionLimits() {
         {"the dictionary",
          "at most the payload's size (and 64 MiB): the memory the launcher "
          "takes to unpack, besides its image"},
-        {"defaults", "level " + std::to_string(DEFAULT_COMPRESS_LEVEL) + ", dictionary " +
-                         DictionaryText(DEFAULT_DICTIONARY_BYTES) +
-                         ", the x86 filter where it makes samples of the payload smaller"},
+        {"defaults", "level " + std::to_string(DEFAULT_COMPRESS_LEVEL) +
+                         ", the level's dictionary (0: 256 KiB, 1: 1 MiB, 2: 2 MiB, 3-4: 4 MiB, "
+                         "5-6: 8 MiB, 7: 16 MiB, 8: 32 MiB, 9: 64 MiB), the x86 filter where it "
+                         "makes samples of the payload smaller"},
     };
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "compress/payload_compressor.h"
 #include "image/launcher_image.h"
 #include "lzma/lzma_header.h"
 #include "memory_wrap.h"
@@ -322,5 +323,39 @@ TEST_F(Compress, BrokenContainersAreRefused) {
         run = Pack({"extract", "-o", PathOf("out"), PathOf("bad.exe")});
         EXPECT_EQ(1, run.status) << c.what;
         EXPECT_FALSE(fs::exists(PathOf("out"))) << c.what;
+    }
+}
+
+// A stub with both a stored and a compressed payload is no launcher: wrap, list and verify say so.
+TEST_F(Compress, AStubWithBothPayloadsIsRefused) {
+    std::string both = std::string(PE_STUB_DIR) + "/stub_two_payloads.exe";
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"wrap", "-o", PathOf("out.exe"), "--stub", both, "--compress",
+                                   PathOf("pkg")},
+          {"list", both},
+          {"verify", both}}) {
+        PackRun run = Pack(args);
+        EXPECT_EQ(1, run.status) << args[0];
+        EXPECT_NE(std::string::npos, run.err.find("holds both \"FILE\" 1 and \"FILE\" 2"))
+            << run.err;
+    }
+    EXPECT_FALSE(fs::exists(PathOf("out.exe")));
+}
+
+// The slices the x86 filter is judged on: the whole of a small payload, else 16 spread over it
+// from its first byte to its last.
+TEST(CompressSamples, SpreadOverThePayload) {
+    const uint64_t sample = compress::X86_SAMPLE_BYTES;
+    std::vector<compress::SampleRange> whole = compress::SampleRanges(1000, sample);
+    ASSERT_EQ(1u, whole.size());
+    EXPECT_EQ(0u, whole[0].offset);
+    EXPECT_EQ(1000u, whole[0].size);
+    for (uint64_t size : {sample + 1, uint64_t(300) << 20, uint64_t(100) << 30}) {
+        std::vector<compress::SampleRange> r = compress::SampleRanges(size, sample);
+        ASSERT_EQ(16u, r.size());
+        EXPECT_EQ(0u, r[0].offset);
+        EXPECT_EQ(size, r.back().offset + r.back().size + (size - sample / 16) % 15);
+        for (size_t i = 1; i < r.size(); ++i)
+            EXPECT_LE(r[i - 1].offset + r[i - 1].size, r[i].offset);
     }
 }

@@ -85,7 +85,7 @@ bool CompressedPayload::Compress(pe::PayloadSource& payload, const compress::Set
 }
 
 bool CompressedPayload::CompressWith(pe::PayloadSource& payload, const compress::Settings& settings,
-                                     Progress& progress, std::string* why) {
+                                     ProgressRun& progress, std::string* why) {
     m_file.reset(std::tmpfile());
     if (!m_file) return Fail(why, SystemError("no temporary file for the compressed payload"));
     std::FILE* file = m_file.get();

@@ -29,7 +29,7 @@ class CompressedPayload : public pe::PayloadSource {
   private:
     // Compresses with the x86 filter decided.
     bool CompressWith(pe::PayloadSource& payload, const compress::Settings& settings,
-                      Progress& progress, std::string* why);
+                      ProgressRun& progress, std::string* why);
 
     struct FileCloser {
         void operator()(std::FILE* file) const { std::fclose(file); }

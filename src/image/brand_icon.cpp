@@ -12,10 +12,7 @@ namespace pack {
 
 namespace {
 
-bool Fail(std::string* why, const std::string& reason) {
-    *why = reason;
-    return false;
-}
+pe::Result Refused(const std::string& why) { return pe::Refuse(pe::Refusal::REFUSED, why); }
 
 // The icon ids that the groups other than `except` list: those icons must stay.
 std::set<uint16_t> IconsOfOtherGroups(const pe::Launcher& l, uint16_t except) {
@@ -102,30 +99,30 @@ std::string WhyVersionFieldIsBad(const std::string& field) {
     return "not a version field (the fields are " + known + ")";
 }
 
-bool ApplyIcon(const Branding& b, pe::Launcher* l, std::string* why) {
-    if (!b.iconPath) return true;
+pe::Result ApplyIcon(const Branding& b, pe::Launcher* l) {
+    if (!b.iconPath) return pe::Done();
+    std::string why;
     std::vector<pe::IconImage> images;
-    if (!pe::ReadIcoFile(b.icon, &images, why))
-        return Fail(why,
-                    b.Refusal("icon", "icon " + *b.iconPath, "not a valid .ico file: " + *why));
+    if (!pe::ReadIcoFile(b.icon, &images, &why))
+        return Refused(b.Refusal("icon", "icon " + *b.iconPath, "not a valid .ico file: " + why));
     uint32_t language = RemoveGroup(l, IDR_MAINFRAME);
     std::vector<uint16_t> ids;
     if (!FreeIconIds(*l, images.size(), &ids))
-        return Fail(why, b.Refusal("icon", "icon " + *b.iconPath,
-                                   std::to_string(images.size()) + " images; only " +
-                                       std::to_string(ids.size()) +
-                                       " icon ids are free in the stub (65535 at most)"));
+        return Refused(b.Refusal("icon", "icon " + *b.iconPath,
+                                 std::to_string(images.size()) + " images; only " +
+                                     std::to_string(ids.size()) +
+                                     " icon ids are free in the stub (65535 at most)"));
     for (size_t i = 0; i < images.size(); ++i) {
         images[i].id = ids[i];
         pe::PutResource(&l->resources, pe::TYPE_ICON, ids[i], language, images[i].data);
     }
     pe::PutResource(&l->resources, pe::TYPE_GROUP_ICON, IDR_MAINFRAME, language,
                     pe::WriteIconGroup(images));
-    return true;
+    return pe::Done();
 }
 
-bool ApplyVersion(const Branding& b, pe::Launcher* l, std::string* why) {
-    if (b.versionInfo.empty()) return true;
+pe::Result ApplyVersion(const Branding& b, pe::Launcher* l) {
+    if (b.versionInfo.empty()) return pe::Done();
     pe::VersionInfo info;
     for (const auto& field : b.versionInfo) {
         std::u16string text;
@@ -135,7 +132,7 @@ bool ApplyVersion(const Branding& b, pe::Launcher* l, std::string* why) {
             if (earlier.first == std::u16string(field.first.begin(), field.first.end()))
                 reason = "given twice";
         }
-        if (!reason.empty()) return Fail(why, b.Refusal(id, id, reason));
+        if (!reason.empty()) return Refused(b.Refusal(id, id, reason));
         info.strings.push_back({std::u16string(field.first.begin(), field.first.end()), text});
         if (field.first == "FileVersion") pe::ParseDottedVersion(field.second, info.fileVersion);
         if (field.first == "ProductVersion")
@@ -145,7 +142,7 @@ bool ApplyVersion(const Branding& b, pe::Launcher* l, std::string* why) {
     pe::RemoveType(&l->resources, pe::TYPE_VERSION);
     pe::PutResource(&l->resources, pe::TYPE_VERSION, 1, pe::LANGUAGE_EN_US,
                     pe::WriteVersionInfo(info));
-    return true;
+    return pe::Done();
 }
 
 }  // namespace pack

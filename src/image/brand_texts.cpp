@@ -148,13 +148,15 @@ bool CheckWaitClasses(const Branding& b, std::string* why) {
 
 }  // namespace
 
-bool ApplyTexts(const Branding& b, pe::Launcher* l, std::string* why) {
+pe::Result ApplyTexts(const Branding& b, pe::Launcher* l) {
+    std::string why;
     // The failure dialog first: its caption is the narrower, so a long title is refused
     // with the limit that binds.
-    if ((b.title || b.failure) && !BrandDialog(b, l, IDD_FAILURE_DIALOG, why)) return false;
-    if ((b.title || b.prompt || b.working) && !BrandDialog(b, l, IDD_LAUNCHER_DIALOG, why))
-        return false;
-    return CheckWaitClasses(b, why) && BrandStrings(b, l, why);
+    bool applied =
+        (!(b.title || b.failure) || BrandDialog(b, l, IDD_FAILURE_DIALOG, &why)) &&
+        (!(b.title || b.prompt || b.working) || BrandDialog(b, l, IDD_LAUNCHER_DIALOG, &why)) &&
+        CheckWaitClasses(b, &why) && BrandStrings(b, l, &why);
+    return applied ? pe::Done() : pe::Refuse(pe::Refusal::REFUSED, why);
 }
 
 }  // namespace pack

@@ -57,10 +57,10 @@ std::string WhyWaitClassCountIsBad(size_t count) {
 }
 
 pe::Result ApplyBranding(const Branding& branding, pe::Launcher* launcher) {
-    std::string why;
-    if (!ApplyTexts(branding, launcher, &why) || !ApplyIcon(branding, launcher, &why) ||
-        !ApplyVersion(branding, launcher, &why))
-        return pe::Refuse(pe::Refusal::REFUSED, why);
+    pe::Result applied = ApplyTexts(branding, launcher);
+    if (applied.ok()) applied = ApplyIcon(branding, launcher);
+    if (applied.ok()) applied = ApplyVersion(branding, launcher);
+    if (!applied.ok()) return applied;
     // The tree's vectors may have moved: find the payload's leaf again.
     pe::FindPayloadAgain(launcher);
     return pe::Done();

@@ -46,8 +46,8 @@ struct BrandingView {
 };
 
 // Reads the branding and checks what the launcher relies on: both templates parse and hold
-// their controls, the wait classes are well-formed. Says why not.
-bool ReadBranding(const pe::Launcher& launcher, BrandingView* view, std::string* why);
+// their controls, the wait classes are well-formed.
+pe::Result ReadBranding(const pe::Launcher& launcher, BrandingView* view);
 
 // Why `name` cannot be a wait class, or "" when it can.
 std::string WhyWaitClassIsBad(const std::string& name);

@@ -179,11 +179,10 @@ Result PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, uint
     m.resourceOffset = NewResourceOffset(stub);
     m.file = int64_t(m.resourceOffset) + m.newRawSize - int64_t(ResourceFileEnd(stub));
     uint64_t signatureFrom, signatureTo;
-    if (!CheckRebuild(stub, {m.memory != 0 || m.file != 0, m.resourceOffset}, &why) ||
-        !CheckSignature(stub, &signatureFrom, &signatureTo, &why))
-        return Refuse(Refusal::REFUSED, why);
-    Result sizes = CheckSizes(stub, m, signatureTo - signatureFrom);
-    if (!sizes.ok()) return sizes;
+    Result checked = CheckRebuild(stub, {m.memory != 0 || m.file != 0, m.resourceOffset});
+    if (checked.ok()) checked = CheckSignature(stub, &signatureFrom, &signatureTo);
+    if (checked.ok()) checked = CheckSizes(stub, m, signatureTo - signatureFrom);
+    if (!checked.ok()) return checked;
     *plan = WrapPlan();
     // The stub's bytes up to its resources, then zeros up to the new section's page boundary.
     plan->head.assign(image.bytes,

@@ -77,15 +77,16 @@ void PrintVersionJson(const BrandingView& v, std::ostream& out) {
 
 }  // namespace
 
-bool ReadFileBranding(const std::string& path, BrandingView* view, bool* isLauncher,
-                      std::string* why) {
+pe::Result ReadFileBranding(const std::string& path, BrandingView* view) {
     MappedFile file;
-    if (!file.Open(path, why)) return false;
-    *isLauncher = LooksLikeLauncher(file.data(), file.size());
-    if (!*isLauncher) return true;
+    std::string why;
+    if (!file.Open(path, &why)) return pe::Refuse(pe::Refusal::BAD_INPUT, why);
+    if (!LooksLikeLauncher(file.data(), file.size()))
+        return pe::Refuse(pe::Refusal::BAD_INPUT, "it is no longer a launcher");
     pe::Launcher launcher;
-    return pe::ReadLauncher(file.data(), size_t(file.size()), &launcher, why) &&
-           ReadBranding(launcher, view, why);
+    if (!pe::ReadLauncher(file.data(), size_t(file.size()), &launcher, &why))
+        return pe::Refuse(pe::Refusal::BAD_INPUT, why);
+    return ReadBranding(launcher, view);
 }
 
 void PrintBranding(const BrandingView& v, std::ostream& out) {

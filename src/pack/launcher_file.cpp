@@ -33,53 +33,45 @@ bool LooksLikeLauncher(const unsigned char* bytes, uint64_t size) {
     return pe + 4 <= size && file.U32At(size_t(pe)) == 0x00004550;
 }
 
-bool FindPayload(const unsigned char* bytes, uint64_t size, uint64_t* offset, uint64_t* length,
-                 std::string* why, bool* compressed) {
-    *offset = 0;
-    *length = size;
+pe::Result FindPayload(const unsigned char* bytes, uint64_t size, PayloadPlace* place) {
+    *place = {0, size, false};
+    std::string why;
     if (!LooksLikeLauncher(bytes, size)) {
-        *why = FirstRecordFault(bytes, size);
-        if (!why->empty())
-            *why = "neither a launcher nor a payload (as a payload, record 1 at offset 0: " + *why +
-                   ")";
-        return why->empty();
+        why = FirstRecordFault(bytes, size);
+        if (why.empty()) return pe::Done();
+        return pe::Refuse(
+            pe::Refusal::BAD_INPUT,
+            "neither a launcher nor a payload (as a payload, record 1 at offset 0: " + why + ")");
     }
     pe::Launcher launcher;
-    if (size > SIZE_MAX || !pe::ReadLauncher(bytes, size_t(size), &launcher, why)) {
-        *why = "broken launcher: " + *why;
-        return false;
-    }
-    bool isCompressed = launcher.payloadId == pe::PAYLOAD_COMPRESSED_ID;
-    if (isCompressed && !compressed) {
-        *why = "a compressed launcher, whose payload is not read here";
-        return false;
-    }
-    if (compressed) *compressed = isCompressed;
-    *offset = launcher.payload->fileOffset;
-    *length = launcher.payload->dataSize;
-    return true;
+    if (size > SIZE_MAX || !pe::ReadLauncher(bytes, size_t(size), &launcher, &why))
+        return pe::Refuse(pe::Refusal::BAD_INPUT, "broken launcher: " + why);
+    place->compressed = launcher.payloadId == pe::PAYLOAD_COMPRESSED_ID;
+    place->offset = launcher.payload->fileOffset;
+    place->length = launcher.payload->dataSize;
+    return pe::Done();
 }
 
 pe::Result CheckLoads(const PayloadFile& file) {
     pe::Launcher launcher;
     std::string why;
-    if (pe::ReadLauncher(file.m_file.data(), size_t(file.m_file.size()), &launcher, &why) &&
-        pe::CheckLoadable(launcher, &why))
-        return pe::Done();
-    return pe::Refuse(pe::Refusal::REFUSED, why);
+    if (!pe::ReadLauncher(file.m_file.data(), size_t(file.m_file.size()), &launcher, &why))
+        return pe::Refuse(pe::Refusal::BAD_INPUT, why);
+    return pe::CheckLoadable(launcher);
 }
 
 pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload) {
     std::string why;
-    bool read = payload->m_file.Open(path, &why);
-    if (!read) why = "cannot be read: " + why;
+    if (!payload->m_file.Open(path, &why)) return RefuseAbout(path, "cannot be read: " + why);
     const unsigned char* bytes = payload->m_file.data();
     uint64_t size = payload->m_file.size();
-    payload->m_launcher = read && LooksLikeLauncher(bytes, size);
-    if (read && FindPayload(bytes, size, &payload->m_offset, &payload->m_size, &why,
-                            &payload->m_compressed))
-        return pe::Done();
-    return RefuseAbout(path, why);
+    payload->m_launcher = LooksLikeLauncher(bytes, size);
+    PayloadPlace place;
+    pe::Result found = FindPayload(bytes, size, &place);
+    payload->m_offset = place.offset;
+    payload->m_size = place.length;
+    payload->m_compressed = place.compressed;
+    return About(path, found);
 }
 
 }  // namespace pack

@@ -12,11 +12,17 @@ namespace pack {
 // Whether the bytes begin as a Windows executable does (MZ, and "PE\0\0" where it points).
 bool LooksLikeLauncher(const unsigned char* bytes, uint64_t size);
 
+// Where a file's payload lies, and whether it is a compressed payload's container.
+struct PayloadPlace {
+    uint64_t offset = 0;
+    uint64_t length = 0;
+    bool compressed = false;
+};
+
 // Where the payload lies in the bytes: the "FILE" 1 resource of a launcher (or its "FILE" 2, a
-// compressed payload's container, when `compressed` is given to say so), or all of a raw
-// payload. A broken launcher, or a file that is neither, is refused with the reason in `why`.
-bool FindPayload(const unsigned char* bytes, uint64_t size, uint64_t* offset, uint64_t* length,
-                 std::string* why, bool* compressed = nullptr);
+// compressed payload's container), or all of a raw payload. A broken launcher, or a file that
+// is neither, is refused.
+pe::Result FindPayload(const unsigned char* bytes, uint64_t size, PayloadPlace* place);
 
 // The payload of a file, read in place from its mapping: only the pages touched are resident,
 // so a walk over the records of any launcher stays small.

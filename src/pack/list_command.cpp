@@ -109,9 +109,8 @@ pe::Result ListFile(const ListRequest& request, WorkSink& sink, std::ostream& ou
     PayloadListing listing =
         shownCompression ? compressed.listing : ListPayload(payload.data(), payload.size());
     BrandingView branding;
-    std::string why;
-    bool brandingRead = !launcher || ReadFileBranding(file, &branding, &launcher, &why);
-    const BrandingView* shown = launcher && brandingRead ? &branding : nullptr;
+    pe::Result brandingRead = launcher ? ReadFileBranding(file, &branding) : pe::Done();
+    const BrandingView* shown = launcher && brandingRead.ok() ? &branding : nullptr;
     if (request.json) {
         PrintJson(listing, launcher, shown, shownCompression, out);
     } else {
@@ -120,7 +119,7 @@ pe::Result ListFile(const ListRequest& request, WorkSink& sink, std::ostream& ou
         if (shown) PrintBranding(*shown, out);
     }
     // A launcher whose branding cannot be read is still listed: refusing it is verify's part.
-    if (!brandingRead) sink.Warning(file, "its branding cannot be read: " + why);
+    if (!brandingRead.ok()) sink.Warning(file, "its branding cannot be read: " + brandingRead.text);
     if (!listing.fault.empty()) return RefuseAbout(file, "malformed: " + listing.fault);
     WarnAboutNames(file, listing, sink);
     return pe::Done();

@@ -94,9 +94,8 @@ pe::Result VerifyFile(const VerifyRequest& request, WorkSink& sink, Verified* ve
     if (launcher && !(read = CheckLoads(payload)).ok())
         return RefuseAbout(file, "refused: " + read.text, read.kind);
     BrandingView branding;
-    std::string why;
-    if (launcher && !ReadFileBranding(file, &branding, &launcher, &why))
-        return RefuseAbout(file, "refused: " + why);
+    if (launcher && !(read = ReadFileBranding(file, &branding)).ok())
+        return RefuseAbout(file, "refused: " + read.text, read.kind);
     verified->launcher = launcher;
     return pe::Done();
 }

@@ -49,9 +49,8 @@ pe::Result ReadSettings(const WrapRequest& request, std::vector<BrandSetting>* f
 // What verify checks of a launcher's resources, checked on the one about to be written.
 pe::Result VerifiesAsLauncher(const pe::Launcher& launcher, const std::string& stubPath) {
     BrandingView ignored;
-    std::string why;
-    if (ReadBranding(launcher, &ignored, &why)) return pe::Done();
-    return RefuseAbout(stubPath, "its output would be refused: " + why);
+    pe::Result read = ReadBranding(launcher, &ignored);
+    return read.ok() ? read : RefuseAbout(stubPath, "its output would be refused: " + read.text);
 }
 
 // The stub given, or the first one installed where the tool looks for it; "" when none is.

@@ -119,14 +119,15 @@ void CheckFileOffsets(const pe::Launcher& before, const pe::Launcher& after) {
 
 // What verify does with the output: find its payload and walk it by the launcher's rules.
 void CheckVerifyAccepts(const Bytes& out, const Bytes& payload) {
-    uint64_t offset, length;
-    std::string why;
-    Require(pack::FindPayload(out.data(), out.size(), &offset, &length, &why));
-    Require(Bytes(out.begin() + offset, out.begin() + offset + length) == payload);
-    Require(pack::ListPayload(out.data() + offset, length).fault.empty());
+    pack::PayloadPlace place;
+    Require(pack::FindPayload(out.data(), out.size(), &place).ok() && !place.compressed);
+    Require(Bytes(out.begin() + place.offset, out.begin() + place.offset + place.length) ==
+            payload);
+    Require(pack::ListPayload(out.data() + place.offset, place.length).fault.empty());
     pe::Launcher launcher;
+    std::string why;
     Require(pe::ReadLauncher(out.data(), out.size(), &launcher, &why) &&
-            pe::CheckLoadable(launcher, &why));
+            pe::CheckLoadable(launcher).ok());
 }
 
 // Reads every leaf of the branded types with its reader; a template must survive a rewrite.
@@ -155,7 +156,7 @@ void ReadBrandingResources(const pe::Launcher& l) {
         }
     }
     pack::BrandingView view;
-    pack::ReadBranding(l, &view, &why);
+    pack::ReadBranding(l, &view);
 }
 
 }  // namespace

@@ -130,24 +130,28 @@ bool WriteAll(ByteSink& sink, const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-bool ReadLauncher(const unsigned char* bytes, size_t size, Launcher* launcher, std::string* why) {
-    if (!ReadImage(bytes, size, &launcher->image, why)) return false;
-    if (!ReadResources(launcher->image, &launcher->resources, why)) return false;
+Result ReadLauncher(const unsigned char* bytes, size_t size, Launcher* launcher) {
+    std::string why;
+    if (!ReadImage(bytes, size, &launcher->image, &why) ||
+        !ReadResources(launcher->image, &launcher->resources, &why))
+        return Refuse(Refusal::BAD_INPUT, why);
     const ResourceName* stored = FindResource(launcher->resources, "FILE", PAYLOAD_STORED_ID);
     const ResourceName* compressed =
         FindResource(launcher->resources, "FILE", PAYLOAD_COMPRESSED_ID);
     if (stored && compressed)
-        return Fail(why,
-                    "not a launcher: it holds both \"FILE\" 1 and \"FILE\" 2 (a payload "
-                    "stored and one compressed)");
+        return Refuse(Refusal::BAD_INPUT,
+                      "not a launcher: it holds both \"FILE\" 1 and \"FILE\" 2 (a payload "
+                      "stored and one compressed)");
     const ResourceName* payload = stored ? stored : compressed;
-    if (!payload) return Fail(why, "not a launcher: it has no \"FILE\" 1 resource (nor 2)");
+    if (!payload)
+        return Refuse(Refusal::BAD_INPUT, "not a launcher: it has no \"FILE\" 1 resource (nor 2)");
     if (payload->languages.size() != 1)
-        return Fail(why, "not a launcher: it holds \"FILE\" " + std::to_string(payload->key.id) +
-                             " in more than one language");
+        return Refuse(Refusal::BAD_INPUT, "not a launcher: it holds \"FILE\" " +
+                                              std::to_string(payload->key.id) +
+                                              " in more than one language");
     launcher->payloadId = payload->key.id;
     launcher->payload = &payload->languages[0];
-    return true;
+    return Done();
 }
 
 void FindPayloadAgain(Launcher* launcher) {

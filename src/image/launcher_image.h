@@ -26,8 +26,9 @@ struct Launcher {
     uint16_t payloadId = PAYLOAD_STORED_ID;
 };
 
-// Checks that the bytes are a launcher (PE32, resources, one "FILE" 1 or 2); says why not.
-bool ReadLauncher(const unsigned char* bytes, size_t size, Launcher* launcher, std::string* why);
+// Checks that the bytes are a launcher (PE32, resources, one "FILE" 1 or 2); refused as bad
+// input when they are not.
+Result ReadLauncher(const unsigned char* bytes, size_t size, Launcher* launcher);
 
 // Where the bytes of the output go. Patch rewrites bytes already written.
 class ByteSink {

@@ -84,9 +84,8 @@ pe::Result ReadFileBranding(const std::string& path, BrandingView* view) {
     if (!LooksLikeLauncher(file.data(), file.size()))
         return pe::Refuse(pe::Refusal::BAD_INPUT, "it is no longer a launcher");
     pe::Launcher launcher;
-    if (!pe::ReadLauncher(file.data(), size_t(file.size()), &launcher, &why))
-        return pe::Refuse(pe::Refusal::BAD_INPUT, why);
-    return ReadBranding(launcher, view);
+    pe::Result read = pe::ReadLauncher(file.data(), size_t(file.size()), &launcher);
+    return read.ok() ? ReadBranding(launcher, view) : read;
 }
 
 void PrintBranding(const BrandingView& v, std::ostream& out) {

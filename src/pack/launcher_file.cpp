@@ -44,8 +44,9 @@ pe::Result FindPayload(const unsigned char* bytes, uint64_t size, PayloadPlace* 
             "neither a launcher nor a payload (as a payload, record 1 at offset 0: " + why + ")");
     }
     pe::Launcher launcher;
-    if (size > SIZE_MAX || !pe::ReadLauncher(bytes, size_t(size), &launcher, &why))
-        return pe::Refuse(pe::Refusal::BAD_INPUT, "broken launcher: " + why);
+    pe::Result read = size > SIZE_MAX ? pe::Refuse(pe::Refusal::TOO_LARGE, "too large to be read")
+                                      : pe::ReadLauncher(bytes, size_t(size), &launcher);
+    if (!read.ok()) return pe::Refuse(read.kind, "broken launcher: " + read.text);
     place->compressed = launcher.payloadId == pe::PAYLOAD_COMPRESSED_ID;
     place->offset = launcher.payload->fileOffset;
     place->length = launcher.payload->dataSize;
@@ -54,10 +55,8 @@ pe::Result FindPayload(const unsigned char* bytes, uint64_t size, PayloadPlace* 
 
 pe::Result CheckLoads(const PayloadFile& file) {
     pe::Launcher launcher;
-    std::string why;
-    if (!pe::ReadLauncher(file.m_file.data(), size_t(file.m_file.size()), &launcher, &why))
-        return pe::Refuse(pe::Refusal::BAD_INPUT, why);
-    return pe::CheckLoadable(launcher);
+    pe::Result read = pe::ReadLauncher(file.m_file.data(), size_t(file.m_file.size()), &launcher);
+    return read.ok() ? pe::CheckLoadable(launcher) : read;
 }
 
 pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload) {

@@ -78,9 +78,10 @@ pe::Result ReadStub(const WrapRequest& request, const std::vector<BrandSetting>&
     if (stubPath->empty()) return NoStub();
     std::string why;
     if (!stubFile->Open(*stubPath, &why)) return RefuseAbout(*stubPath, "cannot be read: " + why);
-    if (stubFile->size() > SIZE_MAX ||
-        !pe::ReadLauncher(stubFile->data(), size_t(stubFile->size()), stub, &why))
-        return RefuseAbout(*stubPath, "not a launcher stub: " + why);
+    pe::Result read = stubFile->size() > SIZE_MAX
+                          ? pe::Refuse(pe::Refusal::TOO_LARGE, "too large to be read")
+                          : pe::ReadLauncher(stubFile->data(), size_t(stubFile->size()), stub);
+    if (!read.ok()) return RefuseAbout(*stubPath, "not a launcher stub: " + read.text, read.kind);
     pe::Result branded = Brand(request, fromFile, stub);
     return branded.ok() ? VerifiesAsLauncher(*stub, *stubPath) : branded;
 }

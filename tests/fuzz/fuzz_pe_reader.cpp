@@ -126,7 +126,7 @@ void CheckVerifyAccepts(const Bytes& out, const Bytes& payload) {
     Require(pack::ListPayload(out.data() + place.offset, place.length).fault.empty());
     pe::Launcher launcher;
     std::string why;
-    Require(pe::ReadLauncher(out.data(), out.size(), &launcher, &why) &&
+    Require(pe::ReadLauncher(out.data(), out.size(), &launcher).ok() &&
             pe::CheckLoadable(launcher).ok());
 }
 
@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes stub(data, data + size);
     pe::Launcher before;
     std::string why;
-    if (!pe::ReadLauncher(stub.data(), stub.size(), &before, &why)) return 0;
+    if (!pe::ReadLauncher(stub.data(), stub.size(), &before).ok()) return 0;
     ReadBrandingResources(before);
     // A payload whose size follows the input's, so that some rebuilds move what follows.
     Bytes cabinet(size % 9000 + 1, 0x41);
@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes out = pack_test::WrapInMemory(stub, payload, &why);
     if (out.empty()) return 0;
     pe::Launcher after;
-    Require(pe::ReadLauncher(out.data(), out.size(), &after, &why));
+    Require(pe::ReadLauncher(out.data(), out.size(), &after).ok());
     Require(At(after.image, after.payload->fileOffset, after.payload->dataSize) == payload);
     Require(OtherResources(before) == OtherResources(after));
     CheckSections(before, after);

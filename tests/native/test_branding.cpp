@@ -189,7 +189,7 @@ TEST_F(Branding, EverySettingIsListedAndVerified) {
     // The stub's old icon images are gone, its other resources are as they were.
     pe::Launcher l;
     Bytes out = ReadAll(Out());
-    ASSERT_TRUE(pe::ReadLauncher(out.data(), out.size(), &l, &why));
+    ASSERT_EQ("", pe::ReadLauncher(out.data(), out.size(), &l).text);
     EXPECT_EQ(3u, pe::FindType(l.resources, pe::TYPE_ICON)->names.size());
     EXPECT_EQ(ResourceOf(ReadAll(kStub), 24, 1), ResourceOf(out, 24, 1));
 }
@@ -294,7 +294,7 @@ TEST_F(Branding, VerifyRefusesBrokenTemplatesAndWaitClasses) {
     Bytes good = ReadAll(Out());
     pe::Launcher l;
     std::string why;
-    ASSERT_TRUE(pe::ReadLauncher(good.data(), good.size(), &l, &why));
+    ASSERT_EQ("", pe::ReadLauncher(good.data(), good.size(), &l).text);
     auto leafOf = [&](uint16_t type, uint16_t id) {
         return pe::FindNumbered(l.resources, type, id)->languages[0];
     };

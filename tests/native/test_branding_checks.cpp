@@ -21,7 +21,7 @@ using BrandingChecks = BrandingTest;
 
 void ReadStub(const Bytes& bytes, pe::Launcher* l) {
     std::string why;
-    EXPECT_TRUE(pe::ReadLauncher(bytes.data(), bytes.size(), l, &why)) << why;
+    EXPECT_EQ("", pe::ReadLauncher(bytes.data(), bytes.size(), l).text);
 }
 
 Bytes Renumbered(const Bytes& file, uint16_t dialog, uint32_t from, uint32_t to) {

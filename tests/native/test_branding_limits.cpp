@@ -43,7 +43,7 @@ Bytes StubWithIconIds(const std::string& stubPath, const std::vector<uint16_t>& 
     Bytes stub = ReadAll(stubPath);
     pe::Launcher l;
     std::string why;
-    EXPECT_TRUE(pe::ReadLauncher(stub.data(), stub.size(), &l, &why)) << why;
+    EXPECT_EQ("", pe::ReadLauncher(stub.data(), stub.size(), &l).text);
     Bytes group = ResourceOf(stub, pe::TYPE_GROUP_ICON, 128);
     pe::RemoveType(&l.resources, pe::TYPE_ICON);
     pe::PutResource(&l.resources, pe::TYPE_ICON, 1, pe::LANGUAGE_EN_US, {0});

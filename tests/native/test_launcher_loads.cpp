@@ -23,7 +23,7 @@ const char kLimit[] =
 // A launcher read from `bytes`, which it points into.
 void Read(const Bytes& bytes, pe::Launcher* l) {
     std::string why;
-    EXPECT_TRUE(pe::ReadLauncher(bytes.data(), bytes.size(), l, &why)) << why;
+    EXPECT_EQ("", pe::ReadLauncher(bytes.data(), bytes.size(), l).text);
 }
 
 bool InFileOrder(const Bytes& bytes) {

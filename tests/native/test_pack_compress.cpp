@@ -68,7 +68,7 @@ class Compress : public FilesTest {
         Bytes file = ReadAll(PathOf(name));
         pe::Launcher launcher;
         std::string why;
-        EXPECT_TRUE(pe::ReadLauncher(file.data(), file.size(), &launcher, &why)) << why;
+        EXPECT_EQ("", pe::ReadLauncher(file.data(), file.size(), &launcher).text);
         const pe::ResourceLeaf& leaf = *launcher.payload;
         payload->assign(file.begin() + leaf.fileOffset,
                         file.begin() + leaf.fileOffset + leaf.dataSize);
@@ -80,7 +80,7 @@ class Compress : public FilesTest {
         Bytes stub = ReadAll(kStub);
         pe::Launcher launcher;
         std::string why;
-        ASSERT_TRUE(pe::ReadLauncher(stub.data(), stub.size(), &launcher, &why)) << why;
+        ASSERT_EQ("", pe::ReadLauncher(stub.data(), stub.size(), &launcher).text);
         Bytes out = WrapLauncherInMemory(launcher, container, &why, pe::PAYLOAD_COMPRESSED_ID);
         ASSERT_FALSE(out.empty()) << why;
         WriteAll(PathOf(name), out);

@@ -27,7 +27,7 @@ Bytes Stub(const std::string& name) {
     Bytes bytes = Stub("stub_stripped");
     pe::Launcher l;
     std::string why;
-    EXPECT_TRUE(pe::ReadLauncher(bytes.data(), bytes.size(), &l, &why)) << why;
+    EXPECT_EQ("", pe::ReadLauncher(bytes.data(), bytes.size(), &l).text);
     const pe::Section& rsrc = l.image.sections[l.resources.section];
     EXPECT_NE(0u, rsrc.virtualSize % l.image.fileAlignment);
     pe::Write32(bytes.data() + rsrc.headerOffset + pe::SECTION_RAW_SIZE, rsrc.virtualSize);
@@ -46,7 +46,7 @@ struct Parsed {
     pe::Launcher launcher;
     explicit Parsed(Bytes b) : bytes(std::move(b)) {
         std::string why;
-        EXPECT_TRUE(pe::ReadLauncher(bytes.data(), bytes.size(), &launcher, &why)) << why;
+        EXPECT_EQ("", pe::ReadLauncher(bytes.data(), bytes.size(), &launcher).text);
     }
     const pe::Image& image() const { return launcher.image; }
     const pe::Section& rsrc() const { return image().sections[launcher.resources.section]; }

@@ -11,7 +11,7 @@ namespace pack_test {
 Bytes ResourceOf(const Bytes& file, uint16_t type, uint16_t id) {
     pe::Launcher l;
     std::string why;
-    EXPECT_TRUE(pe::ReadLauncher(file.data(), file.size(), &l, &why)) << why;
+    EXPECT_EQ("", pe::ReadLauncher(file.data(), file.size(), &l).text);
     const pe::ResourceName* name = pe::FindNumbered(l.resources, type, id);
     if (!name) return {};
     const pe::ResourceLeaf& leaf = name->languages[0];
@@ -21,7 +21,7 @@ Bytes ResourceOf(const Bytes& file, uint16_t type, uint16_t id) {
 Bytes WithDialog(Bytes file, uint16_t id, const std::function<void(pe::DialogTemplate*)>& edit) {
     pe::Launcher l;
     std::string why;
-    EXPECT_TRUE(pe::ReadLauncher(file.data(), file.size(), &l, &why)) << why;
+    EXPECT_EQ("", pe::ReadLauncher(file.data(), file.size(), &l).text);
     const pe::ResourceLeaf& leaf = pe::FindNumbered(l.resources, pe::TYPE_DIALOG, id)->languages[0];
     pe::DialogTemplate d;
     EXPECT_TRUE(pe::ReadDialog(ResourceOf(file, pe::TYPE_DIALOG, id), &d, &why)) << why;

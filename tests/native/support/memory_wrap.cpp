@@ -56,7 +56,11 @@ std::vector<unsigned char> WrapInMemory(const std::vector<unsigned char>& stub,
                                         const std::vector<unsigned char>& payload,
                                         std::string* why) {
     pe::Launcher launcher;
-    if (!pe::ReadLauncher(stub.data(), stub.size(), &launcher, why)) return {};
+    pe::Result read = pe::ReadLauncher(stub.data(), stub.size(), &launcher);
+    if (!read.ok()) {
+        *why = read.text;
+        return {};
+    }
     return WrapLauncherInMemory(launcher, payload, why);
 }
 

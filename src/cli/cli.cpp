@@ -130,16 +130,6 @@ int ExitStatus(pe::Refusal kind) {
     }
 }
 
-int Fail(std::ostream& err, const std::string& subject, const std::string& message) {
-    return Fail(err, subject, pe::Refuse(pe::Refusal::BAD_INPUT, message));
-}
-
-int Fail(std::ostream& err, const std::string& subject, const pe::Result& refused) {
-    err << "launcher-pack: " << Printable(subject.empty() ? "" : subject + ": ")
-        << Printable(refused.text) << '\n';
-    return ExitStatus(refused.kind);
-}
-
 // A warning is printed even with --quiet: it tells of a launcher that will not do its work.
 void Warn(std::ostream& err, const std::string& subject, const std::string& message) {
     err << "launcher-pack: warning: " << Printable(subject.empty() ? "" : subject + ": ")
@@ -158,7 +148,8 @@ int BadUsage(std::ostream& err, const std::string& command, const std::string& w
 
 int Ended(std::ostream& err, const std::string& command, const pe::Result& result) {
     if (result.kind == pe::Refusal::MISUSE) return BadUsage(err, command, result.text);
-    return result.ok() ? EXIT_OK : Fail(err, "", result);
+    if (!result.ok()) err << "launcher-pack: " << Printable(result.text) << '\n';
+    return ExitStatus(result.kind);
 }
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,

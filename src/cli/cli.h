@@ -38,13 +38,6 @@ const std::vector<Command>& Commands();
 // The exit status of work that ended so: 0 when done, 2 for misuse, 1 for every refusal.
 int ExitStatus(pe::Refusal kind);
 
-// Tells `err` "launcher-pack: SUBJECT: MESSAGE" (no subject when it is empty), escaped for the
-// terminal; returns 1.
-int Fail(std::ostream& err, const std::string& subject, const std::string& message);
-
-// Tells `err` the refusal's reason as Fail does; returns its exit status.
-int Fail(std::ostream& err, const std::string& subject, const pe::Result& refused);
-
 // Tells `err` "launcher-pack: warning: SUBJECT: MESSAGE", with --quiet too; both escaped.
 void Warn(std::ostream& err, const std::string& subject, const std::string& message);
 
@@ -54,8 +47,8 @@ bool ShowsProgress(const Options& options);
 // Tells `err` what is wrong with the command line of `command` and where help is; returns 2.
 int BadUsage(std::ostream& err, const std::string& command, const std::string& why);
 
-// The exit status of a command's work, its refusal told to `err`: misuse as BadUsage does,
-// any other as Fail does.
+// The exit status of a command's work, its refusal told to `err`: misuse as BadUsage does, any
+// other as "launcher-pack: TEXT", escaped for the terminal.
 int Ended(std::ostream& err, const std::string& command, const pe::Result& result);
 
 int RunCreate(const Options& options, std::ostream& out, std::ostream& err);

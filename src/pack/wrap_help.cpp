@@ -15,13 +15,33 @@ namespace pack {
 
 namespace {
 
-// Rows of two columns, the first padded to the widest.
+enum { LINE_WIDTH = 79 };
+
+// `text` broken at spaces into lines of at most `width` characters, where it can be.
+std::vector<std::string> Broken(const std::string& text, size_t width) {
+    std::vector<std::string> lines(1);
+    for (size_t at = 0; at < text.size();) {
+        size_t end = std::min(text.find(' ', at), text.size());
+        std::string word = text.substr(at, end - at);
+        if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width)
+            lines.emplace_back();
+        lines.back() += (lines.back().empty() ? "" : " ") + word;
+        at = end + 1;
+    }
+    return lines;
+}
+
+// Rows of two columns, the first padded to the widest, the second broken to the line's width.
 void PrintRows(const std::vector<std::pair<std::string, std::string>>& rows, std::ostream& out) {
     size_t width = 0;
     for (const auto& row : rows) width = std::max(width, row.first.size());
-    for (const auto& row : rows)
-        out << "  " << row.first << std::string(width + 2 - row.first.size(), ' ') << row.second
+    std::string indent(width + 4, ' ');
+    for (const auto& row : rows) {
+        std::vector<std::string> lines = Broken(row.second, LINE_WIDTH - indent.size());
+        out << "  " << row.first << std::string(width + 2 - row.first.size(), ' ') << lines[0]
             << '\n';
+        for (size_t i = 1; i < lines.size(); ++i) out << indent << lines[i] << '\n';
+    }
 }
 
 std::vector<std::pair<std::string, std::string>> PackageLimits() {

@@ -67,8 +67,8 @@ std::vector<std::pair<std::string, std::string>> CompressionLimits() {
          "at most the payload's size (and 64 MiB): the memory the launcher "
          "takes to unpack, besides its image"},
         {"defaults", "level " + std::to_string(DEFAULT_COMPRESS_LEVEL) +
-                         ", the level's dictionary (0: 256 KiB, 1: 1 MiB, 2: 2 MiB, 3-4: 4 MiB, "
-                         "5-6: 8 MiB, 7: 16 MiB, 8: 32 MiB, 9: 64 MiB), the x86 filter where it "
+                         ", the level's dictionary (0: 256KiB, 1: 1MiB, 2: 2MiB, 3-4: 4MiB, "
+                         "5-6: 8MiB, 7: 16MiB, 8: 32MiB, 9: 64MiB), the x86 filter where it "
                          "makes samples of the payload smaller"},
     };
 }
@@ -76,9 +76,9 @@ std::vector<std::pair<std::string, std::string>> CompressionLimits() {
 }  // namespace
 
 void PrintWrapHelp(std::ostream& out) {
-    out << "\nSettings: the branding and compression options' names are the keys of a settings "
-           "file, one\n"
-           "'key = value' a line ('#' begins a comment); an option given wins over the file.\n";
+    out << "\nSettings: the branding and compression options' names are the keys of a\n"
+           "settings file, one 'key = value' a line ('#' begins a comment); an option given\n"
+           "wins over the file.\n";
     std::vector<std::pair<std::string, std::string>> keys;
     for (const std::vector<BrandKey>* table : {&BrandKeys(), &CompressKeys()})
         for (const BrandKey& key : *table) keys.push_back({key.option.name, key.limits});
@@ -88,7 +88,7 @@ void PrintWrapHelp(std::ostream& out) {
            "and caption fonts' measured widths in dialog units, with an eighth to spare.\n"
            "\nLimits of a package and of a settings file:\n";
     PrintRows(PackageLimits(), out);
-    out << "\nCompression (--compress: one solid LZMA stream by liblzma, resource FILE 2):\n";
+    out << "\nCompression (--compress: one solid LZMA stream by liblzma, as resource FILE 2):\n";
     PrintRows(CompressionLimits(), out);
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "compress/payload_compressor.h"
 #include "pack/work.h"
 
 namespace {
@@ -83,6 +84,28 @@ TEST_F(Work, WrapsVerifiesListsAndExtractsWithoutTheCommandLine) {
     EXPECT_EQ(2u, extracted.entries);
     EXPECT_EQ(5002u, extracted.bytes);
     EXPECT_EQ(5000u, fs::file_size(dir_ / "unpacked" / "data.cab"));
+}
+
+// Compressed, the progress told is the compression's, of the stored payload; the write is short.
+TEST_F(Work, WrapCompressedTellsTheCompressionsProgress) {
+    if (!compress::CompressorAvailable()) GTEST_SKIP() << "built without liblzma";
+    pack::WrapRequest request = Wrap();
+    request.settings = {{"compress", "lzma", ""}};
+    RecordingSink sink;
+    pack::Wrapped wrapped;
+    pe::Result result = pack::WrapLauncher(request, sink, &wrapped);
+    ASSERT_TRUE(result.ok()) << result.text;
+    EXPECT_TRUE(wrapped.compressed);
+    EXPECT_GT(fs::file_size(At("out.exe")), wrapped.compressedBytes);
+    ASSERT_EQ(std::vector<uint64_t>{wrapped.payloadBytes}, sink.begun);
+    // Each pass of the compressor (a small payload is compressed both ways) counts it whole.
+    EXPECT_LE(wrapped.payloadBytes, sink.added);
+    EXPECT_EQ(0u, sink.added % wrapped.payloadBytes);
+    EXPECT_EQ(1, sink.ended);
+    pack::Verified verified;
+    result = pack::VerifyFile({At("out.exe")}, sink, &verified);
+    ASSERT_TRUE(result.ok()) << result.text;
+    EXPECT_NE("", verified.checkedBy);
 }
 
 TEST_F(Work, CreateCountsItsProgressAndRefusesByKind) {

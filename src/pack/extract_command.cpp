@@ -5,7 +5,6 @@
 #include <set>
 
 #include "pack/compressed_listing.h"
-#include "pack/printable.h"
 #include "pack/launcher_file.h"
 #include "pack/output_file.h"
 #include "pack/payload_listing.h"

@@ -4,7 +4,6 @@
 
 #include "compress/reference_decoder.h"
 #include "pack/compressed_listing.h"
-#include "pack/printable.h"
 #include "pack/brand_listing.h"
 #include "pack/entry_warnings.h"
 #include "pack/launcher_file.h"

@@ -56,14 +56,18 @@ bool IsWide(char16_t c) {
     return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
            (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
            (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0xD800 && c <= 0xDBFF);
+           (c >= 0xFFE0 && c <= 0xFFE6);
 }
+
+bool IsFirstHalf(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 bool IsSecondHalf(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 int WidthOf(char16_t c, const FontWidths& font) {
     if (IsSecondHalf(c)) return 0;  // counted with the first half
     if (c >= 0x20 && c < 0x7F) return font.ascii[c - 0x20];
+    // Beyond the basic plane (a first half) no width was measured: the widest of either kind.
+    if (IsFirstHalf(c)) return font.wide > font.widest ? font.wide : font.widest;
     return IsWide(c) ? font.wide : font.widest;
 }
 
@@ -85,7 +89,7 @@ bool IsNonCharacter(uint32_t c) { return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0x
 std::string WhyCharacterIsRefused(uint32_t c) {
     if ((c < 0x20 && c != '\n') || (c >= 0x7F && c <= 0x9F))
         return "a control character (" + CodePoint(c) + ")";
-    if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+    if (c == 0x61C || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
         return "a bidirectional override (" + CodePoint(c) + ")";
     if (c == 0xFEFF) return "a byte-order mark (U+FEFF)";
     if (IsNonCharacter(c)) return "a non-character (" + CodePoint(c) + ")";
@@ -94,10 +98,11 @@ std::string WhyCharacterIsRefused(uint32_t c) {
 
 // Spaces, line breaks and the characters that take no room: a text of these alone shows nothing.
 bool IsInvisible(uint32_t c) {
-    return c == ' ' || c == '\n' || c == 0xA0 || c == 0xAD || c == 0x34F || c == 0x115F ||
-           c == 0x1160 || c == 0x180E || (c >= 0x2000 && c <= 0x200F) ||
+    return c == ' ' || c == '\n' || c == 0xA0 || c == 0xAD || c == 0x34F || c == 0x61C ||
+           c == 0x115F || c == 0x1160 || c == 0x180E || (c >= 0x2000 && c <= 0x200F) ||
            (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x2064) || c == 0x3000 ||
-           c == 0x3164 || c == 0xFFA0;
+           c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFFA0 ||
+           (c >= 0xE0000 && c <= 0xE007F);
 }
 
 // The code point at `*i`, moving past it; a pair of halves is one.

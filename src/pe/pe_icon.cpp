@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "pe/pe_bytes.h"
+#include "pe/pe_crc.h"
 
 namespace pe {
 
@@ -38,9 +39,26 @@ bool IsPng(const std::vector<unsigned char>& data) {
     return true;
 }
 
-// The chunks after the signature, each its length, type, data and CRC, up to the IEND chunk.
+// Why the chunk of `type` and `length` at `at` cannot stand there, or "".
+std::string WhyPngChunkIsBad(const std::vector<unsigned char>& data, size_t at,
+                             const std::string& type, uint64_t length, size_t count) {
+    std::string named = "its PNG chunk " + std::to_string(count) + " ('" + type + "', " +
+                        std::to_string(length) + " bytes)";
+    const unsigned char* p = data.data() + at;
+    if (Crc32(p + 4, 4 + size_t(length)) != BigEndian32(p + 8 + size_t(length)))
+        return named + " has a CRC that does not match its bytes";
+    if (type == "IEND" && length != 0) return named + " is an IEND that holds data";
+    if (type == "IEND" && at + PNG_CHUNK_FRAME_BYTES != data.size())
+        return named + " is an IEND followed by " +
+               std::to_string(data.size() - at - PNG_CHUNK_FRAME_BYTES) + " more bytes";
+    return "";
+}
+
+// The chunks after the signature, each its length, type, data and a CRC that matches, up to
+// the IEND chunk that ends the image, with image data before it.
 std::string WhyPngChunksAreBad(const std::vector<unsigned char>& data) {
     const unsigned char* p = data.data();
+    bool hasData = false;
     for (size_t at = sizeof kPngSignature, count = 1;; ++count) {
         if (data.size() - at < PNG_CHUNK_FRAME_BYTES)
             return "its PNG data ends without an IEND chunk, after " + std::to_string(count - 1) +
@@ -51,8 +69,11 @@ std::string WhyPngChunksAreBad(const std::vector<unsigned char>& data) {
             return "its PNG chunk " + std::to_string(count) + " ('" + type + "', " +
                    std::to_string(length) + " bytes) runs past the image's " +
                    std::to_string(data.size()) + " bytes";
+        std::string bad = WhyPngChunkIsBad(data, at, type, length, count);
+        if (!bad.empty()) return bad;
         at += PNG_CHUNK_FRAME_BYTES + size_t(length);
-        if (type == "IEND") return "";
+        hasData = hasData || type == "IDAT";
+        if (type == "IEND") return hasData ? "" : "its PNG data has no IDAT chunk";
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "brand_files.h"
 #include "memory_wrap.h"
+#include "pe/pe_crc.h"
 #include "pe/pe_edit.h"
 #include "pe/pe_icon.h"
 
@@ -161,11 +162,29 @@ TEST_F(BrandingLimits, ASettingsFileOfManyLinesIsReadOrRefusedAtTheLineTooMany) 
     }
 }
 
+namespace {
+
+// A PNG of 256 by 256 whose chunks after the header are `chunks` (type and data).
+Bytes PngOf(const std::vector<std::pair<const char*, Bytes>>& chunks) {
+    Bytes b = PngSignatureAndHeader(256);
+    for (const auto& chunk : chunks) PngChunk(&b, chunk.first, chunk.second);
+    return b;
+}
+
+}  // namespace
+
 TEST_F(BrandingLimits, PngImagesAreWalkedToTheirEnd) {
     Bytes past = PngImage(256);
     past[8 + 25 + 3] = 200;  // the IDAT chunk's length, past the image's end
     Bytes noEnd = PngImage(256);
     noEnd.resize(noEnd.size() - 12);  // no IEND
+    Bytes badCrc = PngImage(256);
+    badCrc[8 + 25 + 8] ^= 1;  // a byte of the IDAT's data
+    Bytes trailing = PngImage(256);
+    trailing.push_back(0);
+    Bytes shortHeader = PngImage(256);
+    shortHeader[8 + 3] = 12;  // the IHDR's length
+    Bytes idat(28, 0);
     struct Case {
         const char* what;
         Bytes png;
@@ -175,11 +194,35 @@ TEST_F(BrandingLimits, PngImagesAreWalkedToTheirEnd) {
          "image 1: its PNG data ends without an IEND chunk, after 1 chunks"},
         {"a chunk past the end", past, "image 1: its PNG chunk 2 ('IDAT', 200 bytes) runs past"},
         {"no IEND", noEnd, "image 1: its PNG data ends without an IEND chunk, after 2 chunks"},
+        {"no IDAT", PngOf({{"IEND", {}}}), "image 1: its PNG data has no IDAT chunk"},
+        {"a text chunk, no IDAT", PngOf({{"tEXt", {'a', 0, 'b'}}, {"IEND", {}}}),
+         "image 1: its PNG data has no IDAT chunk"},
+        {"a bad CRC", badCrc,
+         "image 1: its PNG chunk 2 ('IDAT', 28 bytes) has a CRC that does not match its bytes"},
+        {"a byte after IEND", trailing,
+         "image 1: its PNG chunk 3 ('IEND', 0 bytes) is an IEND followed by 1 more bytes"},
+        {"an IEND with data", PngOf({{"IDAT", idat}, {"IEND", {1}}}),
+         "image 1: its PNG chunk 3 ('IEND', 1 bytes) is an IEND that holds data"},
+        {"an IHDR of 12 bytes", shortHeader,
+         "image 1: its PNG data does not begin with an IHDR chunk"},
+        {"two IDATs", PngOf({{"IDAT", idat}, {"IDAT", idat}, {"IEND", {}}}), nullptr},
         {"whole", PngImage(256), nullptr},
     };
     for (const Case& c : cases) {
         std::string ico = File("p.ico", IcoFile({{0, c.png}}));
         ExpectWrap(WrapWith({"--icon", ico}), Out(), c.message, c.what);
+    }
+}
+
+// The CRC that PNG chunks carry, against the values its definition gives.
+TEST(PngCrc, MatchesTheKnownValues) {
+    struct Case {
+        std::string bytes;
+        uint32_t crc;
+    } cases[] = {{"", 0}, {"123456789", 0xCBF43926u}, {"IEND", 0xAE426082u}};
+    for (const Case& c : cases) {
+        const auto* p = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        EXPECT_EQ(c.crc, pe::Crc32(p, c.bytes.size())) << c.bytes;
     }
 }
 
@@ -205,6 +248,11 @@ TEST_F(BrandingLimits, TextsThatShowNothingOrHideWhatTheyAreAreRefused) {
         {"--prompt", "\xF0\x9F\xBF\xBF", "it holds a non-character (U+1FFFF)"},
         {"--prompt", "\xE2\x80\x8B\xE2\x80\x8C\xE2\x80\x8D", "prompt: it shows nothing"},
         {"--title", "   ", "title: it shows nothing"},
+        {"--title", "\xD8\x9C", "title: it holds a bidirectional override (U+061C)"},
+        {"--title", "\xF3\xA0\x80\x81", "title: it shows nothing"},                  // a tag
+        {"--title", "\xF3\xA0\x81\xBF\xF3\xA0\x80\xA0", "title: it shows nothing"},  // tags
+        {"--prompt", "\xEF\xB8\x8F\xEF\xB8\x80", "prompt: it shows nothing"},        // selectors
+        {"--title", "Setup\xEF\xB8\x8F", nullptr},
         {"--version-info", "ProductName=\xE2\x80\xAE", "version-info ProductName: it holds a bidi"},
         {"--prompt", "Caf\xC3\xA9 \xE0\xA4\x95\xE2\x80\x8D\xE0\xA4\xB7 ok?", nullptr},  // a joiner
     };
@@ -238,6 +286,10 @@ TEST_F(BrandingLimits, TextsFitByTheFontsWidths) {
         {"--title", std::string(16, 'M') + "\xC3\xA9\xC3\xA9\xC3\xA9", "19 characters; at most 18"},
         {"--prompt", Repeated("\xE3\x82\xBB", 26), "26 characters; at most 22"},
         {"--prompt", Repeated("\xE3\x82\xBB", 22), nullptr},
+        // Beyond the basic plane, the widest of the font's two kinds.
+        {"--title", Repeated("\xF0\x9F\x98\x80", 12), "12 characters; at most 11"},
+        {"--title", Repeated("\xF0\x9F\x98\x80", 11), nullptr},
+        {"--prompt", Repeated("\xF0\x9F\x98\x80", 23), "23 characters; at most 22"},
     };
     for (const Case& c : cases)
         ExpectWrap(WrapWith({c.option, c.text}), Out(), c.message, c.option + c.text);

@@ -3,6 +3,7 @@
 
 #include "image/launcher_image.h"
 #include "pe/pe_bytes.h"
+#include "pe/pe_crc.h"
 #include "pe/pe_edit.h"
 
 namespace pack_test {
@@ -50,15 +51,15 @@ void BigEndian(Bytes* b, uint32_t v) {
     for (int shift : {24, 16, 8, 0}) b->push_back(uint8_t(v >> shift));
 }
 
-// One PNG chunk: its length, type, data and a CRC (not checked by wrap, left 0).
-void Chunk(Bytes* b, const char* type, const Bytes& data) {
+}  // namespace
+
+void PngChunk(Bytes* b, const char* type, const Bytes& data) {
     BigEndian(b, uint32_t(data.size()));
+    size_t typeAt = b->size();
     b->insert(b->end(), type, type + 4);
     b->insert(b->end(), data.begin(), data.end());
-    BigEndian(b, 0);
+    BigEndian(b, pe::Crc32(b->data() + typeAt, b->size() - typeAt));
 }
-
-}  // namespace
 
 Bytes PngSignatureAndHeader(uint32_t size) {
     Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -66,15 +67,15 @@ Bytes PngSignatureAndHeader(uint32_t size) {
     BigEndian(&header, size);
     BigEndian(&header, size);
     header.insert(header.end(), {8, 6, 0, 0, 0});
-    Chunk(&b, "IHDR", header);
+    PngChunk(&b, "IHDR", header);
     return b;
 }
 
 // A PNG's chunks from its signature to IEND: the header, some data, the end.
 Bytes PngImage(uint32_t size) {
     Bytes b = PngSignatureAndHeader(size);
-    Chunk(&b, "IDAT", Bytes(28, 0));
-    Chunk(&b, "IEND", {});
+    PngChunk(&b, "IDAT", Bytes(28, 0));
+    PngChunk(&b, "IEND", {});
     return b;
 }
 

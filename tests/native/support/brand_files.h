@@ -22,6 +22,9 @@ Bytes WithDialog(Bytes file, uint16_t id, const std::function<void(pe::DialogTem
 // A bitmap image of an icon: the header, the palette, a colour row and a mask row per line.
 Bytes DibImage(uint32_t size, uint16_t bits);
 
+// Appends one PNG chunk: its length, type, data and CRC.
+void PngChunk(Bytes* b, const char* type, const Bytes& data);
+
 // A PNG's signature and its IHDR chunk of `size` by `size`, and no more.
 Bytes PngSignatureAndHeader(uint32_t size);
 

@@ -6,6 +6,7 @@
 
 #include "image/loadable.h"
 #include "pack/printable.h"
+#include "pe/pe_text.h"
 
 namespace pack {
 
@@ -71,8 +72,8 @@ const Command* FindCommand(const std::string& name) {
 }
 
 int UnknownCommand(std::ostream& err, const std::string& name) {
-    err << "launcher-pack: '" << Printable(name)
-        << "' is not a command (see launcher-pack --help)\n";
+    err << "launcher-pack: " << Printable(pe::Quoted(name))
+        << " is not a command (see launcher-pack --help)\n";
     return EXIT_BAD_USAGE;
 }
 

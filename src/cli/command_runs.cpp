@@ -4,6 +4,7 @@
 #include "pack/compress_settings.h"
 #include "pack/printable.h"
 #include "pack/work.h"
+#include "pe/pe_text.h"
 
 namespace pack {
 
@@ -48,7 +49,8 @@ int RunCreate(const Options& options, std::ostream& out, std::ostream& err) {
 int RunList(const Options& options, std::ostream& out, std::ostream& err) {
     std::string format = options.Has("format") ? options.Value("format") : "tsv";
     if (format != "tsv" && format != "json")
-        return BadUsage(err, "list", "the format '" + format + "' is neither tsv nor json");
+        return BadUsage(err, "list",
+                        "the format " + pe::Quoted(format) + " is neither tsv nor json");
     TerminalSink sink(err, false);
     return Ended(err, "list", ListFile({options.operands[0], format == "json"}, sink, out));
 }

@@ -75,6 +75,8 @@ std::string WhyVersionTextIsBad(const std::string& key, const std::string& value
                                 std::u16string* text) {
     std::string unknown = WhyVersionFieldIsBad(key);
     if (!unknown.empty()) return unknown;
+    std::string tooLong = WhyValueBytesAreTooMany("version-info", value.size());
+    if (!tooLong.empty()) return tooLong;
     if (!pe::Utf8ToUtf16(value, text)) return "it is not valid UTF-8";
     std::string reason = WhyTextIsUnfit(*text);
     if (reason.empty() && text->find(u'\n') != std::u16string::npos) reason = "it has a line break";
@@ -84,8 +86,8 @@ std::string WhyVersionTextIsBad(const std::string& key, const std::string& value
     bool numbered = key == "FileVersion" || key == "ProductVersion";
     uint32_t halves[2];
     if (reason.empty() && numbered && !pe::ParseDottedVersion(value, halves))
-        reason = "'" + value +
-                 "' is not a version of one to four numbers of 0 to 65535, such as 2.0.3.41";
+        reason = pe::Quoted(value) +
+                 " is not a version of one to four numbers of 0 to 65535, such as 2.0.3.41";
     return reason;
 }
 
@@ -104,11 +106,12 @@ pe::Result ApplyIcon(const Branding& b, pe::Launcher* l) {
     std::string why;
     std::vector<pe::IconImage> images;
     if (!pe::ReadIcoFile(b.icon, &images, &why))
-        return Refused(b.Refusal("icon", "icon " + *b.iconPath, "not a valid .ico file: " + why));
+        return Refused(b.Refusal("icon", "icon " + pe::ClippedPath(*b.iconPath),
+                                 "not a valid .ico file: " + why));
     uint32_t language = RemoveGroup(l, IDR_MAINFRAME);
     std::vector<uint16_t> ids;
     if (!FreeIconIds(*l, images.size(), &ids))
-        return Refused(b.Refusal("icon", "icon " + *b.iconPath,
+        return Refused(b.Refusal("icon", "icon " + pe::ClippedPath(*b.iconPath),
                                  std::to_string(images.size()) + " images; only " +
                                      std::to_string(ids.size()) +
                                      " icon ids are free in the stub (65535 at most)"));

@@ -20,11 +20,11 @@ bool Fail(std::string* why, const std::string& reason) {
 // The setting's text as UTF-16, checked to be showable in a box of `width` by `height`.
 bool TextFor(const Branding& b, const std::string& key, const std::string& utf8, int width,
              int height, std::u16string* text, std::string* why) {
-    std::string reason;
-    if (!pe::Utf8ToUtf16(utf8, text)) reason = "it is not valid UTF-8";
-    if (reason.empty()) reason = WhyTextIsUnfit(*text);
     // The title is shown in the captions, in the system's caption font.
     TextFont font = key == "title" ? TextFont::CAPTION : TextFont::DIALOG;
+    std::string reason = WhyTextBytesCannotFit(utf8.size(), width, height, font);
+    if (reason.empty() && !pe::Utf8ToUtf16(utf8, text)) reason = "it is not valid UTF-8";
+    if (reason.empty()) reason = WhyTextIsUnfit(*text);
     if (reason.empty()) reason = WhyTextDoesNotFit(*text, width, height, font);
     return reason.empty() || Fail(why, b.Refusal(key, key, reason));
 }
@@ -141,7 +141,7 @@ bool CheckWaitClasses(const Branding& b, std::string* why) {
         std::string reason = WhyWaitClassIsBad(c);
         if (!reason.empty())
             return Fail(why, b.Refusal("wait-window " + std::to_string(i),
-                                       "wait-window '" + c + "'", reason));
+                                       "wait-window " + pe::Quoted(c), reason));
     }
     return true;
 }

@@ -36,11 +36,27 @@ bool IsDialogClassAtom(const std::string& name) {
 
 }  // namespace
 
+std::string WhyValueBytesAreTooMany(const std::string& key, uint64_t bytes) {
+    // Windows opens paths of up to 32767 UTF-16 units, each of at most 3 bytes of UTF-8.
+    enum : uint64_t { PATH_BYTES_LIMIT = 3 * 32767 };
+    if (key == "wait-window" && bytes > MAX_WAIT_CLASS_LENGTH)
+        return std::to_string(bytes) + " characters; at most " +
+               std::to_string(MAX_WAIT_CLASS_LENGTH) + " fit in a class name";
+    // No UTF-8 sequence gives more UTF-16 units than a third of its bytes.
+    if (key == "version-info" && bytes > 3 * uint64_t(pe::VERSION_TEXT_LIMIT))
+        return std::to_string(bytes) + " bytes; no more than " +
+               std::to_string(3 * pe::VERSION_TEXT_LIMIT) + " bytes of UTF-8 give the " +
+               std::to_string(pe::VERSION_TEXT_LIMIT) + " characters that fit";
+    if (key == "icon" && bytes > PATH_BYTES_LIMIT)
+        return "a path of " + std::to_string(bytes) + " bytes; no system opens one of more than " +
+               std::to_string(uint64_t(PATH_BYTES_LIMIT));
+    return "";
+}
+
 std::string WhyWaitClassIsBad(const std::string& name) {
     if (name.empty()) return "the class name is empty";
-    if (name.size() > MAX_WAIT_CLASS_LENGTH)
-        return std::to_string(name.size()) + " characters; at most " +
-               std::to_string(MAX_WAIT_CLASS_LENGTH) + " fit in a class name";
+    std::string tooLong = WhyValueBytesAreTooMany("wait-window", name.size());
+    if (!tooLong.empty()) return tooLong;
     for (char c : name) {
         if (c < 0x20 || c > 0x7E) return "only printable ASCII characters can be looked up";
     }

@@ -52,6 +52,10 @@ pe::Result ReadBranding(const pe::Launcher& launcher, BrandingView* view);
 // Why `name` cannot be a wait class, or "" when it can.
 std::string WhyWaitClassIsBad(const std::string& name);
 
+// Why a value of `bytes` of UTF-8 is too long for `key` (a wait class, a version field's value
+// or an icon's path) in any encoding, or "" when it might not be: checked before it is copied.
+std::string WhyValueBytesAreTooMany(const std::string& key, uint64_t bytes);
+
 // Why `count` wait classes are too many, or "" when they are not.
 std::string WhyWaitClassCountIsBad(size_t count);
 

@@ -1,8 +1,10 @@
 // The fit of a text: lines against the box's height, measured character widths against its width.
 #include "image/text_fit.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 namespace pack {
 
@@ -77,6 +79,8 @@ bool Fits(int64_t pixels, int width) {
            int64_t(width) * BASE_UNIT_PIXELS * MARGIN_DENOMINATOR;
 }
 
+int LinesHeld(int height) { return height < LINE_HEIGHT ? 1 : height / LINE_HEIGHT; }
+
 std::string CodePoint(uint32_t c) {
     char text[16];
     std::snprintf(text, sizeof text, "U+%04X", unsigned(c));
@@ -146,10 +150,23 @@ std::string WhyTextIsUnfit(const std::u16string& text) {
     return visible ? "" : "it shows nothing: it holds only spaces and characters of no width";
 }
 
+std::string WhyTextBytesCannotFit(uint64_t bytes, int width, int height, TextFont font) {
+    const FontWidths& widths = font == TextFont::CAPTION ? kCaptionFont : kDialogFont;
+    int64_t pixels = 0;
+    while (width > 0 && Fits(pixels + 1, width)) ++pixels;
+    int narrowest = *std::min_element(std::begin(widths.ascii), std::end(widths.ascii));
+    uint64_t lines = LinesHeld(height);
+    uint64_t most = lines * uint64_t(pixels / narrowest) + lines - 1;
+    if (width <= 0 || bytes <= most) return "";
+    return "it is too long: " + std::to_string(bytes) + " bytes; no text of more than " +
+           std::to_string(most) + " bytes fits (in " + std::to_string(width) + " by " +
+           std::to_string(height) + " dialog units)";
+}
+
 std::string WhyTextDoesNotFit(const std::u16string& text, int width, int height, TextFont font) {
     if (width <= 0) return "there is no room for it: its box leaves 0 dialog units for text";
     const FontWidths& widths = font == TextFont::CAPTION ? kCaptionFont : kDialogFont;
-    int linesHeld = height < LINE_HEIGHT ? 1 : height / LINE_HEIGHT;
+    int linesHeld = LinesHeld(height);
     int lines = 0;
     for (size_t i = 0; i <= text.size(); ++i, ++lines) {
         size_t characters, fitting;

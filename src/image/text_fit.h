@@ -1,6 +1,7 @@
 // Whether a text fits the box it is shown in, by the measured widths of the font it is shown in.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace pack {
@@ -12,6 +13,11 @@ enum class TextFont { DIALOG, CAPTION };
 // A line takes 8 units of height at any font (dialog units follow the font); its width is the
 // sum of its characters' measured widths, with a margin for Windows' own fonts.
 std::string WhyTextDoesNotFit(const std::u16string& text, int width, int height, TextFont font);
+
+// Why a text of `bytes` of UTF-8 cannot fit that box in any characters, or "" when it might:
+// checked before the text is converted, so a huge one costs nothing. No character takes fewer
+// pixels per byte than the font's narrowest ASCII one.
+std::string WhyTextBytesCannotFit(uint64_t bytes, int width, int height, TextFont font);
 
 // Why `text` cannot be shown as it is (empty, nothing visible, a control character other than a
 // line break, a bidirectional override, a byte-order mark or a non-character), or "" when it can.

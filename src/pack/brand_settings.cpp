@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string_view>
+#include <utility>
 
 #include "pack/compress_settings.h"
 #include "pack/mapped_file.h"
+#include "pe/pe_text.h"
 
 namespace pack {
 
@@ -20,6 +23,9 @@ bool Fail(std::string* why, const std::string& reason) {
 
 // A settings file or an icon, bounded: a larger one is a wrong file, not branding.
 enum : uint64_t { SMALL_FILE_LIMIT = 16 << 20 };
+
+// Longer than any key: such a key is unknown, and not copied to be looked up.
+enum : size_t { KEY_BYTES_LIMIT = 64 };
 
 // Maps a file of at most 16 MiB.
 bool OpenSmallFile(const std::string& path, MappedFile* file, std::string* why) {
@@ -36,11 +42,13 @@ bool ReadSmallFile(const std::string& path, std::vector<unsigned char>* bytes, s
     return true;
 }
 
-std::string Trim(const std::string& text) {
+std::string_view Trim(std::string_view text) {
     size_t from = text.find_first_not_of(" \t");
-    if (from == std::string::npos) return "";
+    if (from == std::string_view::npos) return {};
     return text.substr(from, text.find_last_not_of(" \t") - from + 1);
 }
+
+std::string Trim(const std::string& text) { return std::string(Trim(std::string_view(text))); }
 
 // The field name of a version setting ("FileVersion" of "FileVersion = 1.2"); "" when malformed.
 std::string VersionKey(const std::string& value) {
@@ -64,14 +72,31 @@ std::string SettingId(const BrandSetting& s, const Branding& b) {
     return Identity(s);
 }
 
-bool ReadLine(const std::string& line, BrandSetting* setting, std::string* why) {
+// Why a value of `key` is too long to keep, named as the refusals after reading name it.
+std::string WhyValueIsTooLong(const std::string& key, std::string_view value) {
+    size_t equals = value.find('=');
+    if (key == "version-info" && equals == std::string_view::npos) return "";
+    std::string_view checked = key == "version-info" ? Trim(value.substr(equals + 1)) : value;
+    std::string reason = WhyValueBytesAreTooMany(key, checked.size());
+    if (reason.empty()) return "";
+    if (key == "version-info")
+        return key + " " + pe::Clipped(Trim(value.substr(0, equals))) + ": " + reason;
+    return key + " " + pe::Quoted(value) + ": " + reason;
+}
+
+// The line's key and value; the value's bytes are checked before they are copied.
+bool ReadLine(std::string_view line, BrandSetting* setting, std::string* why) {
     size_t equals = line.find('=');
-    if (equals == std::string::npos) return Fail(why, "malformed line: expected key = value");
-    setting->key = Trim(line.substr(0, equals));
-    setting->value = Trim(line.substr(equals + 1));
+    if (equals == std::string_view::npos) return Fail(why, "malformed line: expected key = value");
+    std::string_view key = Trim(line.substr(0, equals)), value = Trim(line.substr(equals + 1));
     bool repeatable;
-    if (!IsBrandKey(setting->key, &repeatable))
-        return Fail(why, "unknown key '" + setting->key + "'");
+    if (!IsBrandKey(std::string(key.substr(0, KEY_BYTES_LIMIT)), &repeatable) ||
+        key.size() > KEY_BYTES_LIMIT)
+        return Fail(why, "unknown key " + pe::Quoted(key));
+    setting->key = std::string(key);
+    std::string tooLong = WhyValueIsTooLong(setting->key, value);
+    if (!tooLong.empty()) return Fail(why, tooLong);
+    setting->value = std::string(value);
     if (setting->value.empty()) return Fail(why, "'" + setting->key + "' has no value");
     if (setting->key != "version-info") return true;
     std::string field = VersionKey(setting->value);
@@ -93,7 +118,7 @@ bool ForEachLine(const unsigned char* bytes, uint64_t size, Visit visit) {
         if (!lineEnd) lineEnd = end;
         const char* last = lineEnd;
         if (last > at && last[-1] == '\r') --last;
-        if (!visit(std::string(at, last), number)) return false;
+        if (!visit(std::string_view(at, size_t(last - at)), number)) return false;
         at = lineEnd + 1;
     }
     return true;
@@ -153,8 +178,8 @@ bool ReadSettingsLines(const std::string& path, std::vector<BrandSetting>* setti
     size_t waits = 0;
     // Every setting that is kept is refused when given twice, and the wait classes past the
     // last one allowed: what is held stays bounded, whatever the file's length.
-    return ForEachLine(file.data(), file.size(), [&](const std::string& text, size_t number) {
-        std::string line = Trim(text);
+    return ForEachLine(file.data(), file.size(), [&](std::string_view text, size_t number) {
+        std::string_view line = Trim(text);
         if (line.empty() || line[0] == '#') return true;
         BrandSetting s;
         s.fileLine = path + ":" + std::to_string(number);
@@ -166,7 +191,7 @@ bool ReadSettingsLines(const std::string& path, std::vector<BrandSetting>* setti
         if (!tooMany.empty()) return Fail(why, where + "wait-window: " + tooMany);
         if (s.key == "icon" && std::filesystem::path(s.value).is_relative())
             s.value = (std::filesystem::path(path).parent_path() / s.value).string();
-        settings->push_back(s);
+        settings->push_back(std::move(s));
         return true;
     });
 }
@@ -180,25 +205,28 @@ bool Merge(const std::vector<BrandSetting>& fromFile,
         overridden.insert(Identity(s));
         cliWaits = cliWaits || s.key == "wait-window";
     }
-    std::vector<BrandSetting> merged;
+    // Pointers, so that no value is copied more than into the branding.
+    std::vector<const BrandSetting*> merged;
     for (const BrandSetting& s : fromFile) {
         if (!overridden.count(Identity(s)) && !(cliWaits && s.key == "wait-window"))
-            merged.push_back(s);
+            merged.push_back(&s);
     }
-    merged.insert(merged.end(), fromCommandLine.begin(), fromCommandLine.end());
-    for (const BrandSetting& s : merged) {
+    for (const BrandSetting& s : fromCommandLine) merged.push_back(&s);
+    for (const BrandSetting* setting : merged) {
+        const BrandSetting& s = *setting;
         if (!s.fileLine.empty()) b->fileLines[SettingId(s, *b)] = s.fileLine;
         if (s.key != "version-info") {
             SetFrom(s, b);
             continue;
         }
         if (VersionKey(s.value).empty())
-            return Fail(why,
-                        b->Refusal(s.key, "version-info '" + s.value + "'", "wants FIELD=VALUE"));
+            return Fail(
+                why, b->Refusal(s.key, "version-info " + pe::Quoted(s.value), "wants FIELD=VALUE"));
         b->versionInfo.push_back({VersionKey(s.value), VersionValue(s.value)});
     }
     if (b->iconPath && !ReadSmallFile(*b->iconPath, &b->icon, why))
-        return Fail(why, b->Refusal("icon", "icon " + *b->iconPath, "cannot be read: " + *why));
+        return Fail(why, b->Refusal("icon", "icon " + pe::ClippedPath(*b->iconPath),
+                                    "cannot be read: " + *why));
     return true;
 }
 

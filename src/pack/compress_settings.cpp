@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "lzma/lzma_header.h"
+#include "pe/pe_text.h"
 
 namespace pack {
 
@@ -55,7 +56,8 @@ const BrandSetting* Pick(const std::vector<BrandSetting>& fromFile,
 
 // How a refusal names a setting: "FILE:LINE: key" or "--key 'value'".
 std::string Named(const BrandSetting& s) {
-    return s.fileLine.empty() ? "--" + s.key + " '" + s.value + "'" : s.fileLine + ": " + s.key;
+    return s.fileLine.empty() ? "--" + s.key + " " + pe::Quoted(s.value)
+                              : s.fileLine + ": " + s.key;
 }
 
 pe::Result BadValue(const BrandSetting& s, const std::string& why) {

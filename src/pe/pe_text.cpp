@@ -74,6 +74,27 @@ bool Utf8ToUtf16(const std::string& utf8, std::u16string* utf16) {
     return true;
 }
 
+std::string Clipped(std::string_view value, size_t characters) {
+    enum : size_t { UTF8_MOST = 4 };
+    // Only the bytes that can be shown are copied, whatever the value's length.
+    std::string shown(value.substr(0, characters * UTF8_MOST));
+    size_t at = 0;
+    for (size_t count = 0; at < shown.size() && count < characters; ++count) {
+        uint32_t code;
+        size_t length = Utf8SequenceAt(shown, at, &code);
+        at += length ? length : 1;
+    }
+    if (at == value.size()) return shown;
+    return shown.substr(0, at) + "\xE2\x80\xA6 (" + std::to_string(value.size()) + " bytes)";
+}
+
+std::string ClippedPath(std::string_view path) {
+    enum : size_t { PATH_CHARACTERS = 4096 };  // Linux's PATH_MAX
+    return Clipped(path, PATH_CHARACTERS);
+}
+
+std::string Quoted(std::string_view value) { return "'" + Clipped(value) + "'"; }
+
 std::string Utf16ToUtf8(const std::u16string& utf16) {
     std::string out;
     for (size_t i = 0; i < utf16.size(); ++i) {

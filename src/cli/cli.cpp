@@ -162,6 +162,10 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     std::vector<std::string> args(argv + 2, argv + argc);
     std::string first = argv[1];
     if (first == "--help" || first == "-h") return RunHelp({}, out, err);
+    if (first == "--version" && !args.empty()) {
+        err << "launcher-pack: --version takes no arguments (see launcher-pack --help)\n";
+        return EXIT_BAD_USAGE;
+    }
     if (first == "--version") {
         out << "launcher-pack " << LAUNCHER_PACK_VERSION << '\n';
         return EXIT_OK;

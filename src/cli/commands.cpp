@@ -73,7 +73,8 @@ const std::vector<Command>& Commands() {
          nullptr},
         {"verify",
          "FILE",
-         "check a launcher or a payload against every rule the launcher applies; exit 0 or 1",
+         "check a launcher or a payload against every rule the launcher applies; exit 0, 1 or 2 "
+         "(misuse)",
          {QUIET},
          1,
          1,

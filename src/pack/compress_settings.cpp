@@ -99,10 +99,13 @@ pe::Result MakeCompression(const std::vector<BrandSetting>& fromFile,
         !(why = ReadDictionary(dictionary->value, &c->settings.dictionaryBytes)).empty())
         return BadValue(*dictionary, why);
     const BrandSetting* stray = level ? level : dictionary;
+    // A settings file's bad line is bad input, as every other one; the command line's, misuse.
+    pe::Refusal kind =
+        stray && stray->fileLine.empty() ? pe::Refusal::MISUSE : pe::Refusal::BAD_INPUT;
     if (stray && !c->on)
-        return pe::Refuse(pe::Refusal::MISUSE, Named(*stray) +
-                                                   ": a level or a dictionary needs compression "
-                                                   "(--compress or compress = lzma)");
+        return pe::Refuse(kind, Named(*stray) +
+                                    ": a level or a dictionary needs compression "
+                                    "(--compress or compress = lzma)");
     return pe::Done();
 }
 

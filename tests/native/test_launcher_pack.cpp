@@ -181,6 +181,8 @@ TEST_F(LauncherPack, BadUsageIsStatusTwoAndHelpIsZero) {
         {{"help"}, 0},
         {{"help", "wrap"}, 0},
         {{"--version"}, 0},
+        {{"--version", "extra"}, 2, "launcher-pack: --version takes no arguments"},
+        {{"--version", "--help"}, 2, "--version takes no arguments"},
         {{"help", "frobnicate"}, 2, "'frobnicate' is not a command"},
         {{"create", "-o", Out(), "-o", Out(), setup}, 2, "option '--output' given twice"},
         {{"create", "--output=" + Out(), "-o" + Out(), setup}, 2, "given twice"},
@@ -205,6 +207,9 @@ TEST_F(LauncherPack, BadUsageIsStatusTwoAndHelpIsZero) {
     EXPECT_NE(std::string::npos, wrapHelp.out.find("-o, --output=OUT.exe")) << wrapHelp.out;
     EXPECT_NE(std::string::npos, wrapHelp.out.find("-s, --stub=STUB.exe")) << wrapHelp.out;
     EXPECT_EQ(0u, Pack({"--version"}).out.rfind("launcher-pack ", 0));
+    // Misuse is 2 for verify as for every command, and its help says so.
+    EXPECT_NE(std::string::npos, Pack({"help", "verify"}).out.find("exit 0, 1 or 2 (misuse)"));
+    EXPECT_EQ(2, Pack({"verify"}).status);
 }
 
 // Options may follow operands; after "--" everything is an operand, even "-o".

@@ -145,8 +145,8 @@ TEST_F(Compress, ACompressedLauncherServesAsTheStub) {
     }
 }
 
-// A level or dictionary without compression is bad usage (2), a bad value bad input (1);
-// nothing is written either way.
+// A level or dictionary without compression is bad usage (2) on the command line and bad input
+// (1) in a settings file, as every bad line of it; a bad value is bad input; nothing is written.
 TEST_F(Compress, MisuseAndBadValuesAreRefused) {
     struct Case {
         std::vector<std::string> options;
@@ -157,8 +157,9 @@ TEST_F(Compress, MisuseAndBadValuesAreRefused) {
         {{"--compress-level=3"}, "", 2, "--compress-level '3': a level or a dictionary needs"},
         {{"--dictionary=1MiB"}, "", 2, "--dictionary '1MiB': a level or a dictionary needs"},
         {{"--compress=none", "--compress-level=3"}, "", 2, "needs compression"},
-        {{}, "compress-level = 3\n", 2, "settings.conf:1: compress-level: a level"},
-        {{}, "compress = none\ndictionary = 8MiB\n", 2, "settings.conf:2: dictionary: a level"},
+        {{}, "compress-level = 3\n", 1, "settings.conf:1: compress-level: a level"},
+        {{}, "compress = none\ndictionary = 8MiB\n", 1, "settings.conf:2: dictionary: a level"},
+        {{"--compress-level=3"}, "compress = none\n", 2, "--compress-level '3': a level"},
         {{"--compress=zip"}, "", 1, "--compress 'zip': it is neither lzma nor none"},
         {{"--compress", "--compress-level=10"}, "", 1, "'10': it is not one of 0 to 9"},
         {{"--compress", "--compress-level=x"}, "", 1, "'x': it is not one of 0 to 9"},

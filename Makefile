@@ -9,8 +9,8 @@ TOOL := $(BUILD)/tool
 PACK_TOOL := $(abspath $(TOOL))/src/cli/launcher-pack
 SAN := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
-.PHONY: all deps tool win native test test-native test-win test-dist fuzz fuzz-brief demo stub \
-    launcher install dist bench clean
+.PHONY: all deps tool win native test test-native test-large test-win test-dist fuzz fuzz-brief demo \
+    stub launcher install dist bench clean
 
 all: win native
 

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "image/loadable.h"
+#include "pack/printable.h"
+#include "pe/pe_text.h"
 
 namespace pack {
 
@@ -33,7 +35,8 @@ void PrintHelp(std::ostream& out) {
     }
     out << "\n'launcher-pack help COMMAND' describes a command and its options.\n"
            "'launcher-pack --version' prints the version.\n"
-           "Exit status: 0 on success, 1 for bad input, 2 for bad usage.\n";
+           "Exit status: 0 on success (with warnings or without), 1 when refused, 2 for bad "
+           "usage.\n";
     PrintLimits(out);
 }
 
@@ -41,7 +44,9 @@ void PrintHelp(std::ostream& out) {
 std::string Synopsis(const OptionDef& def) {
     std::string text = def.letter ? std::string("-") + def.letter + ", " : "    ";
     text += "--" + std::string(def.name);
-    if (def.valueName) text += "=" + std::string(def.valueName);
+    if (def.valueName)
+        text +=
+            (def.bareValue ? "[=" : "=") + std::string(def.valueName) + (def.bareValue ? "]" : "");
     return text;
 }
 
@@ -55,6 +60,7 @@ void PrintCommandHelp(const Command& command, std::ostream& out) {
         out << "  " << synopsis << std::string(width + 2 - synopsis.size(), ' ') << def.help
             << '\n';
     }
+    if (command.printDetails) command.printDetails(out);
     PrintLimits(out);
 }
 
@@ -66,7 +72,8 @@ const Command* FindCommand(const std::string& name) {
 }
 
 int UnknownCommand(std::ostream& err, const std::string& name) {
-    err << "launcher-pack: '" << name << "' is not a command (see launcher-pack --help)\n";
+    err << "launcher-pack: " << Printable(pe::Quoted(name))
+        << " is not a command (see launcher-pack --help)\n";
     return EXIT_BAD_USAGE;
 }
 
@@ -124,19 +131,10 @@ int ExitStatus(pe::Refusal kind) {
     }
 }
 
-int Fail(std::ostream& err, const std::string& subject, const std::string& message) {
-    return Fail(err, subject, pe::Refuse(pe::Refusal::BAD_INPUT, message));
-}
-
-int Fail(std::ostream& err, const std::string& subject, const pe::Result& refused) {
-    err << "launcher-pack: " << (subject.empty() ? "" : subject + ": ") << refused.text << '\n';
-    return ExitStatus(refused.kind);
-}
-
-void Warn(const Options& options, std::ostream& err, const std::string& subject,
-          const std::string& message) {
-    if (options.Has("quiet")) return;
-    err << "launcher-pack: " << subject << ": warning: " << message << '\n';
+// A warning is printed even with --quiet: it tells of a launcher that will not do its work.
+void Warn(std::ostream& err, const std::string& subject, const std::string& message) {
+    err << "launcher-pack: warning: " << Printable(subject.empty() ? "" : subject + ": ")
+        << Printable(message) << '\n';
 }
 
 bool ShowsProgress(const Options& options) {
@@ -144,9 +142,15 @@ bool ShowsProgress(const Options& options) {
 }
 
 int BadUsage(std::ostream& err, const std::string& command, const std::string& why) {
-    err << "launcher-pack: " << command << ": " << why << "\nTry 'launcher-pack help " << command
-        << "' for more information.\n";
+    err << "launcher-pack: " << Printable(command) << ": " << Printable(why)
+        << "\nTry 'launcher-pack help " << command << "' for more information.\n";
     return ExitStatus(pe::Refusal::MISUSE);
+}
+
+int Ended(std::ostream& err, const std::string& command, const pe::Result& result) {
+    if (result.kind == pe::Refusal::MISUSE) return BadUsage(err, command, result.text);
+    if (!result.ok()) err << "launcher-pack: " << Printable(result.text) << '\n';
+    return ExitStatus(result.kind);
 }
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
@@ -158,6 +162,10 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     std::vector<std::string> args(argv + 2, argv + argc);
     std::string first = argv[1];
     if (first == "--help" || first == "-h") return RunHelp({}, out, err);
+    if (first == "--version" && !args.empty()) {
+        err << "launcher-pack: --version takes no arguments (see launcher-pack --help)\n";
+        return EXIT_BAD_USAGE;
+    }
     if (first == "--version") {
         out << "launcher-pack " << LAUNCHER_PACK_VERSION << '\n';
         return EXIT_OK;

@@ -24,6 +24,7 @@ struct Command {
     size_t minOperands;
     size_t maxOperands;
     int (*run)(const Options& options, std::ostream& out, std::ostream& err);
+    void (*printDetails)(std::ostream& out);  // what help shows after the options, or null
 };
 
 // Runs launcher-pack with the program's arguments; returns the exit status.
@@ -31,21 +32,14 @@ struct Command {
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
            bool errIsTerminal = false);
 
-// The subcommands (pack/commands.cpp lists them).
+// The subcommands (cli/commands.cpp lists them).
 const std::vector<Command>& Commands();
 
 // The exit status of work that ended so: 0 when done, 2 for misuse, 1 for every refusal.
 int ExitStatus(pe::Refusal kind);
 
-// Tells `err` "launcher-pack: SUBJECT: MESSAGE" (no subject when it is empty); returns 1.
-int Fail(std::ostream& err, const std::string& subject, const std::string& message);
-
-// Tells `err` the refusal's reason as Fail does; returns its exit status.
-int Fail(std::ostream& err, const std::string& subject, const pe::Result& refused);
-
-// Tells `err` "launcher-pack: SUBJECT: warning: MESSAGE", unless --quiet was given.
-void Warn(const Options& options, std::ostream& err, const std::string& subject,
-          const std::string& message);
+// Tells `err` "launcher-pack: warning: SUBJECT: MESSAGE", with --quiet too; both escaped.
+void Warn(std::ostream& err, const std::string& subject, const std::string& message);
 
 // Whether a long write shows its progress: standard error is a terminal and --quiet is not given.
 bool ShowsProgress(const Options& options);
@@ -53,16 +47,14 @@ bool ShowsProgress(const Options& options);
 // Tells `err` what is wrong with the command line of `command` and where help is; returns 2.
 int BadUsage(std::ostream& err, const std::string& command, const std::string& why);
 
+// The exit status of a command's work, its refusal told to `err`: misuse as BadUsage does, any
+// other as "launcher-pack: TEXT", escaped for the terminal.
+int Ended(std::ostream& err, const std::string& command, const pe::Result& result);
+
 int RunCreate(const Options& options, std::ostream& out, std::ostream& err);
 int RunList(const Options& options, std::ostream& out, std::ostream& err);
 int RunWrap(const Options& options, std::ostream& out, std::ostream& err);
 int RunVerify(const Options& options, std::ostream& out, std::ostream& err);
 int RunExtract(const Options& options, std::ostream& out, std::ostream& err);
-
-struct PayloadListing;
-
-// Tells `err` of each name in the listing that Windows would not keep as given.
-void WarnAboutNames(const Options& options, const std::string& file, const PayloadListing& listing,
-                    std::ostream& err);
 
 }  // namespace pack

@@ -1,6 +1,8 @@
 // The table of launcher-pack's subcommands; a new subcommand is one more row.
 #include "cli/cli.h"
 #include "pack/brand_settings.h"
+#include "pack/compress_settings.h"
+#include "pack/wrap_help.h"
 
 namespace pack {
 
@@ -12,7 +14,12 @@ OptionDef Output(const char* valueName, const char* help) {
     return {"output", 'o', valueName, false, help};
 }
 
-const OptionDef QUIET = {"quiet", 'q', nullptr, false, "print nothing but errors"};
+// A setting's row of the settings table, as wrap's option.
+OptionDef OptionOf(const SettingDef& s) {
+    return {s.name, s.letter, s.valueName, s.repeatable, s.help, s.bareValue};
+}
+
+const OptionDef QUIET = {"quiet", 'q', nullptr, false, "print nothing but errors and warnings"};
 
 // wrap's own options, then its branding and the settings file that may hold it.
 std::vector<OptionDef> WrapOptions() {
@@ -22,7 +29,9 @@ std::vector<OptionDef> WrapOptions() {
         QUIET,
         {"settings", 0, "FILE", false,
          "branding from FILE's 'key = value' lines; options override it"}};
-    options.insert(options.end(), BrandOptions().begin(), BrandOptions().end());
+    for (const std::vector<BrandKey>* table : {&CompressKeys(), &BrandKeys()}) {
+        for (const BrandKey& key : *table) options.push_back(OptionOf(key.option));
+    }
     return options;
 }
 
@@ -36,7 +45,8 @@ const std::vector<Command>& Commands() {
          {Output("OUT", "write the payload to this file (required)"), QUIET},
          1,
          ANY,
-         RunCreate},
+         RunCreate,
+         nullptr},
         {"list",
          "[--format=tsv|json] FILE",
          "print the entries of a payload or of a launcher's payload, or where and why it is "
@@ -45,11 +55,12 @@ const std::vector<Command>& Commands() {
            "tsv (the default: tab-separated, with a header) or json"}},
          1,
          1,
-         RunList},
+         RunList,
+         nullptr},
         {"wrap", "-o OUT.exe [--stub STUB.exe] [--settings FILE] [BRANDING...] FILE...|DIR",
          "write a launcher: the stub (default: the installed one, or the build tree's) with the "
          "package as its payload",
-         WrapOptions(), 1, ANY, RunWrap},
+         WrapOptions(), 1, ANY, RunWrap, PrintWrapHelp},
         {"extract",
          "-o DIR [--force] FILE",
          "write the entries of a launcher's or a payload's payload into DIR, all of them or none",
@@ -58,14 +69,17 @@ const std::vector<Command>& Commands() {
           QUIET},
          1,
          1,
-         RunExtract},
+         RunExtract,
+         nullptr},
         {"verify",
          "FILE",
-         "check a launcher or a payload against every rule the launcher applies; exit 0 or 1",
+         "check a launcher or a payload against every rule the launcher applies; exit 0, 1 or 2 "
+         "(misuse)",
          {QUIET},
          1,
          1,
-         RunVerify},
+         RunVerify,
+         nullptr},
     };
     return commands;
 }

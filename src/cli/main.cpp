@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "cli/cli.h"
-#include "pack/temporary_files.h"
+#include "cli/signal_cleanup.h"
 
 #ifdef _WIN32
 #include <io.h>

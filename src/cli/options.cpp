@@ -1,6 +1,8 @@
 // The GNU reading of a subcommand's arguments, by its table of options.
 #include "cli/options.h"
 
+#include "pe/pe_text.h"
+
 namespace pack {
 
 namespace {
@@ -29,17 +31,20 @@ std::string Record(const OptionDef& def, const std::string& value, Options* opti
     return "";
 }
 
-// --name, --name=VALUE or --name VALUE; `next` moves past a value taken from the next argument.
+// --name, --name=VALUE, --name VALUE, or --name alone for an optional value; `next` moves past a
+// value taken from the next argument.
 std::string ReadLong(const std::vector<OptionDef>& defs, const std::vector<std::string>& args,
                      size_t* next, Options* options) {
     const std::string& arg = args[*next];
     size_t equals = arg.find('=');
     const OptionDef* def = FindLong(defs, arg.substr(2, equals - 2));
-    if (!def) return "unrecognized option '" + arg.substr(0, equals) + "'";
+    if (!def) return "unrecognized option " + pe::Quoted(arg.substr(0, equals));
     if (!def->valueName && equals != std::string::npos)
         return "option " + Named(*def) + " takes no value";
     if (!def->valueName) return Record(*def, "", options);
     if (equals != std::string::npos) return Record(*def, arg.substr(equals + 1), options);
+    // An optional value is only ever taken after '=', as GNU does.
+    if (def->bareValue) return Record(*def, def->bareValue, options);
     if (*next + 1 == args.size()) return "option " + Named(*def) + " needs a value";
     return Record(*def, args[++*next], options);
 }

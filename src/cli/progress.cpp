@@ -45,15 +45,4 @@ void Progress::Show() {
     m_err << line << std::flush;
 }
 
-bool ProgressSink::Write(const unsigned char* bytes, size_t size) {
-    if (!m_sink.Write(bytes, size)) return false;
-    m_progress.Add(size);
-    return true;
-}
-
-bool ProgressPayload::WriteTo(pe::ByteSink& sink, std::string* why) {
-    ProgressSink counted(sink, m_progress);
-    return m_payload.WriteTo(counted, why);
-}
-
 }  // namespace pack

@@ -12,10 +12,7 @@ namespace pack {
 
 namespace {
 
-bool Fail(std::string* why, const std::string& reason) {
-    *why = reason;
-    return false;
-}
+pe::Result Refused(const std::string& why) { return pe::Refuse(pe::Refusal::REFUSED, why); }
 
 // The icon ids that the groups other than `except` list: those icons must stay.
 std::set<uint16_t> IconsOfOtherGroups(const pe::Launcher& l, uint16_t except) {
@@ -52,51 +49,83 @@ uint32_t RemoveGroup(pe::Launcher* l, uint16_t id) {
     return language;
 }
 
-// The lowest icon id that no icon resource has.
-uint16_t FreeIconId(const pe::Launcher& l, uint16_t from) {
-    for (uint16_t id = from;; ++id) {
-        if (!pe::FindNumbered(l.resources, pe::TYPE_ICON, id)) return id;
+// The icon ids in use, one flag per id: a lookup each, whatever the number of icons.
+std::vector<bool> IconIdsTaken(const pe::Launcher& l) {
+    std::vector<bool> taken(0x10000, false);
+    taken[0] = true;  // an id of 0 names no resource
+    const pe::ResourceType* icons = pe::FindType(l.resources, pe::TYPE_ICON);
+    if (!icons) return taken;
+    for (const pe::ResourceName& n : icons->names) {
+        if (!n.key.isText) taken[n.key.id] = true;
     }
+    return taken;
+}
+
+// Ids for `count` new icons, the lowest that no icon resource has; false when too few are free.
+bool FreeIconIds(const pe::Launcher& l, size_t count, std::vector<uint16_t>* ids) {
+    std::vector<bool> taken = IconIdsTaken(l);
+    for (uint32_t id = 1; id < taken.size() && ids->size() < count; ++id) {
+        if (!taken[id]) ids->push_back(uint16_t(id));
+    }
+    return ids->size() == count;
 }
 
 // Why a version field's value cannot be stored, or "" when it can.
 std::string WhyVersionTextIsBad(const std::string& key, const std::string& value,
                                 std::u16string* text) {
-    if (std::find(pe::VersionKeys().begin(), pe::VersionKeys().end(), key) ==
-        pe::VersionKeys().end())
-        return "not a version field (the fields are Comments, CompanyName, "
-               "FileDescription, FileVersion, InternalName, LegalCopyright, "
-               "LegalTrademarks, OriginalFilename, PrivateBuild, ProductName, "
-               "ProductVersion, SpecialBuild)";
+    std::string unknown = WhyVersionFieldIsBad(key);
+    if (!unknown.empty()) return unknown;
+    std::string tooLong = WhyValueBytesAreTooMany("version-info", value.size());
+    if (!tooLong.empty()) return tooLong;
     if (!pe::Utf8ToUtf16(value, text)) return "it is not valid UTF-8";
     std::string reason = WhyTextIsUnfit(*text);
     if (reason.empty() && text->find(u'\n') != std::u16string::npos) reason = "it has a line break";
     if (reason.empty() && text->size() > pe::VERSION_TEXT_LIMIT)
-        reason = "it is longer than " + std::to_string(pe::VERSION_TEXT_LIMIT) + " characters";
+        reason = std::to_string(text->size()) + " characters; at most " +
+                 std::to_string(pe::VERSION_TEXT_LIMIT) + " fit";
+    bool numbered = key == "FileVersion" || key == "ProductVersion";
+    uint32_t halves[2];
+    if (reason.empty() && numbered && !pe::ParseDottedVersion(value, halves))
+        reason = pe::Quoted(value) +
+                 " is not a version of one to four numbers of 0 to 65535, such as 2.0.3.41";
     return reason;
 }
 
 }  // namespace
 
-bool ApplyIcon(const Branding& b, pe::Launcher* l, std::string* why) {
-    if (!b.iconPath) return true;
+std::string WhyVersionFieldIsBad(const std::string& field) {
+    const std::vector<std::string>& keys = pe::VersionKeys();
+    if (std::find(keys.begin(), keys.end(), field) != keys.end()) return "";
+    std::string known;
+    for (const std::string& key : keys) known += (known.empty() ? "" : ", ") + key;
+    return "not a version field (the fields are " + known + ")";
+}
+
+pe::Result ApplyIcon(const Branding& b, pe::Launcher* l) {
+    if (!b.iconPath) return pe::Done();
+    std::string why;
     std::vector<pe::IconImage> images;
-    if (!pe::ReadIcoFile(b.icon, &images, why))
-        return Fail(why,
-                    b.Refusal("icon", "icon " + *b.iconPath, "not a valid .ico file: " + *why));
+    if (!pe::ReadIcoFile(b.icon, &images, &why))
+        return Refused(b.Refusal("icon", "icon " + pe::ClippedPath(*b.iconPath),
+                                 "not a valid .ico file: " + why));
     uint32_t language = RemoveGroup(l, IDR_MAINFRAME);
-    uint16_t id = 1;
-    for (pe::IconImage& image : images) {
-        image.id = id = FreeIconId(*l, id);
-        pe::PutResource(&l->resources, pe::TYPE_ICON, id, language, image.data);
+    std::vector<uint16_t> ids;
+    if (!FreeIconIds(*l, images.size(), &ids))
+        return Refused(b.Refusal("icon", "icon " + pe::ClippedPath(*b.iconPath),
+                                 std::to_string(images.size()) + " images; only " +
+                                     std::to_string(ids.size()) +
+                                     " icon ids are free in the stub (65535 at most)"));
+    for (size_t i = 0; i < images.size(); ++i) {
+        images[i].id = ids[i];
+        pe::PutResource(&l->resources, pe::TYPE_ICON, ids[i], language, images[i].data);
     }
     pe::PutResource(&l->resources, pe::TYPE_GROUP_ICON, IDR_MAINFRAME, language,
                     pe::WriteIconGroup(images));
-    return true;
+    return pe::Done();
 }
 
-bool ApplyVersion(const Branding& b, pe::Launcher* l, std::string* why) {
-    if (b.versionInfo.empty()) return true;
+pe::Result ApplyVersion(const Branding& b, pe::Launcher* l) {
+    if (b.versionInfo.empty()) return pe::Done();
     pe::VersionInfo info;
     for (const auto& field : b.versionInfo) {
         std::u16string text;
@@ -106,7 +135,7 @@ bool ApplyVersion(const Branding& b, pe::Launcher* l, std::string* why) {
             if (earlier.first == std::u16string(field.first.begin(), field.first.end()))
                 reason = "given twice";
         }
-        if (!reason.empty()) return Fail(why, b.Refusal(id, id, reason));
+        if (!reason.empty()) return Refused(b.Refusal(id, id, reason));
         info.strings.push_back({std::u16string(field.first.begin(), field.first.end()), text});
         if (field.first == "FileVersion") pe::ParseDottedVersion(field.second, info.fileVersion);
         if (field.first == "ProductVersion")
@@ -116,7 +145,7 @@ bool ApplyVersion(const Branding& b, pe::Launcher* l, std::string* why) {
     pe::RemoveType(&l->resources, pe::TYPE_VERSION);
     pe::PutResource(&l->resources, pe::TYPE_VERSION, 1, pe::LANGUAGE_EN_US,
                     pe::WriteVersionInfo(info));
-    return true;
+    return pe::Done();
 }
 
 }  // namespace pack

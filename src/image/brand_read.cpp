@@ -136,11 +136,13 @@ bool ReadVersion(const pe::Launcher& l, BrandingView* v, std::string* why) {
 
 }  // namespace
 
-bool ReadBranding(const pe::Launcher& l, BrandingView* v, std::string* why) {
+pe::Result ReadBranding(const pe::Launcher& l, BrandingView* v) {
     *v = BrandingView();
     uint32_t messageStyle = 0;
-    return ReadDialogs(l, v, &messageStyle, why) && ReadStrings(l, v, messageStyle, why) &&
-           ReadIcon(l, v, why) && ReadVersion(l, v, why);
+    std::string why;
+    bool read = ReadDialogs(l, v, &messageStyle, &why) && ReadStrings(l, v, messageStyle, &why) &&
+                ReadIcon(l, v, &why) && ReadVersion(l, v, &why);
+    return read ? pe::Done() : pe::Refuse(pe::Refusal::BAD_INPUT, why);
 }
 
 }  // namespace pack

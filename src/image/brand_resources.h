@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "image/launcher_image.h"
+#include "image/result.h"
 #include "pe/pe_dialog.h"
 #include "resource.h"
 
@@ -19,9 +20,9 @@ enum { CAPTION_RESERVED = 40 };
 struct Branding;
 
 // The parts of ApplyBranding: the texts and wait classes, the icon, the version resource.
-bool ApplyTexts(const Branding& branding, pe::Launcher* launcher, std::string* why);
-bool ApplyIcon(const Branding& branding, pe::Launcher* launcher, std::string* why);
-bool ApplyVersion(const Branding& branding, pe::Launcher* launcher, std::string* why);
+pe::Result ApplyTexts(const Branding& branding, pe::Launcher* launcher);
+pe::Result ApplyIcon(const Branding& branding, pe::Launcher* launcher);
+pe::Result ApplyVersion(const Branding& branding, pe::Launcher* launcher);
 
 // The bytes of one resource leaf of the launcher.
 std::vector<unsigned char> LeafBytes(const pe::Launcher& launcher, const pe::ResourceLeaf& leaf);

@@ -20,10 +20,12 @@ bool Fail(std::string* why, const std::string& reason) {
 // The setting's text as UTF-16, checked to be showable in a box of `width` by `height`.
 bool TextFor(const Branding& b, const std::string& key, const std::string& utf8, int width,
              int height, std::u16string* text, std::string* why) {
-    std::string reason;
-    if (!pe::Utf8ToUtf16(utf8, text)) reason = "it is not valid UTF-8";
+    // The title is shown in the captions, in the system's caption font.
+    TextFont font = key == "title" ? TextFont::CAPTION : TextFont::DIALOG;
+    std::string reason = WhyTextBytesCannotFit(utf8.size(), width, height, font);
+    if (reason.empty() && !pe::Utf8ToUtf16(utf8, text)) reason = "it is not valid UTF-8";
     if (reason.empty()) reason = WhyTextIsUnfit(*text);
-    if (reason.empty()) reason = WhyTextDoesNotFit(*text, width, height);
+    if (reason.empty()) reason = WhyTextDoesNotFit(*text, width, height, font);
     return reason.empty() || Fail(why, b.Refusal(key, key, reason));
 }
 
@@ -130,29 +132,31 @@ bool BrandStrings(const Branding& b, pe::Launcher* l, std::string* why) {
 }
 
 bool CheckWaitClasses(const Branding& b, std::string* why) {
-    if (b.waitClasses.size() > MAX_WAIT_CLASSES)
+    std::string tooMany = WhyWaitClassCountIsBad(b.waitClasses.size());
+    if (!tooMany.empty())
         return Fail(why, b.Refusal("wait-window " + std::to_string(MAX_WAIT_CLASSES), "wait-window",
-                                   "at most " + std::to_string(MAX_WAIT_CLASSES) +
-                                       " window classes can be waited for"));
+                                   tooMany));
     for (size_t i = 0; i < b.waitClasses.size(); ++i) {
         const std::string& c = b.waitClasses[i];
         std::string reason = WhyWaitClassIsBad(c);
         if (!reason.empty())
             return Fail(why, b.Refusal("wait-window " + std::to_string(i),
-                                       "wait-window '" + c + "'", reason));
+                                       "wait-window " + pe::Quoted(c), reason));
     }
     return true;
 }
 
 }  // namespace
 
-bool ApplyTexts(const Branding& b, pe::Launcher* l, std::string* why) {
+pe::Result ApplyTexts(const Branding& b, pe::Launcher* l) {
+    std::string why;
     // The failure dialog first: its caption is the narrower, so a long title is refused
     // with the limit that binds.
-    if ((b.title || b.failure) && !BrandDialog(b, l, IDD_FAILURE_DIALOG, why)) return false;
-    if ((b.title || b.prompt || b.working) && !BrandDialog(b, l, IDD_LAUNCHER_DIALOG, why))
-        return false;
-    return CheckWaitClasses(b, why) && BrandStrings(b, l, why);
+    bool applied =
+        (!(b.title || b.failure) || BrandDialog(b, l, IDD_FAILURE_DIALOG, &why)) &&
+        (!(b.title || b.prompt || b.working) || BrandDialog(b, l, IDD_LAUNCHER_DIALOG, &why)) &&
+        CheckWaitClasses(b, &why) && BrandStrings(b, l, &why);
+    return applied ? pe::Done() : pe::Refuse(pe::Refusal::REFUSED, why);
 }
 
 }  // namespace pack

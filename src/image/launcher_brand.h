@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/launcher_image.h"
+#include "image/result.h"
 #include "pe/pe_icon.h"
 #include "pe/pe_version.h"
 
@@ -33,7 +34,7 @@ struct Branding {
 };
 
 // Rewrites the stub's resources for `branding`; says why a setting cannot be made.
-bool ApplyBranding(const Branding& branding, pe::Launcher* launcher, std::string* why);
+pe::Result ApplyBranding(const Branding& branding, pe::Launcher* launcher);
 
 // The branding a launcher shows, read from its resources.
 struct BrandingView {
@@ -45,10 +46,20 @@ struct BrandingView {
 };
 
 // Reads the branding and checks what the launcher relies on: both templates parse and hold
-// their controls, the wait classes are well-formed. Says why not.
-bool ReadBranding(const pe::Launcher& launcher, BrandingView* view, std::string* why);
+// their controls, the wait classes are well-formed.
+pe::Result ReadBranding(const pe::Launcher& launcher, BrandingView* view);
 
 // Why `name` cannot be a wait class, or "" when it can.
 std::string WhyWaitClassIsBad(const std::string& name);
+
+// Why a value of `bytes` of UTF-8 is too long for `key` (a wait class, a version field's value
+// or an icon's path) in any encoding, or "" when it might not be: checked before it is copied.
+std::string WhyValueBytesAreTooMany(const std::string& key, uint64_t bytes);
+
+// Why `count` wait classes are too many, or "" when they are not.
+std::string WhyWaitClassCountIsBad(size_t count);
+
+// Why `field` is not a version field, or "" when it is one.
+std::string WhyVersionFieldIsBad(const std::string& field);
 
 }  // namespace pack

@@ -12,21 +12,18 @@ std::string MemoryLimitText() {
 
 uint64_t MiBOf(uint64_t bytes) { return (bytes + (uint64_t(1) << 20) - 1) >> 20; }
 
-bool CheckLoadable(const Launcher& launcher, std::string* why) {
+Result CheckLoadable(const Launcher& launcher) {
     const Image& image = launcher.image;
     uint32_t memory =
         ByteReader(image.bytes, image.size).U32At(image.optionalOffset + OPTIONAL_SIZE_OF_IMAGE);
-    if (memory > MAX_LAUNCHER_MEMORY) {
-        *why = "it takes " + std::to_string(MiBOf(memory)) + " MiB in memory: " + MemoryLimitText();
-        return false;
-    }
-    if (!launcher.resources.inFileOrder) {
-        *why =
-            "a resource table is out of the order the system searches (names first, then "
-            "numbers rising): the launcher would not find its own resources";
-        return false;
-    }
-    return true;
+    if (memory > MAX_LAUNCHER_MEMORY)
+        return Refuse(Refusal::TOO_LARGE, "it takes " + std::to_string(MiBOf(memory)) +
+                                              " MiB in memory: " + MemoryLimitText());
+    if (!launcher.resources.inFileOrder)
+        return Refuse(Refusal::REFUSED,
+                      "a resource table is out of the order the system searches (names first, "
+                      "then numbers rising): the launcher would not find its own resources");
+    return Done();
 }
 
 }  // namespace pe

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "image/launcher_image.h"
+#include "image/result.h"
 
 namespace pe {
 
@@ -22,6 +23,6 @@ uint64_t MiBOf(uint64_t bytes);
 
 // Refuses a launcher the system cannot load or search: one past the memory limit, or with a
 // resource table out of the order the system's binary search needs.
-bool CheckLoadable(const Launcher& launcher, std::string* why);
+Result CheckLoadable(const Launcher& launcher);
 
 }  // namespace pe

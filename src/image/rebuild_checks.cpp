@@ -240,7 +240,10 @@ uint64_t ResourceFileEnd(const Launcher& stub) {
     return padded;
 }
 
-bool CheckRebuild(const Launcher& stub, const Rebuild& rebuild, std::string* why) {
+namespace {
+
+// The checks of a rebuild with a bool and the reason.
+bool RebuildFault(const Launcher& stub, const Rebuild& rebuild, std::string* why) {
     if (stub.image.directories[DIRECTORY_RESOURCE].address != ResourceSection(stub).virtualAddress)
         return Fail(why, "cannot rebuild: the resources do not begin their own section");
     return CheckDirectories(stub, rebuild, why) && CheckReferences(stub, rebuild, why) &&
@@ -249,7 +252,8 @@ bool CheckRebuild(const Launcher& stub, const Rebuild& rebuild, std::string* why
            CheckRelocations(stub.image, ResourceSection(stub).virtualAddress, why);
 }
 
-bool CheckSignature(const Launcher& stub, uint64_t* from, uint64_t* to, std::string* why) {
+// The signature's range with a bool and the reason.
+bool SignatureRange(const Launcher& stub, uint64_t* from, uint64_t* to, std::string* why) {
     const Directory& d = stub.image.directories[DIRECTORY_SECURITY];
     const Section& rs = ResourceSection(stub);
     *from = *to = stub.image.size;
@@ -272,6 +276,18 @@ bool CheckSignature(const Launcher& stub, uint64_t* from, uint64_t* to, std::str
     *from = d.address;
     *to = uint64_t(d.address) + d.size;
     return true;
+}
+
+}  // namespace
+
+Result CheckRebuild(const Launcher& stub, const Rebuild& rebuild) {
+    std::string why;
+    return RebuildFault(stub, rebuild, &why) ? Done() : Refuse(Refusal::REFUSED, why);
+}
+
+Result CheckSignature(const Launcher& stub, uint64_t* from, uint64_t* to) {
+    std::string why;
+    return SignatureRange(stub, from, to, &why) ? Done() : Refuse(Refusal::REFUSED, why);
 }
 
 }  // namespace pe

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "image/launcher_image.h"
+#include "image/result.h"
 
 namespace pe {
 
@@ -24,10 +25,10 @@ struct Rebuild {
 // Refuses a stub whose directories, what they lead to (as the loader follows them), base
 // relocations, sections' file data or symbol table lie in the resources, in bytes before them
 // that are dropped, or after them when what follows them moves.
-bool CheckRebuild(const Launcher& stub, const Rebuild& rebuild, std::string* why);
+Result CheckRebuild(const Launcher& stub, const Rebuild& rebuild);
 
 // The signature's file range [from, to), which is left out: it cannot stay valid. It must lie
 // at the end, after every section's data and the symbol table; empty when there is none.
-bool CheckSignature(const Launcher& stub, uint64_t* from, uint64_t* to, std::string* why);
+Result CheckSignature(const Launcher& stub, uint64_t* from, uint64_t* to);
 
 }  // namespace pe

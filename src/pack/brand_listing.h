@@ -8,10 +8,8 @@
 
 namespace pack {
 
-// Reads the launcher at `path` and its branding; `isLauncher` false (and true returned) for a
-// file that is not an executable. Says why a launcher's branding is broken.
-bool ReadFileBranding(const std::string& path, BrandingView* view, bool* isLauncher,
-                      std::string* why);
+// Reads the launcher at `path` and its branding; refuses a launcher whose branding is broken.
+pe::Result ReadFileBranding(const std::string& path, BrandingView* view);
 
 // One "key<TAB>value" line per setting; tabs, line breaks and backslashes escaped as \t, \n, \\.
 void PrintBranding(const BrandingView& view, std::ostream& out);

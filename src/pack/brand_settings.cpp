@@ -1,11 +1,16 @@
 // The settings file read line by line, and the two sources of settings laid over each other.
 #include "pack/brand_settings.h"
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string_view>
+#include <utility>
 
+#include "pack/compress_settings.h"
 #include "pack/mapped_file.h"
+#include "pe/pe_text.h"
 
 namespace pack {
 
@@ -19,19 +24,31 @@ bool Fail(std::string* why, const std::string& reason) {
 // A settings file or an icon, bounded: a larger one is a wrong file, not branding.
 enum : uint64_t { SMALL_FILE_LIMIT = 16 << 20 };
 
+// Longer than any key: such a key is unknown, and not copied to be looked up.
+enum : size_t { KEY_BYTES_LIMIT = 64 };
+
+// Maps a file of at most 16 MiB.
+bool OpenSmallFile(const std::string& path, MappedFile* file, std::string* why) {
+    if (!file->Open(path, why)) return false;
+    if (file->size() <= SMALL_FILE_LIMIT) return true;
+    return Fail(why, std::to_string(file->size()) + " bytes; at most 16 MiB (" +
+                         std::to_string(uint64_t(SMALL_FILE_LIMIT)) + " bytes) are read");
+}
+
 bool ReadSmallFile(const std::string& path, std::vector<unsigned char>* bytes, std::string* why) {
     MappedFile file;
-    if (!file.Open(path, why)) return false;
-    if (file.size() > SMALL_FILE_LIMIT) return Fail(why, "larger than 16 MiB");
+    if (!OpenSmallFile(path, &file, why)) return false;
     bytes->assign(file.data(), file.data() + file.size());
     return true;
 }
 
-std::string Trim(const std::string& text) {
+std::string_view Trim(std::string_view text) {
     size_t from = text.find_first_not_of(" \t");
-    if (from == std::string::npos) return "";
+    if (from == std::string_view::npos) return {};
     return text.substr(from, text.find_last_not_of(" \t") - from + 1);
 }
+
+std::string Trim(const std::string& text) { return std::string(Trim(std::string_view(text))); }
 
 // The field name of a version setting ("FileVersion" of "FileVersion = 1.2"); "" when malformed.
 std::string VersionKey(const std::string& value) {
@@ -55,32 +72,56 @@ std::string SettingId(const BrandSetting& s, const Branding& b) {
     return Identity(s);
 }
 
-bool ReadLine(const std::string& line, BrandSetting* setting, std::string* why) {
-    size_t equals = line.find('=');
-    if (equals == std::string::npos) return Fail(why, "malformed line: expected key = value");
-    setting->key = Trim(line.substr(0, equals));
-    setting->value = Trim(line.substr(equals + 1));
-    bool repeatable;
-    if (!IsBrandKey(setting->key, &repeatable))
-        return Fail(why, "unknown key '" + setting->key + "'");
-    if (setting->value.empty()) return Fail(why, "'" + setting->key + "' has no value");
-    if (setting->key == "version-info" && VersionKey(setting->value).empty())
-        return Fail(why, "version-info wants FIELD=VALUE");
-    return true;
+// Why a value of `key` is too long to keep, named as the refusals after reading name it.
+std::string WhyValueIsTooLong(const std::string& key, std::string_view value) {
+    size_t equals = value.find('=');
+    if (key == "version-info" && equals == std::string_view::npos) return "";
+    std::string_view checked = key == "version-info" ? Trim(value.substr(equals + 1)) : value;
+    std::string reason = WhyValueBytesAreTooMany(key, checked.size());
+    if (reason.empty()) return "";
+    if (key == "version-info")
+        return key + " " + pe::Clipped(Trim(value.substr(0, equals))) + ": " + reason;
+    return key + " " + pe::Quoted(value) + ": " + reason;
 }
 
-std::vector<std::string> Lines(const std::vector<unsigned char>& bytes) {
-    std::string text(bytes.begin(), bytes.end());
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a byte-order mark
-    std::vector<std::string> lines;
-    size_t from = 0;
-    for (size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
-        lines.push_back(text.substr(from, at - from));
-    if (from < text.size()) lines.push_back(text.substr(from));
-    for (std::string& line : lines) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+// The line's key and value; the value's bytes are checked before they are copied.
+bool ReadLine(std::string_view line, BrandSetting* setting, std::string* why) {
+    size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return Fail(why, "malformed line: expected key = value");
+    std::string_view key = Trim(line.substr(0, equals)), value = Trim(line.substr(equals + 1));
+    bool repeatable;
+    if (!IsBrandKey(std::string(key.substr(0, KEY_BYTES_LIMIT)), &repeatable) ||
+        key.size() > KEY_BYTES_LIMIT)
+        return Fail(why, "unknown key " + pe::Quoted(key));
+    setting->key = std::string(key);
+    std::string tooLong = WhyValueIsTooLong(setting->key, value);
+    if (!tooLong.empty()) return Fail(why, tooLong);
+    setting->value = std::string(value);
+    if (setting->value.empty()) return Fail(why, "'" + setting->key + "' has no value");
+    if (setting->key != "version-info") return true;
+    std::string field = VersionKey(setting->value);
+    if (field.empty()) return Fail(why, "version-info wants FIELD=VALUE");
+    // Refused here, so that no more than the known fields are ever kept.
+    std::string reason = WhyVersionFieldIsBad(field);
+    return reason.empty() || Fail(why, "version-info " + field + ": " + reason);
+}
+
+// The lines of a file's bytes, handed one by one to `visit` with their numbers, without their
+// line ends; a byte-order mark at the start is dropped. Stops when `visit` returns false.
+template <typename Visit>
+bool ForEachLine(const unsigned char* bytes, uint64_t size, Visit visit) {
+    const char* at = reinterpret_cast<const char*>(bytes);
+    const char* end = at + size;
+    if (size >= 3 && std::string(at, 3) == "\xEF\xBB\xBF") at += 3;
+    for (size_t number = 1; at < end; ++number) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
+        if (!lineEnd) lineEnd = end;
+        const char* last = lineEnd;
+        if (last > at && last[-1] == '\r') --last;
+        if (!visit(std::string_view(at, size_t(last - at)), number)) return false;
+        at = lineEnd + 1;
     }
-    return lines;
+    return true;
 }
 
 void SetFrom(const BrandSetting& s, Branding* b) {
@@ -94,77 +135,115 @@ void SetFrom(const BrandSetting& s, Branding* b) {
 
 }  // namespace
 
-const std::vector<OptionDef>& BrandOptions() {
-    static const std::vector<OptionDef> options = {
-        {"title", 0, "TEXT", false, "the caption of the question and of the failure dialog"},
-        {"prompt", 0, "TEXT", false, "the question"},
-        {"working", 0, "TEXT", false, "the text shown in its place after Yes"},
-        {"failure", 0, "TEXT", false, "the failure dialog's text"},
-        {"icon", 0, "FILE.ico", false, "the icon, from a .ico file"},
-        {"version-info", 0, "FIELD=VALUE", true, "a version field (FileVersion, ProductName, ...)"},
-        {"wait-window", 0, "CLASS", true,
-         "a window class to wait for in place of the built-in ones"},
+const std::vector<BrandKey>& BrandKeys() {
+    static const std::vector<BrandKey> keys = {
+        {{"title", 0, "TEXT", false, "the caption of the question and of the failure dialog"},
+         "one line as wide as the failure dialog's caption (its width less 40 units)"},
+        {{"prompt", 0, "TEXT", false, "the question"},
+         "as many lines as its box holds (8 units a line), each as wide as the box"},
+        {{"working", 0, "TEXT", false, "the text shown in its place after Yes"},
+         "as the question: it is shown in the question's box"},
+        {{"failure", 0, "TEXT", false, "the failure dialog's text"},
+         "as many lines and as wide as the failure dialog's static holds"},
+        {{"icon", 0, "FILE.ico", false, "the icon, from a .ico file"},
+         "a .ico file of at most 16 MiB and 1 to 64 images (bitmaps or PNG)"},
+        {{"version-info", 0, "FIELD=VALUE", true,
+          "a version field (FileVersion, ProductName, ...)"},
+         "each field once, one line of at most 255 characters; FileVersion and ProductVersion "
+         "1 to 4 numbers of 0-65535"},
+        {{"wait-window", 0, "CLASS", true,
+          "a window class to wait for in place of the built-in ones"},
+         "at most 8, each of 1 to 255 printable ASCII characters; not #32770, the dialogs'"},
     };
-    return options;
+    return keys;
 }
 
 bool IsBrandKey(const std::string& key, bool* repeatable) {
-    for (const OptionDef& o : BrandOptions()) {
-        if (key == o.name) return *repeatable = o.repeatable, true;
+    for (const std::vector<BrandKey>* table : {&BrandKeys(), &CompressKeys()}) {
+        for (const BrandKey& k : *table) {
+            if (key == k.option.name) return *repeatable = k.option.repeatable, true;
+        }
     }
     return false;
 }
 
-bool ReadBrandSettings(const std::string& path, std::vector<BrandSetting>* settings,
+namespace {
+
+// ReadBrandSettings with a bool and the reason.
+bool ReadSettingsLines(const std::string& path, std::vector<BrandSetting>* settings,
                        std::string* why) {
-    std::vector<unsigned char> bytes;
-    if (!ReadSmallFile(path, &bytes, why)) return Fail(why, path + ": cannot be read: " + *why);
-    std::vector<std::string> lines = Lines(bytes);
+    MappedFile file;
+    if (!OpenSmallFile(path, &file, why)) return Fail(why, path + ": cannot be read: " + *why);
     std::set<std::string> seen;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::string line = Trim(lines[i]);
-        if (line.empty() || line[0] == '#') continue;
+    size_t waits = 0;
+    // Every setting that is kept is refused when given twice, and the wait classes past the
+    // last one allowed: what is held stays bounded, whatever the file's length.
+    return ForEachLine(file.data(), file.size(), [&](std::string_view text, size_t number) {
+        std::string_view line = Trim(text);
+        if (line.empty() || line[0] == '#') return true;
         BrandSetting s;
-        s.fileLine = path + ":" + std::to_string(i + 1);
+        s.fileLine = path + ":" + std::to_string(number);
         std::string where = s.fileLine + ": ";
         if (!ReadLine(line, &s, why)) return Fail(why, where + *why);
         if (s.key != "wait-window" && !seen.insert(Identity(s)).second)
             return Fail(why, where + Identity(s) + " is given twice");
+        std::string tooMany = WhyWaitClassCountIsBad(waits += s.key == "wait-window");
+        if (!tooMany.empty()) return Fail(why, where + "wait-window: " + tooMany);
         if (s.key == "icon" && std::filesystem::path(s.value).is_relative())
             s.value = (std::filesystem::path(path).parent_path() / s.value).string();
-        settings->push_back(s);
-    }
-    return true;
+        settings->push_back(std::move(s));
+        return true;
+    });
 }
 
-bool MakeBranding(const std::vector<BrandSetting>& fromFile,
-                  const std::vector<BrandSetting>& fromCommandLine, Branding* b, std::string* why) {
+// MakeBranding with a bool and the reason.
+bool Merge(const std::vector<BrandSetting>& fromFile,
+           const std::vector<BrandSetting>& fromCommandLine, Branding* b, std::string* why) {
     std::set<std::string> overridden;
     bool cliWaits = false;
     for (const BrandSetting& s : fromCommandLine) {
         overridden.insert(Identity(s));
         cliWaits = cliWaits || s.key == "wait-window";
     }
-    std::vector<BrandSetting> merged;
+    // Pointers, so that no value is copied more than into the branding.
+    std::vector<const BrandSetting*> merged;
     for (const BrandSetting& s : fromFile) {
         if (!overridden.count(Identity(s)) && !(cliWaits && s.key == "wait-window"))
-            merged.push_back(s);
+            merged.push_back(&s);
     }
-    merged.insert(merged.end(), fromCommandLine.begin(), fromCommandLine.end());
-    for (const BrandSetting& s : merged) {
+    for (const BrandSetting& s : fromCommandLine) merged.push_back(&s);
+    for (const BrandSetting* setting : merged) {
+        const BrandSetting& s = *setting;
         if (!s.fileLine.empty()) b->fileLines[SettingId(s, *b)] = s.fileLine;
         if (s.key != "version-info") {
             SetFrom(s, b);
             continue;
         }
         if (VersionKey(s.value).empty())
-            return Fail(why,
-                        b->Refusal(s.key, "version-info '" + s.value + "'", "wants FIELD=VALUE"));
+            return Fail(
+                why, b->Refusal(s.key, "version-info " + pe::Quoted(s.value), "wants FIELD=VALUE"));
         b->versionInfo.push_back({VersionKey(s.value), VersionValue(s.value)});
     }
     if (b->iconPath && !ReadSmallFile(*b->iconPath, &b->icon, why))
-        return Fail(why, b->Refusal("icon", "icon " + *b->iconPath, "cannot be read: " + *why));
+        return Fail(why, b->Refusal("icon", "icon " + pe::ClippedPath(*b->iconPath),
+                                    "cannot be read: " + *why));
     return true;
+}
+
+}  // namespace
+
+pe::Result ReadBrandSettings(const std::string& path, std::vector<BrandSetting>* settings) {
+    std::string why;
+    return ReadSettingsLines(path, settings, &why) ? pe::Done()
+                                                   : pe::Refuse(pe::Refusal::BAD_INPUT, why);
+}
+
+pe::Result MakeBranding(const std::vector<BrandSetting>& fromFile,
+                        const std::vector<BrandSetting>& fromCommandLine, Branding* branding) {
+    std::string why;
+    return Merge(fromFile, fromCommandLine, branding, &why)
+               ? pe::Done()
+               : pe::Refuse(pe::Refusal::BAD_INPUT, why);
 }
 
 }  // namespace pack

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
 #include "image/launcher_brand.h"
 
 namespace pack {
@@ -17,23 +16,38 @@ struct BrandSetting {
     std::string fileLine;
 };
 
-// wrap's branding options; their long names are the settings file's keys.
-const std::vector<OptionDef>& BrandOptions();
+// How a setting is offered on the command line too: its key, the option's long name there.
+struct SettingDef {
+    const char* name;
+    char letter;            // its short option, or 0 when there is none
+    const char* valueName;  // what its value is called in help
+    bool repeatable;
+    const char* help;                 // one line
+    const char* bareValue = nullptr;  // the value of the option given without one, if it may be
+};
 
-// Whether `key` is a setting's key; those marked repeatable may come more than once.
+// One branding setting: its definition, and the limits of its value as help shows them.
+struct BrandKey {
+    SettingDef option;
+    const char* limits;
+};
+
+// The settings, one row each.
+const std::vector<BrandKey>& BrandKeys();
+
+// Whether `key` is a setting's key (branding or compression); those marked repeatable may come
+// more than once.
 bool IsBrandKey(const std::string& key, bool* repeatable);
 
 // Reads `key = value` lines (`#` comments, blank lines, UTF-8); an unknown key, a malformed
-// line or a setting given twice is refused with the file and line in `why`. A relative icon
-// path is taken from the file's folder.
-bool ReadBrandSettings(const std::string& path, std::vector<BrandSetting>* settings,
-                       std::string* why);
+// line, a setting given twice or one too many is refused with the file and line. A relative
+// icon path is taken from the file's folder.
+pe::Result ReadBrandSettings(const std::string& path, std::vector<BrandSetting>* settings);
 
 // The branding of the file's settings with the command line's over them: a text, the icon or
 // a version field given on the command line replaces the file's; wait windows given there
 // replace the file's list. Reads the icon file.
-bool MakeBranding(const std::vector<BrandSetting>& fromFile,
-                  const std::vector<BrandSetting>& fromCommandLine, Branding* branding,
-                  std::string* why);
+pe::Result MakeBranding(const std::vector<BrandSetting>& fromFile,
+                        const std::vector<BrandSetting>& fromCommandLine, Branding* branding);
 
 }  // namespace pack

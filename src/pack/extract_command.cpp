@@ -4,13 +4,13 @@
 #include <memory>
 #include <set>
 
-#include "cli/cli.h"
-#include "cli/progress.h"
+#include "pack/compressed_listing.h"
 #include "pack/launcher_file.h"
 #include "pack/output_file.h"
 #include "pack/payload_listing.h"
 #include "pack/temporary_files.h"
 #include "pack/windows_names.h"
+#include "pack/work.h"
 
 namespace pack {
 
@@ -26,7 +26,7 @@ struct Extraction {
     std::string input;  // the file extracted, never replaced
     fs::path folder;
     bool force;
-    Progress& progress;
+    ProgressRun& progress;
     std::string subject = "";  // what a failure is about
     std::string why = "";
 
@@ -83,7 +83,7 @@ bool CheckPlaces(Extraction* x) {
 // Writes an entry's data in pieces, so that the progress moves within a large entry; each
 // piece's pages of the input are let go once written, so memory stays small.
 bool WriteData(OutputFile& file, const PayloadFile& payload, const ListedEntry& entry,
-               Progress& progress) {
+               ProgressRun& progress) {
     ProgressSink counted(file, progress);
     const unsigned char* data = payload.data() + entry.dataOffset;
     for (uint64_t done = 0; done < entry.size; done += PIECE_BYTES) {
@@ -94,8 +94,48 @@ bool WriteData(OutputFile& file, const PayloadFile& payload, const ListedEntry& 
     return true;
 }
 
+// Writes each entry of a compressed payload as the decoder hands it out, as WriteAll does.
+class DecodedEntries : public EntryVisitor {
+  public:
+    DecodedEntries(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files)
+        : m_x(*x), m_files(*files) {}
+    bool Begin(const ListedEntry& entry) override {
+        m_files.push_back(std::make_unique<OutputFile>());
+        m_path = m_x.PathOf(entry);
+        std::string why;
+        m_sink = std::make_unique<ProgressSink>(*m_files.back(), m_x.progress);
+        return m_files.back()->Create(m_path, &why) || m_x.Fail(m_path, why);
+    }
+    bool Data(const unsigned char* bytes, size_t size) override {
+        return m_sink->Write(bytes, size) ||
+               m_x.Fail(m_path, "cannot be written: " + m_files.back()->WriteError());
+    }
+    bool End() override {
+        std::string why;
+        return m_files.back()->Close(&why) || m_x.Fail(m_path, why);
+    }
+
+  private:
+    Extraction& m_x;
+    std::vector<std::unique_ptr<OutputFile>>& m_files;
+    std::unique_ptr<ProgressSink> m_sink;
+    std::string m_path;
+};
+
+// Decodes the payload once more, now checked whole, writing its entries on the way.
+bool WriteAllDecoded(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
+    DecodedEntries entries(x, files);
+    CompressedListing c =
+        ListCompressed(x->payload.data(), x->payload.size(), OUR_DECODER, &entries);
+    if (c.visitorStopped) return false;
+    if (!c.listing.fault.empty()) return x->Fail(x->input, "refused: " + c.listing.fault);
+    if (c.listing.entries.size() == x->listing.entries.size()) return true;
+    return x->Fail(x->input, "changed while it was read");
+}
+
 // Writes each entry under a unique name in the folder; none is at its own name yet.
 bool WriteAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
+    if (x->payload.isCompressed()) return WriteAllDecoded(x, files);
     for (const ListedEntry& entry : x->listing.entries) {
         files->push_back(std::make_unique<OutputFile>());
         OutputFile& file = *files->back();
@@ -171,29 +211,37 @@ uint64_t TotalBytes(const PayloadListing& listing) {
 
 }  // namespace
 
-int RunExtract(const Options& options, std::ostream& out, std::ostream& err) {
-    if (!options.Has("output")) return BadUsage(err, "extract", "no folder given (-o DIR)");
-    const std::string& file = options.operands[0];
+pe::Result ExtractFile(const ExtractRequest& request, WorkSink& sink, Extracted* extracted) {
+    if (request.folder.empty()) return pe::Refuse(pe::Refusal::MISUSE, "no folder given (-o DIR)");
+    const std::string& file = request.file;
     PayloadFile payload;
-    if (!ReadPayloadFile(file, &payload, err)) return EXIT_BAD_INPUT;
-    PayloadListing listing = ListPayload(payload.data(), payload.size());
-    std::string why = listing.reachedEnd ? NameFault(listing) : listing.fault;
-    if (!why.empty()) return Fail(err, file, "refused: " + why);
+    pe::Result read = ReadPayloadFile(file, &payload);
+    if (!read.ok()) return read;
+    PayloadListing listing =
+        payload.isCompressed()
+            ? ListCompressed(payload.data(), payload.size(), OUR_DECODER, nullptr).listing
+            : ListPayload(payload.data(), payload.size());
+    // A compressed payload is written only when its stream decoded whole with its CRC.
+    bool whole = listing.reachedEnd && (!payload.isCompressed() || listing.fault.empty() ||
+                                        listing.fault == ListFault(listing));
+    std::string why = whole ? NameFault(listing) : listing.fault;
+    if (!why.empty()) return RefuseAbout(file, "refused: " + why);
     if (!listing.fault.empty())
-        Warn(options, err, file, "the launcher would refuse it: " + listing.fault);
-    Progress progress(err, ShowsProgress(options), TotalBytes(listing));
-    Extraction x{payload, listing, file, options.Value("output"), options.Has("force"), progress};
+        sink.Warning(file, "the launcher would refuse it: " + listing.fault);
+    ProgressRun progress(sink, TotalBytes(listing));
+    Extraction x{payload, listing, file, request.folder, request.force, progress};
     int made;
     {
         SignalsHeld held;  // a folder made is registered before a signal can stop the run
-        if (!MakeFolder(x.folder, &made, &why)) return Fail(err, x.folder.string(), why);
+        if (!MakeFolder(x.folder, &made, &why)) return RefuseAbout(x.folder.string(), why);
     }
     bool written = ExtractInto(&x, made);
     progress.Finish();
-    if (!written) return Fail(err, x.subject, x.why);
-    out << "extracted " << listing.entries.size() << " entries, " << TotalBytes(listing)
-        << " bytes, into " << x.folder.string() << '\n';
-    return EXIT_OK;
+    if (!written) return RefuseAbout(x.subject, x.why);
+    extracted->entries = listing.entries.size();
+    extracted->bytes = TotalBytes(listing);
+    extracted->folder = x.folder.string();
+    return pe::Done();
 }
 
 }  // namespace pack

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "cli/cli.h"
 #include "image/launcher_image.h"
 #include "image/loadable.h"
+#include "pack/work_sink.h"
 #include "payload/payload_walk.h"
 #include "pe/pe_bytes.h"
 
@@ -33,43 +33,44 @@ bool LooksLikeLauncher(const unsigned char* bytes, uint64_t size) {
     return pe + 4 <= size && file.U32At(size_t(pe)) == 0x00004550;
 }
 
-bool FindPayload(const unsigned char* bytes, uint64_t size, uint64_t* offset, uint64_t* length,
-                 std::string* why) {
-    *offset = 0;
-    *length = size;
-    if (!LooksLikeLauncher(bytes, size)) {
-        *why = FirstRecordFault(bytes, size);
-        if (!why->empty())
-            *why = "neither a launcher nor a payload (as a payload, record 1 at offset 0: " + *why +
-                   ")";
-        return why->empty();
-    }
-    pe::Launcher launcher;
-    if (size > SIZE_MAX || !pe::ReadLauncher(bytes, size_t(size), &launcher, why)) {
-        *why = "broken launcher: " + *why;
-        return false;
-    }
-    *offset = launcher.payload->fileOffset;
-    *length = launcher.payload->dataSize;
-    return true;
-}
-
-bool CheckLoads(const PayloadFile& file, std::string* why) {
-    pe::Launcher launcher;
-    return pe::ReadLauncher(file.m_file.data(), size_t(file.m_file.size()), &launcher, why) &&
-           pe::CheckLoadable(launcher, why);
-}
-
-bool ReadPayloadFile(const std::string& path, PayloadFile* payload, std::ostream& err) {
+pe::Result FindPayload(const unsigned char* bytes, uint64_t size, PayloadPlace* place) {
+    *place = {0, size, false};
     std::string why;
-    bool read = payload->m_file.Open(path, &why);
-    if (!read) why = "cannot be read: " + why;
+    if (!LooksLikeLauncher(bytes, size)) {
+        why = FirstRecordFault(bytes, size);
+        if (why.empty()) return pe::Done();
+        return pe::Refuse(
+            pe::Refusal::BAD_INPUT,
+            "neither a launcher nor a payload (as a payload, record 1 at offset 0: " + why + ")");
+    }
+    pe::Launcher launcher;
+    pe::Result read = size > SIZE_MAX ? pe::Refuse(pe::Refusal::TOO_LARGE, "too large to be read")
+                                      : pe::ReadLauncher(bytes, size_t(size), &launcher);
+    if (!read.ok()) return pe::Refuse(read.kind, "broken launcher: " + read.text);
+    place->compressed = launcher.payloadId == pe::PAYLOAD_COMPRESSED_ID;
+    place->offset = launcher.payload->fileOffset;
+    place->length = launcher.payload->dataSize;
+    return pe::Done();
+}
+
+pe::Result CheckLoads(const PayloadFile& file) {
+    pe::Launcher launcher;
+    pe::Result read = pe::ReadLauncher(file.m_file.data(), size_t(file.m_file.size()), &launcher);
+    return read.ok() ? pe::CheckLoadable(launcher) : read;
+}
+
+pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload) {
+    std::string why;
+    if (!payload->m_file.Open(path, &why)) return RefuseAbout(path, "cannot be read: " + why);
     const unsigned char* bytes = payload->m_file.data();
     uint64_t size = payload->m_file.size();
-    payload->m_launcher = read && LooksLikeLauncher(bytes, size);
-    if (read && FindPayload(bytes, size, &payload->m_offset, &payload->m_size, &why)) return true;
-    Fail(err, path, why);
-    return false;
+    payload->m_launcher = LooksLikeLauncher(bytes, size);
+    PayloadPlace place;
+    pe::Result found = FindPayload(bytes, size, &place);
+    payload->m_offset = place.offset;
+    payload->m_size = place.length;
+    payload->m_compressed = place.compressed;
+    return About(path, found);
 }
 
 }  // namespace pack

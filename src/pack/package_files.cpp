@@ -39,7 +39,9 @@ std::string CheckFile(const std::string& path, PackageFile* file) {
     file->size = fs::file_size(path, code);
     if (code) return "cannot be read: " + code.message();
     if (file->size == 0) return "is empty (a payload cannot carry an empty file)";
-    if (file->size > UINT32_MAX) return "is too large for one entry (4 GiB or more)";
+    if (file->size > UINT32_MAX)
+        return "is too large for one entry: " + std::to_string(file->size) + " bytes; at most " +
+               std::to_string(UINT32_MAX) + " fit";
     std::string why = CheckEntryName(file->name);
     if (why.empty()) why = WindowsNameFault(file->name);
     return why.empty() ? "" : "cannot be an entry: " + why;
@@ -47,37 +49,32 @@ std::string CheckFile(const std::string& path, PackageFile* file) {
 
 }  // namespace
 
-bool PackagePaths(const std::vector<std::string>& args, std::vector<std::string>* paths,
-                  std::string* why) {
+pe::Result PackagePaths(const std::vector<std::string>& args, std::vector<std::string>* paths) {
     std::error_code code;
     if (args.size() != 1 || !fs::is_directory(args[0], code)) {
         *paths = args;
-        return true;
+        return pe::Done();
     }
     for (fs::directory_iterator it(args[0], code), end; !code && it != end; it.increment(code))
         paths->push_back(it->path().string());
     std::sort(paths->begin(), paths->end());
-    if (code) *why = args[0] + ": cannot be read: " + code.message();
-    return !code;
+    if (!code) return pe::Done();
+    return pe::Refuse(pe::Refusal::BAD_INPUT, args[0] + ": cannot be read: " + code.message());
 }
 
-bool CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile>* files,
-                  std::string* why) {
+pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile>* files) {
     std::vector<std::string> names;
     for (const std::string& path : paths) {
         PackageFile file;
-        *why = CheckFile(path, &file);
-        if (!why->empty()) {
-            *why = path + ": " + *why;
-            return false;
-        }
+        std::string why = CheckFile(path, &file);
+        if (!why.empty()) return pe::Refuse(pe::Refusal::BAD_INPUT, path + ": " + why);
         files->push_back(file);
         names.push_back(file.name);
     }
-    *why = CheckEntryList(names);
-    if (why->empty()) *why = CaseDuplicate(names);
-    if (!why->empty()) *why = "the package is refused: " + *why;
-    return why->empty();
+    std::string why = CheckEntryList(names);
+    if (why.empty()) why = CaseDuplicate(names);
+    if (why.empty()) return pe::Done();
+    return pe::Refuse(pe::Refusal::BAD_INPUT, "the package is refused: " + why);
 }
 
 uint64_t PackagePayload::Size() const {

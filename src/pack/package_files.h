@@ -7,6 +7,7 @@
 
 #include "image/launcher_image.h"
 #include "image/loadable.h"
+#include "image/result.h"
 
 namespace pack {
 
@@ -20,15 +21,13 @@ struct PackageFile {
 };
 
 // The files that `args` name: the FILEs in the order given, or the files of one directory in
-// the order of their names. Says why a directory cannot be read.
-bool PackagePaths(const std::vector<std::string>& args, std::vector<std::string>* paths,
-                  std::string* why);
+// the order of their names. Refuses a directory that cannot be read.
+pe::Result PackagePaths(const std::vector<std::string>& args, std::vector<std::string>* paths);
 
 // Each file must be a readable regular file, not empty, below 4 GiB and a valid entry whose name
 // Windows keeps as given, and the list must be one the launcher accepts, with no two names one
-// file on Windows; otherwise says why and returns false.
-bool CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile>* files,
-                  std::string* why);
+// file on Windows; otherwise it is refused.
+pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile>* files);
 
 // The package's records and end marker, read from the files as they are written out.
 class PackagePayload : public pe::PayloadSource {

@@ -1,4 +1,4 @@
-// A fixed table of paths read by the signal handler without locks or allocation: a slot holds
+// A fixed table of paths read by a signal handler without locks or allocation: a slot holds
 // a path allocated outside the handler, swapped in and out atomically (the tool runs on one
 // thread, so only the handler races with the table's owner).
 #include "pack/temporary_files.h"
@@ -29,43 +29,23 @@ struct Slot {
 Slot g_slots[SLOTS];
 
 #ifdef _WIN32
-const int kSignals[] = {SIGINT, SIGTERM};
 void RemoveFile(const char* path) { _unlink(path); }
 void RemoveFolder(const char* path) { _rmdir(path); }
 #else
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 void RemoveFile(const char* path) { ::unlink(path); }
 void RemoveFolder(const char* path) { ::rmdir(path); }
 #endif
 
-// Only async-signal-safe calls: unlink, rmdir, signal, raise.
-extern "C" void RemoveAndReraise(int number) {
+}  // namespace
+
+void RemoveTemporaries() {
+    static_assert(std::atomic<char*>::is_always_lock_free, "the handler must not lock");
     for (bool folders : {false, true}) {
         for (Slot& slot : g_slots) {
             char* path = slot.path.load();
             if (path && slot.folder.load() == folders)
                 folders ? RemoveFolder(path) : RemoveFile(path);
         }
-    }
-    std::signal(number, SIG_DFL);
-    std::raise(number);
-}
-
-}  // namespace
-
-void RemoveTemporariesOnSignals() {
-    static_assert(std::atomic<char*>::is_always_lock_free, "the handler must not lock");
-    for (int number : kSignals) {
-#ifdef _WIN32
-        std::signal(number, RemoveAndReraise);
-#else
-        // A signal ignored from the start (nohup, a background job) stays ignored.
-        struct sigaction action = {}, before = {};
-        if (::sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-        action.sa_handler = RemoveAndReraise;
-        sigfillset(&action.sa_mask);  // one handler at a time
-        ::sigaction(number, &action, nullptr);
-#endif
     }
 }
 
@@ -95,7 +75,7 @@ SignalsHeld::~SignalsHeld() {}
 SignalsHeld::SignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (int number : kSignals) sigaddset(&held, number);
+    for (int number : CLEANUP_SIGNALS) sigaddset(&held, number);
     ::sigprocmask(SIG_BLOCK, &held, &m_saved);
 }
 SignalsHeld::~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &m_saved, nullptr); }

@@ -6,9 +6,17 @@
 
 namespace pack {
 
-// Has SIGINT, SIGTERM and SIGHUP (SIGINT and SIGTERM on Windows) remove every path still
-// registered, then end the run by the same signal. SIGKILL or a power cut leaves them.
-void RemoveTemporariesOnSignals();
+// The signals whose handler removes what is registered (the command line installs it), and
+// which SignalsHeld holds back. SIGKILL or a power cut leaves the paths.
+#ifdef _WIN32
+inline constexpr int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM};
+#else
+inline constexpr int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+#endif
+
+// Removes every path still registered, the files before the folders: with async-signal-safe
+// calls only, without locks or allocation, for a signal handler.
+void RemoveTemporaries();
 
 // Registers `path` (a folder is removed after the files, and only when empty); returns the
 // handle that forgets it, or -1 when the table is full.

@@ -1,27 +1,102 @@
 // launcher-pack verify: whether the launcher would accept a payload, its own or a launcher's.
-#include "cli/cli.h"
+#include <algorithm>
+#include <vector>
+
+#include "compress/reference_decoder.h"
+#include "pack/compressed_listing.h"
 #include "pack/brand_listing.h"
+#include "pack/entry_warnings.h"
 #include "pack/launcher_file.h"
+#include "pack/payload_builder.h"
 #include "pack/payload_listing.h"
+#include "pack/work.h"
 
 namespace pack {
 
-int RunVerify(const Options& options, std::ostream& out, std::ostream& err) {
-    const std::string& file = options.operands[0];
+namespace {
+
+// The launcher accepts any setup.exe; one that Windows will not start gets a warning.
+void WarnAboutInstallerBytes(const std::string& file, const std::string& name,
+                             const unsigned char* bytes, uint64_t size, WorkSink& sink) {
+    std::string why = InstallerWarning(bytes, size);
+    if (!why.empty()) sink.Warning(file, "its " + name + ": " + why);
+}
+
+void WarnAboutInstaller(const std::string& file, const PayloadFile& payload,
+                        const PayloadListing& listing, WorkSink& sink) {
+    for (const ListedEntry& e : listing.entries) {
+        if (!IsInstallerEntry(e.name)) continue;
+        WarnAboutInstallerBytes(file, e.name, payload.data() + e.dataOffset, e.size, sink);
+    }
+}
+
+// Keeps the first bytes of setup.exe as they are decoded: enough for the warning's headers.
+class InstallerHead : public EntryVisitor {
+  public:
+    bool Begin(const ListedEntry& entry) override {
+        m_taking = IsInstallerEntry(entry.name);
+        if (m_taking) name = entry.name;
+        return true;
+    }
+    bool Data(const unsigned char* bytes, size_t n) override {
+        size_t room = m_taking && head.size() < HEAD_BYTES ? HEAD_BYTES - head.size() : 0;
+        head.insert(head.end(), bytes, bytes + std::min(room, n));
+        return true;
+    }
+    bool End() override { return !(m_taking = false); }
+
+    std::string name;  // as stored; its headers are read from `head`, its first 64 KiB
+    std::vector<unsigned char> head;
+
+  private:
+    static constexpr size_t HEAD_BYTES = 1 << 16;
+    bool m_taking = false;
+};
+
+// A compressed payload decoded by liblzma (the reference, where this build has it) and by our
+// own decoder, each walked and checked whole; "" or the first fault, and what checked it.
+std::string CheckCompressed(const PayloadFile& payload, PayloadListing* listing,
+                            InstallerHead* installer, std::string* checkedBy) {
+    bool reference = compress::ReferenceDecoderAvailable();
+    if (reference) {
+        CompressedListing c =
+            ListCompressed(payload.data(), payload.size(), REFERENCE_DECODER, nullptr);
+        if (!c.listing.fault.empty()) return c.listing.fault;
+    }
+    CompressedListing ours = ListCompressed(payload.data(), payload.size(), OUR_DECODER, installer);
+    *listing = ours.listing;
+    *checkedBy = reference ? "decoded by liblzma and by our own decoder"
+                           : "decoded by our own decoder only: this build has no liblzma";
+    return ours.listing.fault;
+}
+
+}  // namespace
+
+pe::Result VerifyFile(const VerifyRequest& request, WorkSink& sink, Verified* verified) {
+    const std::string& file = request.file;
     PayloadFile payload;
-    if (!ReadPayloadFile(file, &payload, err)) return EXIT_BAD_INPUT;
+    pe::Result read = ReadPayloadFile(file, &payload);
+    if (!read.ok()) return read;
     bool launcher = payload.isLauncher();
-    PayloadListing listing = ListPayload(payload.data(), payload.size());
-    if (!listing.fault.empty()) return Fail(err, file, "refused: " + listing.fault);
-    WarnAboutNames(options, file, listing, err);
+    PayloadListing listing;
+    InstallerHead installer;
+    listing.fault = payload.isCompressed()
+                        ? CheckCompressed(payload, &listing, &installer, &verified->checkedBy)
+                        : (listing = ListPayload(payload.data(), payload.size())).fault;
+    if (!listing.fault.empty()) return RefuseAbout(file, "refused: " + listing.fault);
+    WarnAboutNames(file, listing, sink);
+    if (payload.isCompressed())
+        WarnAboutInstallerBytes(file, installer.name, installer.head.data(), installer.head.size(),
+                                sink);
+    else
+        WarnAboutInstaller(file, payload, listing, sink);
+    if (launcher && !(read = CheckLoads(payload)).ok())
+        return RefuseAbout(file, "refused: " + read.text, read.kind);
     BrandingView branding;
-    std::string why;
-    if (launcher && !CheckLoads(payload, &why)) return Fail(err, file, "refused: " + why);
-    if (launcher && !ReadFileBranding(file, &branding, &launcher, &why))
-        return Fail(err, file, "refused: " + why);
-    out << file << ": ok (" << (launcher ? "a launcher" : "a payload")
-        << " that the launcher accepts)\n";
-    return EXIT_OK;
+    if (launcher && !(read = ReadFileBranding(file, &branding)).ok())
+        return RefuseAbout(file, "refused: " + read.text, read.kind);
+    verified->launcher = launcher;
+    return pe::Done();
 }
 
 }  // namespace pack

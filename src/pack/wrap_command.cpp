@@ -1,49 +1,61 @@
 // launcher-pack wrap: a new launcher from a prebuilt stub and a package, checked like create.
 #include <filesystem>
 
-#include "cli/cli.h"
-#include "cli/progress.h"
 #include "pack/brand_settings.h"
+#include "pack/compress_settings.h"
+#include "pack/compressed_package.h"
+#include "pack/entry_warnings.h"
+#include "pack/payload_builder.h"
 #include "pack/mapped_file.h"
 #include "pack/output_file.h"
 #include "pack/package_files.h"
+#include "pack/work.h"
 #include "pack/wrap_output.h"
 
 namespace pack {
 
 namespace {
 
-// The branding settings given on the command line, option by option in the table's order.
-std::vector<BrandSetting> CommandLineBranding(const Options& options) {
-    std::vector<BrandSetting> settings;
-    for (const OptionDef& o : BrandOptions()) {
-        for (const std::string& value : options.Values(o.name))
-            settings.push_back({o.name, value, ""});
-    }
-    return settings;
+// The branding of the settings file and the command line, applied to the stub's resources.
+pe::Result Brand(const WrapRequest& request, const std::vector<BrandSetting>& fromFile,
+                 pe::Launcher* stub) {
+    Branding branding;
+    pe::Result result = MakeBranding(fromFile, request.settings, &branding);
+    if (result.ok() && !branding.Empty()) result = ApplyBranding(branding, stub);
+    return result;
 }
 
-// The branding of the settings file and the command line, applied to the stub's resources.
-bool Brand(const Options& options, pe::Launcher* stub, std::string* why) {
-    std::vector<BrandSetting> fromFile;
-    if (options.Has("settings") && !ReadBrandSettings(options.Value("settings"), &fromFile, why))
-        return false;
-    Branding branding;
-    if (!MakeBranding(fromFile, CommandLineBranding(options), &branding, why)) return false;
-    return branding.Empty() || ApplyBranding(branding, stub, why);
+// The compression asked for, and that this build can do it.
+pe::Result ReadCompression(const WrapRequest& request, const std::vector<BrandSetting>& fromFile,
+                           Compression* compression) {
+    pe::Result result = MakeCompression(fromFile, request.settings, compression);
+    if (result.ok() && compression->on && !compress::CompressorAvailable())
+        return pe::Refuse(pe::Refusal::REFUSED,
+                          "--compress: this launcher-pack cannot compress: it was built without "
+                          "liblzma (none is packaged for Windows); it reads compressed launchers, "
+                          "but only launcher-pack for Linux writes them");
+    return result;
+}
+
+// The settings file's lines (none without one), and the compression they and the request ask.
+pe::Result ReadSettings(const WrapRequest& request, std::vector<BrandSetting>* fromFile,
+                        Compression* compression) {
+    pe::Result read = request.settingsFile.empty()
+                          ? pe::Done()
+                          : ReadBrandSettings(request.settingsFile, fromFile);
+    return read.ok() ? ReadCompression(request, *fromFile, compression) : read;
 }
 
 // What verify checks of a launcher's resources, checked on the one about to be written.
-bool VerifiesAsLauncher(const pe::Launcher& launcher, std::string* why) {
+pe::Result VerifiesAsLauncher(const pe::Launcher& launcher, const std::string& stubPath) {
     BrandingView ignored;
-    if (ReadBranding(launcher, &ignored, why)) return true;
-    *why = "its output would be refused: " + *why;
-    return false;
+    pe::Result read = ReadBranding(launcher, &ignored);
+    return read.ok() ? read : RefuseAbout(stubPath, "its output would be refused: " + read.text);
 }
 
 // The stub given, or the first one installed where the tool looks for it; "" when none is.
-std::string FindStub(const Options& options) {
-    if (options.Has("stub")) return options.Value("stub");
+std::string FindStub(const WrapRequest& request) {
+    if (!request.stub.empty()) return request.stub;
     std::error_code code;
     for (const std::string& candidate : StubCandidates()) {
         if (std::filesystem::is_regular_file(candidate, code)) return candidate;
@@ -51,12 +63,40 @@ std::string FindStub(const Options& options) {
     return "";
 }
 
-int NoStub(std::ostream& err) {
+pe::Result NoStub() {
     std::string places;
     for (const std::string& candidate : StubCandidates())
         places += (places.empty() ? "" : ", ") + candidate;
-    return Fail(err, "",
-                "no stub given and none found (looked for " + places + "); give --stub STUB.exe");
+    return RefuseAbout(
+        "", "no stub given and none found (looked for " + places + "); give --stub STUB.exe");
+}
+
+// The stub found, read and branded, and checked as verify would check its output.
+pe::Result ReadStub(const WrapRequest& request, const std::vector<BrandSetting>& fromFile,
+                    MappedFile* stubFile, pe::Launcher* stub, std::string* stubPath) {
+    *stubPath = FindStub(request);
+    if (stubPath->empty()) return NoStub();
+    std::string why;
+    if (!stubFile->Open(*stubPath, &why)) return RefuseAbout(*stubPath, "cannot be read: " + why);
+    pe::Result read = stubFile->size() > SIZE_MAX
+                          ? pe::Refuse(pe::Refusal::TOO_LARGE, "too large to be read")
+                          : pe::ReadLauncher(stubFile->data(), size_t(stubFile->size()), stub);
+    if (!read.ok()) return RefuseAbout(*stubPath, "not a launcher stub: " + read.text, read.kind);
+    pe::Result branded = Brand(request, fromFile, stub);
+    return branded.ok() ? VerifiesAsLauncher(*stub, *stubPath) : branded;
+}
+
+// The folder given as the package, which a refusal of the whole names; "" for files.
+std::string PackageFolder(const std::vector<std::string>& operands) {
+    std::error_code code;
+    return operands.size() == 1 && std::filesystem::is_directory(operands[0], code) ? operands[0]
+                                                                                    : "";
+}
+
+// A refusal of the package as a whole names the folder it came from; a file's names the file.
+std::string PackageSubject(const std::vector<std::string>& operands, const std::string& why) {
+    std::string folder = PackageFolder(operands);
+    return why.compare(0, folder.size(), folder) == 0 ? "" : folder;
 }
 
 // How messages name the package: its folder, or the files given.
@@ -64,48 +104,99 @@ std::string PackageName(const std::vector<std::string>& operands) {
     return operands.size() == 1 ? operands[0] : "the package";
 }
 
+// The package's files, found and checked as create checks them.
+pe::Result ReadPackage(const std::vector<std::string>& package, std::vector<std::string>* paths,
+                       std::vector<PackageFile>* files) {
+    pe::Result found = PackagePaths(package, paths);
+    if (!found.ok()) return found;
+    pe::Result checked = CheckPackage(*paths, files);
+    return About(PackageSubject(package, checked.text), checked);
+}
+
+// What the launcher takes from the package but Windows will not do as meant: a setup.exe that
+// will not start, a name that is not ASCII.
+void WarnAboutPackage(const std::vector<PackageFile>& files, WorkSink& sink) {
+    for (const PackageFile& f : files) {
+        std::string why = NonAsciiNameWarning(f.name);
+        if (!why.empty()) sink.Warning(f.path, why);
+        MappedFile installer;
+        if (!IsInstallerEntry(f.name) || !installer.Open(f.path, &why)) continue;
+        why = InstallerWarning(installer.data(), installer.size());
+        if (!why.empty()) sink.Warning(f.path, why);
+    }
+}
+
+// A refusal of the plan names the package when it is too large, else the stub.
+pe::Result RefusePlan(const pe::Result& planned, const WrapRequest& request,
+                      const std::string& stubPath) {
+    bool tooLarge = planned.kind == pe::Refusal::TOO_LARGE;
+    return About(tooLarge ? PackageName(request.package) : stubPath, planned);
+}
+
+// The payload as the launcher will hold it: stored, or compressed (with its progress).
+pe::PayloadSource* FinalPayload(const Compression& compression, PackagePayload& stored,
+                                CompressedPayload* compressed, std::string* why, WorkSink& sink) {
+    if (!compression.on) return &stored;
+    ProgressRun progress(sink, stored.Size());
+    return compressed->Compress(stored, compression.settings, progress, why) ? compressed : nullptr;
+}
+
+// What was wrapped: the entries, and how the payload was compressed.
+void Describe(size_t entries, uint64_t payloadBytes, const CompressedPayload* compressed,
+              Wrapped* wrapped) {
+    wrapped->entries = entries;
+    wrapped->payloadBytes = payloadBytes;
+    wrapped->compressed = compressed != nullptr;
+    if (!compressed) return;
+    wrapped->compressedBytes = compressed->Size();
+    wrapped->header = compressed->header();
+}
+
 }  // namespace
 
-int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
-    if (!options.Has("output")) return BadUsage(err, "wrap", "no output given (-o OUT.exe)");
-    std::string output = options.Value("output");
-    std::string stubPath = FindStub(options);
-    if (stubPath.empty()) return NoStub(err);
+pe::Result WrapLauncher(const WrapRequest& request, WorkSink& sink, Wrapped* wrapped) {
+    const std::string& output = request.output;
+    if (output.empty()) return pe::Refuse(pe::Refusal::MISUSE, "no output given (-o OUT.exe)");
+    std::vector<BrandSetting> fromFile;
+    Compression compression;
+    pe::Result result = ReadSettings(request, &fromFile, &compression);
+    if (!result.ok()) return result;
+    uint16_t payloadId = compression.on ? pe::PAYLOAD_COMPRESSED_ID : pe::PAYLOAD_STORED_ID;
     MappedFile stubFile;  // a launcher given as the stub: its old payload is never read
-    std::string why;
-    if (!stubFile.Open(stubPath, &why)) return Fail(err, stubPath, "cannot be read: " + why);
     pe::Launcher stub;
-    if (stubFile.size() > SIZE_MAX ||
-        !pe::ReadLauncher(stubFile.data(), size_t(stubFile.size()), &stub, &why))
-        return Fail(err, stubPath, "not a launcher stub: " + why);
-    if (!Brand(options, &stub, &why)) return Fail(err, "", why);
-    if (!VerifiesAsLauncher(stub, &why)) return Fail(err, stubPath, why);
+    std::string stubPath;
+    if (!(result = ReadStub(request, fromFile, &stubFile, &stub, &stubPath)).ok()) return result;
     std::vector<std::string> paths;
     std::vector<PackageFile> files;
-    if (!PackagePaths(options.operands, &paths, &why) || !CheckPackage(paths, &files, &why))
-        return Fail(err, "", why);
+    if (!(result = ReadPackage(request.package, &paths, &files)).ok()) return result;
     PackagePayload payload(files);
     pe::WrapPlan plan;
-    pe::Result planned = pe::PlanWrap(stub, payload.Size(), &plan);
-    if (!planned.ok())
-        return Fail(
-            err, planned.kind == pe::Refusal::TOO_LARGE ? PackageName(options.operands) : stubPath,
-            planned);
+    // A compressed payload's size is known only once compressed: the stub is judged first.
+    uint64_t plannedSize = compression.on ? uint64_t(lzma::HEADER_BYTES) : payload.Size();
+    pe::Result planned = pe::PlanWrap(stub, plannedSize, &plan, payloadId);
+    if (!planned.ok()) return RefusePlan(planned, request, stubPath);
     if (plan.signatureDropped)
-        Warn(options, err, stubPath,
-             "it is signed; a signature cannot stay valid in the output and is dropped: sign " +
-                 output + " afterwards");
+        sink.Warning(stubPath,
+                     "it is signed; a signature cannot stay valid in the output and is dropped: "
+                     "sign " +
+                         output + " afterwards");
     paths.push_back(stubPath);
-    why = CheckOutputPath(output, paths);
-    if (!why.empty()) return Fail(err, output, why);
-    Progress progress(err, ShowsProgress(options), payload.Size());
-    ProgressPayload counted(payload, progress);
+    std::string why = CheckOutputPath(output, paths);
+    if (!why.empty()) return RefuseAbout(output, why);
+    CompressedPayload compressed;
+    pe::PayloadSource* final = FinalPayload(compression, payload, &compressed, &why, sink);
+    if (!final) return RefuseAbout(PackageName(request.package), why);
+    if (compression.on && !(planned = pe::PlanWrap(stub, final->Size(), &plan, payloadId)).ok())
+        return RefusePlan(planned, request, stubPath);
+    ProgressRun progress(sink, final->Size(), !compression.on);
+    ProgressPayload counted(*final, progress);
     bool written = WriteLauncherFile(output, plan, counted, &why);
     progress.Finish();
-    if (!written) return Fail(err, output, why);
-    out << "wrote " << output << ": " << files.size() << " entries, " << payload.Size()
-        << " payload bytes\n";
-    return EXIT_OK;
+    if (!written) return RefuseAbout(output, why);
+    // Only of a launcher written: a refusal alone is what a refused run has to say.
+    WarnAboutPackage(files, sink);
+    Describe(files.size(), payload.Size(), compression.on ? &compressed : nullptr, wrapped);
+    return pe::Done();
 }
 
 }  // namespace pack

@@ -119,14 +119,15 @@ void CheckFileOffsets(const pe::Launcher& before, const pe::Launcher& after) {
 
 // What verify does with the output: find its payload and walk it by the launcher's rules.
 void CheckVerifyAccepts(const Bytes& out, const Bytes& payload) {
-    uint64_t offset, length;
-    std::string why;
-    Require(pack::FindPayload(out.data(), out.size(), &offset, &length, &why));
-    Require(Bytes(out.begin() + offset, out.begin() + offset + length) == payload);
-    Require(pack::ListPayload(out.data() + offset, length).fault.empty());
+    pack::PayloadPlace place;
+    Require(pack::FindPayload(out.data(), out.size(), &place).ok() && !place.compressed);
+    Require(Bytes(out.begin() + place.offset, out.begin() + place.offset + place.length) ==
+            payload);
+    Require(pack::ListPayload(out.data() + place.offset, place.length).fault.empty());
     pe::Launcher launcher;
-    Require(pe::ReadLauncher(out.data(), out.size(), &launcher, &why) &&
-            pe::CheckLoadable(launcher, &why));
+    std::string why;
+    Require(pe::ReadLauncher(out.data(), out.size(), &launcher).ok() &&
+            pe::CheckLoadable(launcher).ok());
 }
 
 // Reads every leaf of the branded types with its reader; a template must survive a rewrite.
@@ -155,7 +156,7 @@ void ReadBrandingResources(const pe::Launcher& l) {
         }
     }
     pack::BrandingView view;
-    pack::ReadBranding(l, &view, &why);
+    pack::ReadBranding(l, &view);
 }
 
 }  // namespace
@@ -164,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes stub(data, data + size);
     pe::Launcher before;
     std::string why;
-    if (!pe::ReadLauncher(stub.data(), stub.size(), &before, &why)) return 0;
+    if (!pe::ReadLauncher(stub.data(), stub.size(), &before).ok()) return 0;
     ReadBrandingResources(before);
     // A payload whose size follows the input's, so that some rebuilds move what follows.
     Bytes cabinet(size % 9000 + 1, 0x41);
@@ -172,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes out = pack_test::WrapInMemory(stub, payload, &why);
     if (out.empty()) return 0;
     pe::Launcher after;
-    Require(pe::ReadLauncher(out.data(), out.size(), &after, &why));
+    Require(pe::ReadLauncher(out.data(), out.size(), &after).ok());
     Require(At(after.image, after.payload->fileOffset, after.payload->dataSize) == payload);
     Require(OtherResources(before) == OtherResources(after));
     CheckSections(before, after);

@@ -4,7 +4,7 @@
 set(rows
     "pe:payload,image,pack,cli,ui,supervision,framework,platform,options"
     "image:pack,cli,ui,framework,platform,options"
-    "pack:ui,framework,platform")
+    "pack:cli,ui,framework,platform")
 set(found "")
 foreach(row ${rows})
     string(REPLACE ":" ";" parts "${row}")

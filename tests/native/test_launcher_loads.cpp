@@ -23,7 +23,7 @@ const char kLimit[] =
 // A launcher read from `bytes`, which it points into.
 void Read(const Bytes& bytes, pe::Launcher* l) {
     std::string why;
-    EXPECT_TRUE(pe::ReadLauncher(bytes.data(), bytes.size(), l, &why)) << why;
+    EXPECT_EQ("", pe::ReadLauncher(bytes.data(), bytes.size(), l).text);
 }
 
 bool InFileOrder(const Bytes& bytes) {
@@ -171,9 +171,9 @@ TEST_F(LauncherLoads, WrapStopsAtTheMemoryLimit) {
     fs::resize_file(data, lo - records);  // sparse: costs no disk
     std::vector<std::string> paths;
     std::vector<pack::PackageFile> files;
-    ASSERT_TRUE(pack::PackagePaths({PathOf("pkg")}, &paths, &why) &&
-                pack::CheckPackage(paths, &files, &why))
-        << why;
+    pe::Result found = pack::PackagePaths({PathOf("pkg")}, &paths);
+    if (found.ok()) found = pack::CheckPackage(paths, &files);
+    ASSERT_TRUE(found.ok()) << found.text;
     pack::PackagePayload payload(files);
     ASSERT_EQ(lo, payload.Size());
     EXPECT_TRUE(plans(payload.Size(), &plan, &why)) << why;

@@ -102,7 +102,7 @@ Bytes Crafted(const Shape& shape, bool bssWithoutOffset = false) {
     Bytes b = ReadAll(std::string(PE_STUB_DIR) + "/stub_resources_last.exe");
     pe::Launcher l;
     std::string why;
-    EXPECT_TRUE(pe::ReadLauncher(b.data(), b.size(), &l, &why)) << why;
+    EXPECT_EQ("", pe::ReadLauncher(b.data(), b.size(), &l).text);
     const pe::Image& image = l.image;
     const pe::Section& rs = image.sections[l.resources.section];
     Bytes section = Section(rs.virtualAddress, shape);
@@ -141,12 +141,12 @@ TEST_F(CraftedStub, AnHonestTreeReadsAndRebuildsWithEveryResource) {
     Bytes stub = Crafted(Shape());
     pe::Launcher before;
     std::string why;
-    ASSERT_TRUE(pe::ReadLauncher(stub.data(), stub.size(), &before, &why)) << why;
+    ASSERT_EQ("", pe::ReadLauncher(stub.data(), stub.size(), &before).text);
     Bytes payload = pack::BuildPayload({{"setup.exe", Text("MZ")}});
     Bytes out = WrapInMemory(stub, payload, &why);
     ASSERT_FALSE(out.empty()) << why;
     pe::Launcher after;
-    ASSERT_TRUE(pe::ReadLauncher(out.data(), out.size(), &after, &why)) << why;
+    ASSERT_EQ("", pe::ReadLauncher(out.data(), out.size(), &after).text);
     ASSERT_EQ(2u, after.resources.types.size());
     const std::vector<pe::ResourceName>& names = after.resources.types[1].names;
     ASSERT_EQ(3u, names.size());
@@ -196,8 +196,9 @@ TEST_F(CraftedStub, SharedOrOutsideDataIsRefusedByEveryCommand) {
     for (const auto& c : cases) {
         pe::Launcher l;
         std::string why;
-        EXPECT_FALSE(pe::ReadLauncher(c.stub.data(), c.stub.size(), &l, &why)) << c.what;
-        EXPECT_EQ("malformed resources: " + std::string(c.message), why) << c.what;
+        pe::Result read = pe::ReadLauncher(c.stub.data(), c.stub.size(), &l);
+        EXPECT_EQ(int(pe::Refusal::BAD_INPUT), int(read.kind)) << c.what;
+        EXPECT_EQ("malformed resources: " + std::string(c.message), read.text) << c.what;
         std::string stub = File("crafted.exe", c.stub);
         for (std::vector<std::string> args :
              {std::vector<std::string>{"wrap", "-o", PathOf("out.exe"), "--stub", stub,
@@ -219,7 +220,7 @@ TEST_F(CraftedStub, ATableOfMoreEntriesOfAKindThanItCountsIsRefused) {
     for (size_t numbered : {size_t(65535), size_t(65536)}) {
         pe::Launcher l;
         std::string why;
-        ASSERT_TRUE(pe::ReadLauncher(stub.data(), stub.size(), &l, &why)) << why;
+        ASSERT_EQ("", pe::ReadLauncher(stub.data(), stub.size(), &l).text);
         std::vector<pe::ResourceName>& names = l.resources.types[1].names;
         pe::ResourceName entry = names[0];
         entry.key = pe::ResourceKey();

@@ -39,11 +39,11 @@ class BytesSource : public pe::PayloadSource {
 
 std::vector<unsigned char> WrapLauncherInMemory(const pe::Launcher& launcher,
                                                 const std::vector<unsigned char>& payload,
-                                                std::string* why) {
+                                                std::string* why, uint16_t payloadId) {
     pe::WrapPlan plan;
     BytesSource source(payload);
     MemorySink sink;
-    pe::Result planned = pe::PlanWrap(launcher, payload.size(), &plan);
+    pe::Result planned = pe::PlanWrap(launcher, payload.size(), &plan, payloadId);
     if (!planned.ok()) {
         *why = planned.text;
         return {};
@@ -56,7 +56,11 @@ std::vector<unsigned char> WrapInMemory(const std::vector<unsigned char>& stub,
                                         const std::vector<unsigned char>& payload,
                                         std::string* why) {
     pe::Launcher launcher;
-    if (!pe::ReadLauncher(stub.data(), stub.size(), &launcher, why)) return {};
+    pe::Result read = pe::ReadLauncher(stub.data(), stub.size(), &launcher);
+    if (!read.ok()) {
+        *why = read.text;
+        return {};
+    }
     return WrapLauncherInMemory(launcher, payload, why);
 }
 

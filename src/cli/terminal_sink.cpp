@@ -1,0 +1,25 @@
+// Warnings in the tool's format, and one progress line at a time.
+#include "cli/terminal_sink.h"
+
+#include "cli/cli.h"
+
+namespace pack {
+
+void TerminalSink::Warning(const std::string& subject, const std::string& message) {
+    Warn(m_err, subject, message);
+}
+
+void TerminalSink::ProgressBegin(uint64_t total) {
+    m_progress = std::make_unique<Progress>(m_err, m_shows, total);
+}
+
+void TerminalSink::ProgressAdd(uint64_t bytes) {
+    if (m_progress) m_progress->Add(bytes);
+}
+
+void TerminalSink::ProgressEnd() {
+    if (m_progress) m_progress->Finish();
+    m_progress.reset();
+}
+
+}  // namespace pack

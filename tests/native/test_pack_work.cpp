@@ -1,0 +1,183 @@
+// The commands' work run without the command line: requests in, results and a recorded sink out.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "compress/payload_compressor.h"
+#include "pack/work.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the work told, in order; progress as its totals and the bytes added.
+struct RecordingSink : pack::WorkSink {
+    void Warning(const std::string& subject, const std::string& message) override {
+        warnings.push_back(subject + ": " + message);
+    }
+    void ProgressBegin(uint64_t total) override { begun.push_back(total); }
+    void ProgressAdd(uint64_t bytes) override { added += bytes; }
+    void ProgressEnd() override { ++ended; }
+
+    std::vector<std::string> warnings;
+    std::vector<uint64_t> begun;
+    uint64_t added = 0;
+    int ended = 0;
+};
+
+const std::string kStub = std::string(PE_STUB_DIR) + "/stub_stripped.exe";
+
+class Work : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("pack_work_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "pkg");
+        std::ofstream(dir_ / "pkg" / "data.cab") << std::string(5000, 'd');
+        std::ofstream(dir_ / "pkg" / "setup.exe") << "MZ";  // no PE header: a warning
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string At(const std::string& name) const { return (dir_ / name).string(); }
+    pack::WrapRequest Wrap() const { return {At("out.exe"), kStub, "", {}, {At("pkg")}}; }
+
+    fs::path dir_;
+};
+
+TEST_F(Work, WrapsVerifiesListsAndExtractsWithoutTheCommandLine) {
+    RecordingSink sink;
+    pack::Wrapped wrapped;
+    pe::Result result = pack::WrapLauncher(Wrap(), sink, &wrapped);
+    ASSERT_TRUE(result.ok()) << result.text;
+    EXPECT_EQ(2u, wrapped.entries);
+    EXPECT_FALSE(wrapped.compressed);
+    ASSERT_EQ(1u, sink.warnings.size());
+    EXPECT_EQ(At("pkg/setup.exe") +
+                  ": it has no PE header, so it is no Windows program: the "
+                  "launcher cannot start it",
+              sink.warnings[0]);
+    // The write told its progress once, of the whole payload.
+    ASSERT_EQ(1u, sink.begun.size());
+    EXPECT_EQ(sink.begun[0], sink.added);
+    EXPECT_EQ(1, sink.ended);
+
+    RecordingSink verifying;
+    pack::Verified verified;
+    result = pack::VerifyFile({At("out.exe")}, verifying, &verified);
+    ASSERT_TRUE(result.ok()) << result.text;
+    EXPECT_TRUE(verified.launcher);
+    EXPECT_EQ(1u, verifying.warnings.size());
+
+    std::ostringstream listing;
+    RecordingSink listed;
+    ASSERT_TRUE(pack::ListFile({At("out.exe"), false}, listed, listing).ok());
+    EXPECT_NE(std::string::npos, listing.str().find("2\tsetup.exe\t2\t")) << listing.str();
+
+    pack::Extracted extracted;
+    RecordingSink extracting;
+    result = pack::ExtractFile({At("out.exe"), At("unpacked"), false}, extracting, &extracted);
+    ASSERT_TRUE(result.ok()) << result.text;
+    EXPECT_EQ(2u, extracted.entries);
+    EXPECT_EQ(5002u, extracted.bytes);
+    EXPECT_EQ(5000u, fs::file_size(dir_ / "unpacked" / "data.cab"));
+}
+
+// Compressed, the progress told is the compression's, of the stored payload; the write is short.
+TEST_F(Work, WrapCompressedTellsTheCompressionsProgress) {
+    if (!compress::CompressorAvailable()) GTEST_SKIP() << "built without liblzma";
+    pack::WrapRequest request = Wrap();
+    request.settings = {{"compress", "lzma", ""}};
+    RecordingSink sink;
+    pack::Wrapped wrapped;
+    pe::Result result = pack::WrapLauncher(request, sink, &wrapped);
+    ASSERT_TRUE(result.ok()) << result.text;
+    EXPECT_TRUE(wrapped.compressed);
+    EXPECT_GT(fs::file_size(At("out.exe")), wrapped.compressedBytes);
+    ASSERT_EQ(std::vector<uint64_t>{wrapped.payloadBytes}, sink.begun);
+    // Each pass of the compressor (a small payload is compressed both ways) counts it whole.
+    EXPECT_LE(wrapped.payloadBytes, sink.added);
+    EXPECT_EQ(0u, sink.added % wrapped.payloadBytes);
+    EXPECT_EQ(1, sink.ended);
+    pack::Verified verified;
+    result = pack::VerifyFile({At("out.exe")}, sink, &verified);
+    ASSERT_TRUE(result.ok()) << result.text;
+    EXPECT_NE("", verified.checkedBy);
+}
+
+TEST_F(Work, CreateCountsItsProgressAndRefusesByKind) {
+    RecordingSink sink;
+    pack::Created created;
+    std::vector<std::string> files = {At("pkg/data.cab"), At("pkg/setup.exe")};
+    ASSERT_TRUE(pack::CreatePayload({At("p.bin"), files}, sink, &created).ok());
+    EXPECT_EQ(2u, created.entries);
+    EXPECT_EQ(fs::file_size(At("p.bin")), created.bytes);
+    ASSERT_EQ(std::vector<uint64_t>{created.bytes}, sink.begun);
+    EXPECT_EQ(created.bytes, sink.added);
+    EXPECT_EQ(1, sink.ended);
+    pe::Result refused = pack::CreatePayload({"", files}, sink, &created);
+    EXPECT_EQ(pe::Refusal::MISUSE, refused.kind);
+    refused = pack::CreatePayload({At("q.bin"), {At("pkg/data.cab")}}, sink, &created);
+    EXPECT_EQ(pe::Refusal::BAD_INPUT, refused.kind);
+    EXPECT_EQ("the package is refused: no entry is named setup.exe", refused.text);
+    EXPECT_FALSE(fs::exists(At("q.bin")));
+}
+
+// Each refusal of wrap by its kind and its text, and nothing written.
+TEST_F(Work, WrapRefusesEachRequestByItsKind) {
+    struct Case {
+        const char* what;
+        void (*change)(pack::WrapRequest*, const std::string& dir);
+        pe::Refusal kind;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no output", [](pack::WrapRequest* r, const std::string&) { r->output = ""; },
+         pe::Refusal::MISUSE, "no output given"},
+        {"a level without compression",
+         [](pack::WrapRequest* r, const std::string&) {
+             r->settings = {{"compress-level", "5", ""}};
+         },
+         pe::Refusal::MISUSE, "--compress-level '5': a level or a dictionary needs compression"},
+        {"a bad title",
+         [](pack::WrapRequest* r, const std::string&) {
+             r->settings = {{"title", "a\x1b", ""}};
+         },
+         pe::Refusal::REFUSED, "--title: it holds a control character (U+001B)"},
+        {"a stub that is missing",
+         [](pack::WrapRequest* r, const std::string& dir) { r->stub = dir + "/none.exe"; },
+         pe::Refusal::BAD_INPUT, "/none.exe: cannot be read: "},
+        {"a settings file that is missing",
+         [](pack::WrapRequest* r, const std::string& dir) { r->settingsFile = dir + "/none"; },
+         pe::Refusal::BAD_INPUT, "/none: cannot be read: "},
+        {"a package without setup.exe",
+         [](pack::WrapRequest* r, const std::string& dir) { r->package = {dir + "/pkg/data.cab"}; },
+         pe::Refusal::BAD_INPUT, "the package is refused: no entry is named setup.exe"},
+    };
+    for (const Case& c : cases) {
+        pack::WrapRequest request = Wrap();
+        c.change(&request, dir_.string());
+        RecordingSink sink;
+        pack::Wrapped wrapped;
+        pe::Result result = pack::WrapLauncher(request, sink, &wrapped);
+        EXPECT_EQ(int(c.kind), int(result.kind)) << c.what << ": " << result.text;
+        EXPECT_NE(std::string::npos, result.text.find(c.text)) << c.what << ": " << result.text;
+        EXPECT_TRUE(sink.warnings.empty()) << c.what;
+        EXPECT_FALSE(fs::exists(At("out.exe"))) << c.what;
+    }
+}
+
+TEST_F(Work, VerifyRefusesWhatIsNoLauncherNamingTheFile) {
+    std::ofstream(At("junk.exe")) << "#!/bin/sh\n";
+    RecordingSink sink;
+    pack::Verified verified;
+    pe::Result result = pack::VerifyFile({At("junk.exe")}, sink, &verified);
+    EXPECT_EQ(pe::Refusal::BAD_INPUT, result.kind);
+    EXPECT_EQ(0u, result.text.find(At("junk.exe") + ": neither a launcher nor a payload"))
+        << result.text;
+}
+
+}  // namespace

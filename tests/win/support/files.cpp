@@ -42,6 +42,30 @@ void RemoveTree(const std::string& directory) {
     RemoveDirectoryA(root.c_str());
 }
 
+namespace {
+
+std::wstring ToWide(UINT page, const std::string& text) {
+    int length = MultiByteToWideChar(page, 0, text.data(), (int)text.size(), nullptr, 0);
+    std::wstring wide(length, L'\0');
+    MultiByteToWideChar(page, 0, text.data(), (int)text.size(), &wide[0], length);
+    return wide;
+}
+
+std::string FromWide(UINT page, const std::wstring& wide) {
+    int length =
+        WideCharToMultiByte(page, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr, nullptr);
+    std::string text(length, '\0');
+    WideCharToMultiByte(page, 0, wide.data(), (int)wide.size(), &text[0], length, nullptr, nullptr);
+    return text;
+}
+
+}  // namespace
+
+std::wstring Widen(const std::string& ansi) { return ToWide(CP_ACP, ansi); }
+std::string Narrow(const std::wstring& wide) { return FromWide(CP_ACP, wide); }
+std::wstring WidenUtf8(const std::string& utf8) { return ToWide(CP_UTF8, utf8); }
+std::string Utf8(const std::wstring& wide) { return FromWide(CP_UTF8, wide); }
+
 bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

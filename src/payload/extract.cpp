@@ -56,6 +56,7 @@ bool CLauncherDlg::GetTempDirectory() {
     if (m_pszRunDir[length - 1] != L'\\') m_pszRunDir[length++] = L'\\';
     if (!payload::CreateRunFolder(m_pszRunDir, (int)length, &m_failure)) return false;
     m_nRunDirLength = (int)length + payload::RUN_FOLDER_NAME_LENGTH;
+    m_log.Line("run-folder: %s", m_pszRunDir);
     return true;
 }
 
@@ -80,6 +81,7 @@ int CLauncherDlg::ExtractPayload() {
         if (!payload::WriteEntry(&writer, m_pszRunDir, m_nRunDirLength, record.name,
                                  &m_extracted[m_nExtracted++], record.data, record.dataSize))
             return 0;
+        m_log.Line("write: %s, %u bytes", m_extracted[m_nExtracted - 1], record.dataSize);
     }
     if (result == payload::WALK_END && installers == 1) return 1;
     NoteFailure(&m_failure, payload::STEP_PAYLOAD, nullptr);
@@ -89,9 +91,13 @@ int CLauncherDlg::ExtractPayload() {
 void CLauncherDlg::RemoveRunFiles() {
     platform::Os& os = platform::os();
     int count = PathsToDelete(m_nExtracted, MAX_EXTRACTED);
+    int deleted = 0;
     // A file that cannot be deleted stays; the others are still deleted.
     for (int i = 0; i < count; ++i)
-        if (m_extracted[i]) os.DeleteFileW(m_extracted[i]);
+        if (m_extracted[i] && os.DeleteFileW(m_extracted[i])) ++deleted;
+    if (!m_nRunDirLength) return;
     // Only an empty folder goes: what the installer left there is not ours to delete.
-    if (m_nRunDirLength) os.RemoveDirectoryW(m_pszRunDir);
+    bool removed = os.RemoveDirectoryW(m_pszRunDir) != FALSE;
+    m_log.Line("clean-up: %u of %u files deleted, the run folder %h", deleted, count,
+               removed ? "removed" : "kept");
 }

@@ -52,6 +52,12 @@ int Os::MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length,
     return ::MultiByteToWideChar(codePage, flags, text, length, wide, wideLength);
 }
 
+int Os::WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR text,
+                            int length, LPCSTR defaultChar, LPBOOL usedDefault) {
+    return ::WideCharToMultiByte(codePage, flags, wide, wideLength, text, length, defaultChar,
+                                 usedDefault);
+}
+
 BOOL Os::OpenProcessToken(HANDLE process, DWORD access, PHANDLE token) {
     typedef BOOL(WINAPI * Call)(HANDLE, DWORD, PHANDLE);
     Call call = (Call)(void*)SystemProcedure("advapi32.dll", "OpenProcessToken");
@@ -63,6 +69,15 @@ BOOL Os::GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID 
     typedef BOOL(WINAPI * Call)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD);
     Call call = (Call)(void*)SystemProcedure("advapi32.dll", "GetTokenInformation");
     return call ? call(token, kind, buffer, length, needed) : FALSE;
+}
+
+void Os::GetLocalTime(LPSYSTEMTIME time) { ::GetLocalTime(time); }
+
+DWORD Os::GetCurrentProcessId() { return ::GetCurrentProcessId(); }
+
+DWORD Os::FormatMessageW(DWORD flags, LPCVOID source, DWORD id, DWORD language, LPWSTR buffer,
+                         DWORD size, va_list* arguments) {
+    return ::FormatMessageW(flags, source, id, language, buffer, size, arguments);
 }
 
 BOOL Os::CreateProcessW(LPCWSTR application, LPWSTR commandLine,

@@ -34,11 +34,19 @@ class Os {
     virtual BOOL GetCPInfo(UINT codePage, LPCPINFO info);
     virtual int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length,
                                     LPWSTR wide, int wideLength);
+    virtual int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength,
+                                    LPSTR text, int length, LPCSTR defaultChar, LPBOOL usedDefault);
 
     // The user the process runs as; looked up in ADVAPI32 when first needed (below).
     virtual BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token);
     virtual BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID buffer,
                                      DWORD length, PDWORD needed);
+
+    // The run's log: the time, the process, the system's messages.
+    virtual void GetLocalTime(LPSYSTEMTIME time);
+    virtual DWORD GetCurrentProcessId();
+    virtual DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD id, DWORD language,
+                                 LPWSTR buffer, DWORD size, va_list* arguments);
 
     // Processes.
     virtual BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine,
@@ -50,6 +58,7 @@ class Os {
     virtual BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info);
     virtual DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
     virtual BOOL GetExitCodeProcess(HANDLE process, LPDWORD code);
+
     virtual LPWSTR GetCommandLineW();
     virtual DWORD GetLastError();
 

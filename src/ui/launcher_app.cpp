@@ -15,12 +15,30 @@ const int EXIT_DECLINED = ERROR_CANCELLED;
 // Setup failed before the installer started.
 const int EXIT_FAILED = 1;
 
-// Both texts stay under CString::LoadString's 256 characters.
+// The caption stays under CString::LoadString's 256 characters; the text, longer, does not.
 void ShowUsage() {
-    CString caption, usage;
+    CString caption;
     caption.LoadString(IDS_USAGE_CAPTION);
-    usage.LoadString(IDS_USAGE);
+    HINSTANCE module = AfxGetResourceHandle();
+    char usage[1024];
+    int length = ::LoadStringA(module, IDS_USAGE, usage, 512);
+    // Then the stored silent arguments, with the line that names them, when wrap gave some.
+    int line = ::LoadStringA(module, IDS_USAGE_SILENT, usage + length, 256);
+    if (!::LoadStringA(module, IDS_SILENT_ARGUMENTS, usage + length + line, 256))
+        usage[length] = '\0';
     ::MessageBoxA(nullptr, usage, caption, MB_OK | MB_ICONINFORMATION);
+}
+
+// The silent arguments that wrap stored, as wide text in `wide` (room for
+// MAX_SILENT_ARGUMENTS_LENGTH + 1); L"" when there are none. They are printable ASCII, the same
+// in every code page, so each byte is its character.
+void LoadSilentArguments(wchar_t* wide) {
+    CString stored;
+    stored.LoadString(IDS_SILENT_ARGUMENTS);
+    LPCSTR text = stored;
+    int i = 0;
+    for (; text[i] && i < MAX_SILENT_ARGUMENTS_LENGTH; ++i) wide[i] = (unsigned char)text[i];
+    wide[i] = 0;
 }
 
 // Closed during supervision: the installer's exit code if it has ended by then, else 1.
@@ -41,8 +59,12 @@ BOOL CLauncherApp::InitInstance() {
     }
     Enable3dControlsStatic();
     CLauncherDlg dlg;
+    // Opened before the run folder exists, so the log is never inside it.
+    dlg.m_log.Open(options.logPath, options.logPathLength);
+    wchar_t silentArguments[MAX_SILENT_ARGUMENTS_LENGTH + 1];
+    LoadSilentArguments(silentArguments);
     dlg.m_bSilent = options.silent;
-    dlg.m_pszSetupArgs = options.setupArguments;
+    dlg.m_pszSetupArgs = options::InstallerArguments(options, silentArguments);
     // The main window owns the failure dialog, which is opened without a parent.
     m_pMainWnd = &dlg;
     INT_PTR result = dlg.DoModal();
@@ -55,5 +77,6 @@ BOOL CLauncherApp::InitInstance() {
         m_nExitCode = ClosedRunStatus(dlg.m_hSetupProcess);
     else
         m_nExitCode = result == IDCANCEL ? EXIT_DECLINED : EXIT_FAILED;
+    dlg.m_log.Line("exit: status %u", m_nExitCode);
     return FALSE;
 }

@@ -25,10 +25,6 @@ wchar_t* JoinEntryPath(const wchar_t* folder, int folderLength, const char* name
 
 bool EntryWriter::Open(const wchar_t* folder, int folderLength, const char* name, wchar_t** slot) {
     m_path = *slot = JoinEntryPath(folder, folderLength, name);
-    if (!m_path) {
-        NoteFailure(m_failure, STEP_OPEN_ENTRY, folder);
-        return false;
-    }
     // Shared and inheritable, as the runtime's "wb" opened it.
     // Field by field: a constant initialiser would bring a whole .data section.
     SECURITY_ATTRIBUTES inheritable;

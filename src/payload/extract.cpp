@@ -42,12 +42,11 @@ bool LockPayload(PayloadBytes* payload) {
 
 bool CLauncherDlg::GetTempDirectory() {
     m_pszRunDir = (wchar_t*)malloc(RUN_PATH_BUFFER * sizeof(wchar_t));
-    if (!m_pszRunDir) {
-        NoteFailure(&m_failure, payload::STEP_TEMP_PATH, nullptr);
-        return false;
+    DWORD length = 0;
+    if (m_pszRunDir) {
+        m_pszRunDir[0] = L'\0';
+        length = platform::os().GetTempPathW(TEMP_PATH_LENGTH, m_pszRunDir);
     }
-    m_pszRunDir[0] = L'\0';
-    DWORD length = platform::os().GetTempPathW(TEMP_PATH_LENGTH, m_pszRunDir);
     // A path that does not fit comes back as the length it needs, with nothing filled in.
     if (length == 0 || length >= TEMP_PATH_LENGTH || m_pszRunDir[0] == L'\0') {
         NoteFailure(&m_failure, payload::STEP_TEMP_PATH, nullptr);
@@ -62,26 +61,25 @@ bool CLauncherDlg::GetTempDirectory() {
 
 int CLauncherDlg::ExtractPayload() {
     PayloadBytes bytes;
-    if (!LockPayload(&bytes)) {
-        NoteFailure(&m_failure, payload::STEP_PAYLOAD, nullptr);
-        return 0;
-    }
     payload::CodePage page;
     payload::LoadSystemCodePage(&page);
-    payload::Walker walker(bytes.data, bytes.size);
     payload::Record record;
     payload::EntryWriter writer(&m_failure);
     int installers = 0;
-    payload::WalkResult result;
-    while ((result = walker.Next(&record)) == payload::WALK_RECORD) {
-        // A name with a directory part would write outside the run folder.
-        if (!payload::StaysInDirectory(record.name, page) || m_nExtracted >= MAX_EXTRACTED) break;
-        if (payload::IsInstallerName(record.name, page)) ++installers;
-        // The path is stored and counted before its file is opened.
-        if (!payload::WriteEntry(&writer, m_pszRunDir, m_nRunDirLength, record.name,
-                                 &m_extracted[m_nExtracted++], record.data, record.dataSize))
-            return 0;
-        m_log.Line("write: %s, %u bytes", m_extracted[m_nExtracted - 1], record.dataSize);
+    payload::WalkResult result = payload::WALK_SIZE_PAST_END;
+    if (LockPayload(&bytes)) {
+        payload::Walker walker(bytes.data, bytes.size);
+        while ((result = walker.Next(&record)) == payload::WALK_RECORD) {
+            // A name with a directory part would write outside the run folder.
+            if (!payload::StaysInDirectory(record.name, page) || m_nExtracted >= MAX_EXTRACTED)
+                break;
+            if (payload::IsInstallerName(record.name, page)) ++installers;
+            // The path is stored and counted before its file is opened.
+            if (!payload::WriteEntry(&writer, m_pszRunDir, m_nRunDirLength, record.name,
+                                     &m_extracted[m_nExtracted++], record.data, record.dataSize))
+                return 0;
+            m_log.Line("write: %s, %u bytes", m_extracted[m_nExtracted - 1], record.dataSize);
+        }
     }
     if (result == payload::WALK_END && installers == 1) return 1;
     NoteFailure(&m_failure, payload::STEP_PAYLOAD, nullptr);
@@ -91,10 +89,10 @@ int CLauncherDlg::ExtractPayload() {
 void CLauncherDlg::RemoveRunFiles() {
     platform::Os& os = platform::os();
     int count = PathsToDelete(m_nExtracted, MAX_EXTRACTED);
-    int deleted = 0;
     // A file that cannot be deleted stays; the others are still deleted.
-    for (int i = 0; i < count; ++i)
-        if (m_extracted[i] && os.DeleteFileW(m_extracted[i])) ++deleted;
+    // A slot without a path (no memory for it) fails its deletion harmlessly.
+    int deleted = 0;
+    for (int i = 0; i < count; ++i) deleted += os.DeleteFileW(m_extracted[i]) != FALSE;
     if (!m_nRunDirLength) return;
     // Only an empty folder goes: what the installer left there is not ours to delete.
     bool removed = os.RemoveDirectoryW(m_pszRunDir) != FALSE;

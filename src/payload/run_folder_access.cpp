@@ -10,52 +10,38 @@ namespace payload {
 
 namespace {
 
-// The pseudo-handle of the current process, as GetCurrentProcess returns it.
-const HANDLE CURRENT_PROCESS = (HANDLE)-1;
+enum {
+    ACE_HEADER_BYTES = 8,  // type, flags, size, access mask
+    TOKEN_USER_BYTES = 128,
+};
 
-// S-1-5-18 and S-1-5-32-544, as the system lays out a SID.
-const BYTE SYSTEM_SID[] = {1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0};
-const BYTE ADMINISTRATORS_SID[] = {1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 0x20, 2, 0, 0};
-
-enum { TOKEN_USER_BYTES = 128 };
-
-int SidLength(const BYTE* sid) { return 8 + 4 * sid[1]; }
-
-// Appends an ACE that grants everything to `sid`, inherited by files and folders made inside.
-BYTE* AppendAce(BYTE* at, const BYTE* sid) {
-    int sidLength = SidLength(sid);
-    WORD size = (WORD)(8 + sidLength);
-    at[0] = ACCESS_ALLOWED_ACE_TYPE;
-    at[1] = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
-    memcpy(at + 2, &size, 2);
-    DWORD mask = FILE_ALL_ACCESS;
-    memcpy(at + 4, &mask, 4);
-    memcpy(at + 8, sid, sidLength);
-    return at + size;
-}
-
-bool ReadUserSid(DWORD* buffer) {
-    platform::Os& os = platform::os();
-    HANDLE token;
-    if (!os.OpenProcessToken(CURRENT_PROCESS, TOKEN_QUERY, &token)) return false;
-    DWORD needed;
-    BOOL read = os.GetTokenInformation(token, TokenUser, buffer, TOKEN_USER_BYTES, &needed);
-    os.CloseHandle(token);
-    return read;
-}
+// The ACL's header and the ACEs for SYSTEM (S-1-5-18) and Administrators (S-1-5-32-544),
+// laid out as the system does; the user's ACE follows them. Each grants everything and is
+// inherited by the files and folders made inside.
+#define FULL_ACCESS_INHERITED(size) \
+    ACCESS_ALLOWED_ACE_TYPE, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, size, 0, 0xFF, 0x01, 0x1F, 0
+const BYTE FIXED_ACL[] = {
+    ACL_REVISION, 0, 0, 0, 3, 0, 0, 0,
+    FULL_ACCESS_INHERITED(20), 1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0,
+    FULL_ACCESS_INHERITED(24), 1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 0x20, 2, 0, 0,
+};
+#undef FULL_ACCESS_INHERITED
+static_assert(FILE_ALL_ACCESS == 0x1F01FF, "the access mask laid out above");
 
 }  // namespace
 
 bool MakeRunFolderSecurity(RunFolderSecurity* security) {
     DWORD user[TOKEN_USER_BYTES / sizeof(DWORD)];
-    if (!ReadUserSid(user)) return false;
-    const BYTE* userSid = (const BYTE*)((TOKEN_USER*)user)->User.Sid;
+    if (!platform::os().GetTokenUser(user, sizeof user)) return false;
+    const BYTE* sid = (const BYTE*)((TOKEN_USER*)user)->User.Sid;
     BYTE* acl = (BYTE*)security->acl;
-    BYTE* end = AppendAce(acl + sizeof(ACL), userSid);
-    end = AppendAce(end, SYSTEM_SID);
-    end = AppendAce(end, ADMINISTRATORS_SID);
-    ACL header = {ACL_REVISION, 0, (WORD)(end - acl), 3, 0};
-    memcpy(acl, &header, sizeof header);
+    memcpy(acl, FIXED_ACL, sizeof FIXED_ACL);
+    BYTE* ace = acl + sizeof FIXED_ACL;
+    memcpy(ace, FIXED_ACL + sizeof(ACL), ACE_HEADER_BYTES);
+    int sidLength = 8 + 4 * sid[1];
+    memcpy(ace + ACE_HEADER_BYTES, sid, sidLength);
+    ace[2] = (BYTE)(ACE_HEADER_BYTES + sidLength);
+    acl[2] = (BYTE)(sizeof FIXED_ACL + ace[2]);
     SECURITY_DESCRIPTOR& descriptor = security->descriptor;
     memset(&descriptor, 0, sizeof descriptor);
     descriptor.Revision = SECURITY_DESCRIPTOR_REVISION;

@@ -6,7 +6,7 @@
 
 namespace payload {
 
-enum { RUN_FOLDER_ACL_BYTES = 256 };
+enum { RUN_FOLDER_ACL_BYTES = 128 };
 
 struct RunFolderSecurity {
     SECURITY_DESCRIPTOR descriptor;

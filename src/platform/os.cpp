@@ -58,17 +58,18 @@ int Os::WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLe
                                  usedDefault);
 }
 
-BOOL Os::OpenProcessToken(HANDLE process, DWORD access, PHANDLE token) {
-    typedef BOOL(WINAPI * Call)(HANDLE, DWORD, PHANDLE);
-    Call call = (Call)(void*)SystemProcedure("advapi32.dll", "OpenProcessToken");
-    return call ? call(process, access, token) : FALSE;
-}
-
-BOOL Os::GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID buffer,
-                             DWORD length, PDWORD needed) {
-    typedef BOOL(WINAPI * Call)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD);
-    Call call = (Call)(void*)SystemProcedure("advapi32.dll", "GetTokenInformation");
-    return call ? call(token, kind, buffer, length, needed) : FALSE;
+BOOL Os::GetTokenUser(LPVOID buffer, DWORD length) {
+    typedef BOOL(WINAPI * Open)(HANDLE, DWORD, PHANDLE);
+    typedef BOOL(WINAPI * Read)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD);
+    Open open = (Open)(void*)SystemProcedure("advapi32.dll", "OpenProcessToken");
+    Read read = (Read)(void*)SystemProcedure("advapi32.dll", "GetTokenInformation");
+    HANDLE token;
+    // The pseudo-handle of this process, as GetCurrentProcess returns it.
+    if (!open || !read || !open((HANDLE)-1, TOKEN_QUERY, &token)) return FALSE;
+    DWORD needed;
+    BOOL done = read(token, TokenUser, buffer, length, &needed);
+    ::CloseHandle(token);
+    return done;
 }
 
 void Os::GetLocalTime(LPSYSTEMTIME time) { ::GetLocalTime(time); }

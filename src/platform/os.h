@@ -37,10 +37,9 @@ class Os {
     virtual int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength,
                                     LPSTR text, int length, LPCSTR defaultChar, LPBOOL usedDefault);
 
-    // The user the process runs as; looked up in ADVAPI32 when first needed (below).
-    virtual BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token);
-    virtual BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID buffer,
-                                     DWORD length, PDWORD needed);
+    // The user the process runs as (a TOKEN_USER), read by OpenProcessToken and
+    // GetTokenInformation, looked up in ADVAPI32 when first needed (below).
+    virtual BOOL GetTokenUser(LPVOID buffer, DWORD length);
 
     // The run's log: the time, the process, the system's messages.
     virtual void GetLocalTime(LPSYSTEMTIME time);

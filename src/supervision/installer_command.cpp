@@ -3,11 +3,16 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <wchar.h>
 
 namespace {
 
-// A loop rather than wcschr, which the launcher would import for this alone.
+// Loops rather than wcslen and wcschr, which the launcher would import for this alone.
+size_t Length(const wchar_t* text) {
+    size_t length = 0;
+    while (text[length]) ++length;
+    return length;
+}
+
 bool HasBlank(const wchar_t* text) {
     for (; *text; ++text)
         if (*text == ' ' || *text == '\t') return true;
@@ -22,8 +27,8 @@ wchar_t* Append(wchar_t* end, const wchar_t* text, size_t length) {
 }  // namespace
 
 InstallerCommandLine::InstallerCommandLine(const wchar_t* path, const wchar_t* arguments) {
-    size_t pathLength = wcslen(path);
-    size_t argumentsLength = arguments ? wcslen(arguments) : 0;
+    size_t pathLength = Length(path);
+    size_t argumentsLength = arguments ? Length(arguments) : 0;
     bool quoted = argumentsLength || HasBlank(path);
     // Quotes, the space before the arguments, and the NUL.
     m_text = (wchar_t*)malloc((pathLength + argumentsLength + 4) * sizeof(wchar_t));

@@ -23,12 +23,13 @@ HANDLE CreateInstallerProcess(LPCWSTR path, LPCWSTR arguments, RunLog* log, DWOR
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info;
     memset(&info, 0, sizeof info);
-    if (!platform::os().CreateProcessW(path, commandLine.Get(), nullptr, nullptr, TRUE, 0, nullptr,
-                                       nullptr, &startup, &info)) {
-        *error = platform::os().GetLastError();
+    platform::Os& os = platform::os();
+    if (!os.CreateProcessW(path, commandLine.Get(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                           &startup, &info)) {
+        *error = os.GetLastError();
         return nullptr;
     }
-    platform::os().CloseHandle(info.hThread);
+    os.CloseHandle(info.hThread);
     return info.hProcess;
 }
 

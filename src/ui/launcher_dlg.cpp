@@ -2,6 +2,7 @@
 #include "ui/launcher_dlg.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include "framework/paint_dc.h"
 #include "framework/winapp.h"
@@ -15,7 +16,7 @@ CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent
     m_pszRunDir = nullptr;
     m_nRunDirLength = 0;
     m_nExtracted = 0;
-    for (int i = 0; i < MAX_EXTRACTED; ++i) m_extracted[i] = nullptr;
+    memset(m_extracted, 0, sizeof m_extracted);
     m_failure.step = payload::STEP_NONE;
     m_bSilent = false;
     m_pszSetupArgs = L"";

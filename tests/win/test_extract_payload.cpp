@@ -4,6 +4,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
+
 #include "platform/os.h"
 #include "run_state.h"
 #include "test_support.h"
@@ -104,15 +109,6 @@ std::vector<std::string> PathsOf(const std::string& folder, const std::vector<Pa
     std::vector<std::string> paths;
     for (const PackEntry& e : entries) paths.push_back(folder + e.name);
     return paths;
-}
-
-// The run folder is a new one inside `temp`: "~lp", five hex digits, a backslash.
-bool IsRunFolderIn(const std::string& temp, const std::string& folder) {
-    if (folder.size() != temp.size() + 9 || folder.compare(0, temp.size(), temp) != 0) return false;
-    if (folder.compare(temp.size(), 3, "~lp") != 0 || folder.back() != '\\') return false;
-    for (size_t i = temp.size() + 3; i < folder.size() - 1; ++i)
-        if (!std::isxdigit((unsigned char)folder[i])) return false;
-    return true;
 }
 
 const PackEntry kAlpha = {"alpha.txt", BytesOf("alpha\n")};
@@ -331,4 +327,108 @@ TEST(ExtractPayload, AFullDiskFailsAtTheEntryThatDoesNotFitAndKeepsNoneOfIt) {
     EXPECT_EQ(DiskOf({kSetup}), outcome.disk);
     EXPECT_EQ(payload::STEP_WRITE_ENTRY, outcome.failedStep);
     EXPECT_TRUE(ListDirectory(dir.path()).empty());
+}
+
+namespace {
+
+// An access list's protection and ACEs as "SID:mask:type/flags" texts, inheritance marks left
+// out, sorted.
+struct AccessList {
+    bool isProtected = false;
+    std::vector<std::string> aces;
+};
+
+AccessList Describe(PSECURITY_DESCRIPTOR descriptor) {
+    AccessList list;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    list.isProtected = (control & SE_DACL_PROTECTED) != 0;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL acl = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted);
+    for (DWORD i = 0; present && acl && i < acl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        if (!GetAce(acl, i, (void**)&ace)) continue;
+        char* sid = nullptr;
+        ConvertSidToStringSidA(&ace->SidStart, &sid);
+        list.aces.push_back(std::string(sid ? sid : "?") + ":" + std::to_string(ace->Mask) + ":" +
+                            std::to_string(ace->Header.AceType) + "/" +
+                            std::to_string(ace->Header.AceFlags & ~INHERITED_ACE));
+        LocalFree(sid);
+    }
+    std::sort(list.aces.begin(), list.aces.end());
+    return list;
+}
+
+// The access list that the file system keeps for `path`.
+AccessList StoredAccessList(const std::string& path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return AccessList();
+    AccessList list = Describe(descriptor);
+    LocalFree(descriptor);
+    return list;
+}
+
+std::string OwnUserSid() {
+    HANDLE token;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    DWORD buffer[64];
+    DWORD needed;
+    GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &needed);
+    CloseHandle(token);
+    char* sid = nullptr;
+    ConvertSidToStringSidA(((TOKEN_USER*)buffer)->User.Sid, &sid);
+    std::string text = sid ? sid : "";
+    LocalFree(sid);
+    return text;
+}
+
+// The real system, with the access list handed to each folder's creation kept as described.
+class DescriptorOs : public platform::Os {
+  public:
+    BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security) override {
+        valid = security && IsValidSecurityDescriptor(security->lpSecurityDescriptor);
+        if (valid) given = Describe(security->lpSecurityDescriptor);
+        inheritable = security && security->bInheritHandle;
+        return Os::CreateDirectoryW(path, security);
+    }
+    bool valid = false, inheritable = true;
+    AccessList given;
+};
+
+}  // namespace
+
+// The run folder's access list is its own: protected from the temporary folder's, open to the
+// user, SYSTEM and Administrators only, each ACE handed on to what is made inside. Wine keeps
+// of it only what its Unix modes can hold, so the list is read where the system is handed it,
+// and what the file system keeps for the folder is checked to name no one else.
+TEST(TemporaryDirectory, TheRunFolderIsOpenToTheUserSystemAndAdministratorsOnly) {
+    ScopedTempDir dir;
+    PayloadModule module(BuildPayload({kSetup}));
+    ASSERT_TRUE(module.ok());
+    DescriptorOs recording;
+    ScopedOs seam(&recording);
+    CLauncherDlg dlg;
+    ASSERT_TRUE(dlg.GetTempDirectory());
+    ASSERT_EQ(1, dlg.ExtractPayload());
+    std::string full = ":" + std::to_string(FILE_ALL_ACCESS) + ":0/" +
+                       std::to_string(OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+    std::vector<std::string> expected = {OwnUserSid() + full, "S-1-5-18" + full,
+                                         "S-1-5-32-544" + full};
+    std::sort(expected.begin(), expected.end());
+    ASSERT_TRUE(recording.valid);
+    EXPECT_FALSE(recording.inheritable);
+    EXPECT_TRUE(recording.given.isProtected);
+    EXPECT_EQ(expected, recording.given.aces);
+    std::vector<std::string> sids = {OwnUserSid(), "S-1-5-18", "S-1-5-32-544"};
+    // Wine gives a file the list of its Unix mode whatever it inherits, so only the folder's.
+    AccessList stored = StoredAccessList(RunFolderOf(dlg));
+    EXPECT_FALSE(stored.aces.empty());
+    for (const std::string& ace : stored.aces)
+        EXPECT_NE(sids.end(), std::find(sids.begin(), sids.end(), ace.substr(0, ace.find(':'))))
+            << ace;
+    dlg.RemoveRunFiles();
 }

@@ -1,4 +1,6 @@
 // Whole-file reads and writes, directory listings and removal for tests.
+#include <ctype.h>
+
 #include <algorithm>
 
 #include "test_support.h"
@@ -65,6 +67,20 @@ std::wstring Widen(const std::string& ansi) { return ToWide(CP_ACP, ansi); }
 std::string Narrow(const std::wstring& wide) { return FromWide(CP_ACP, wide); }
 std::wstring WidenUtf8(const std::string& utf8) { return ToWide(CP_UTF8, utf8); }
 std::string Utf8(const std::wstring& wide) { return FromWide(CP_UTF8, wide); }
+
+bool IsRunFolderIn(const std::string& temp, const std::string& folder) {
+    if (folder.size() != temp.size() + 9 || folder.compare(0, temp.size(), temp) != 0) return false;
+    if (folder.compare(temp.size(), 3, "~lp") != 0 || folder.back() != '\\') return false;
+    for (size_t i = temp.size() + 3; i < folder.size() - 1; ++i)
+        if (!isxdigit((unsigned char)folder[i])) return false;
+    return true;
+}
+
+std::string RunFolderIn(const std::string& temp) {
+    std::vector<std::string> names = ListDirectory(temp);
+    if (names.size() != 1 || !IsRunFolderIn(temp, temp + names[0] + "\\")) return "";
+    return temp + names[0] + "\\";
+}
 
 bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;

@@ -17,6 +17,10 @@ DWORD Os::SizeofResource(HMODULE module, HRSRC resource) {
     return ::SizeofResource(module, resource);
 }
 
+int Os::LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int length) {
+    return ::LoadStringW(module, id, buffer, length);
+}
+
 DWORD Os::GetTempPathW(DWORD length, LPWSTR buffer) { return ::GetTempPathW(length, buffer); }
 
 BOOL Os::CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security) {

@@ -14,6 +14,7 @@ class Os {
     virtual HGLOBAL LoadResource(HMODULE module, HRSRC resource);
     virtual LPVOID LockResource(HGLOBAL data);
     virtual DWORD SizeofResource(HMODULE module, HRSRC resource);
+    virtual int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int length);
 
     // Files and folders, by wide paths, so that any temporary path serves.
     virtual DWORD GetTempPathW(DWORD length, LPWSTR buffer);

@@ -48,12 +48,12 @@ class DialogSupervision : public SupervisionSystem {
 
 }  // namespace
 
-void CLauncherDlg::LogInstallerEnd(SupervisionSystem& system) {
-    DWORD code;
-    if (platform::os().GetExitCodeProcess(m_hSetupProcess, &code))
-        m_log.Line("end: exit code %u", code);
-    for (int i = 0; const char* className = system.WaitClass(i); ++i)
-        m_log.Line("window-wait: class %h", className);
+void CLauncherDlg::LogInstallerEnd() {
+    if (!m_log.IsOpen()) return;
+    DWORD code = 0;
+    platform::os().GetExitCodeProcess(m_hSetupProcess, &code);
+    m_log.Line("end: exit code %u", code);
+    m_log.Line("window-wait: begun");
 }
 
 void CLauncherDlg::OnTimer(UINT_PTR nIDEvent) {
@@ -61,7 +61,7 @@ void CLauncherDlg::OnTimer(UINT_PTR nIDEvent) {
     DialogSupervision system(*this);
     int phase = RunSupervisionStep(m_nPhase, system);
     // The one change of phase: the installer's process was seen to end.
-    if (phase != m_nPhase) LogInstallerEnd(system);
+    if (phase != m_nPhase) LogInstallerEnd();
     m_nPhase = phase;
     CDialog::OnTimer(nIDEvent);
 }

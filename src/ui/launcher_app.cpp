@@ -29,18 +29,6 @@ void ShowUsage() {
     ::MessageBoxA(nullptr, usage, caption, MB_OK | MB_ICONINFORMATION);
 }
 
-// The silent arguments that wrap stored, as wide text in `wide` (room for
-// MAX_SILENT_ARGUMENTS_LENGTH + 1); L"" when there are none. They are printable ASCII, the same
-// in every code page, so each byte is its character.
-void LoadSilentArguments(wchar_t* wide) {
-    CString stored;
-    stored.LoadString(IDS_SILENT_ARGUMENTS);
-    LPCSTR text = stored;
-    int i = 0;
-    for (; text[i] && i < MAX_SILENT_ARGUMENTS_LENGTH; ++i) wide[i] = (unsigned char)text[i];
-    wide[i] = 0;
-}
-
 // Closed during supervision: the installer's exit code if it has ended by then, else 1.
 int ClosedRunStatus(HANDLE process) {
     DWORD code;
@@ -61,8 +49,11 @@ BOOL CLauncherApp::InitInstance() {
     CLauncherDlg dlg;
     // Opened before the run folder exists, so the log is never inside it.
     dlg.m_log.Open(options.logPath, options.logPathLength);
+    // The silent arguments that wrap stored; L"" when there are none.
     wchar_t silentArguments[MAX_SILENT_ARGUMENTS_LENGTH + 1];
-    LoadSilentArguments(silentArguments);
+    silentArguments[0] = 0;
+    platform::os().LoadStringW(AfxGetResourceHandle(), IDS_SILENT_ARGUMENTS, silentArguments,
+                               MAX_SILENT_ARGUMENTS_LENGTH + 1);
     dlg.m_bSilent = options.silent;
     dlg.m_pszSetupArgs = options::InstallerArguments(options, silentArguments);
     // The main window owns the failure dialog, which is opened without a parent.

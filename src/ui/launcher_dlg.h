@@ -31,8 +31,8 @@ class CLauncherDlg : public CDialog {
     void LoadWaitClasses();
     // The "Yes" sequence.
     void StartSetup();
-    // Logs the installer's end, its exit code and the window classes now waited for.
-    void LogInstallerEnd(SupervisionSystem& system);
+    // Logs the installer's end, its exit code, and the wait for its windows that follows.
+    void LogInstallerEnd();
 
     // The run folder's path, ending in a backslash (a heap text, with room for the name of
     // its creation); m_nRunDirLength its length, 0 until the folder exists.

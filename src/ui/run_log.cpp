@@ -17,6 +17,9 @@ enum {
     // Kept at the end for a number and the line's end.
     NUMBER_ROOM = 16,
     MESSAGE_CHARS = 512,
+    // Past the system's limit for a path without the \\?\ prefix, which CreateFileW needs beyond
+    // it.
+    LOG_NAME_CHARS = 1024,
 };
 
 // The steps' names, by payload::RunStep; in place, so that the table needs no relocations.
@@ -43,8 +46,6 @@ char* Format(char* at, char* end, const char* format, va_list arguments) {
             *at++ = *format;
             continue;
         }
-        int width = 0;
-        if (format[1] >= '0' && format[1] <= '9') width = *++format - '0';
         char kind = *++format;
         if (kind == 's') {
             const wchar_t* text = va_arg(arguments, const wchar_t*);
@@ -55,17 +56,23 @@ char* Format(char* at, char* end, const char* format, va_list arguments) {
             for (const char* text = va_arg(arguments, const char*); *text && at < end;)
                 *at++ = *text++;
         } else {
-            at = Number(at, va_arg(arguments, unsigned), width);
+            at = Number(at, va_arg(arguments, unsigned), 0);
         }
     }
     return at;
 }
 
-char* FormatWith(char* at, char* end, const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    at = Format(at, end, format, arguments);
-    va_end(arguments);
+// The local time as "YYYY-MM-DD hh:mm:ss.mmm ": each of SYSTEMTIME's fields by its index
+// (the day of the week, 2, left out), the digits it takes and the character after it.
+const char TIME_LAYOUT[] = "\0\4-\1\2-\3\2 \4\2:\5\2:\6\2.\7\3 ";
+
+char* Time(char* at, const SYSTEMTIME& time) {
+    const WORD* fields = &time.wYear;
+    for (const char* field = TIME_LAYOUT; field < TIME_LAYOUT + sizeof TIME_LAYOUT - 1;
+         field += 3) {
+        at = Number(at, fields[int(field[0])], field[1]);
+        *at++ = field[2];
+    }
     return at;
 }
 
@@ -76,28 +83,26 @@ RunLog::~RunLog() {
 }
 
 void RunLog::Open(const wchar_t* name, int length) {
-    if (!name) return;
-    wchar_t* path = (wchar_t*)malloc((length + 1) * sizeof(wchar_t));
-    if (!path) return;
+    wchar_t path[LOG_NAME_CHARS];
+    if (!name || length >= LOG_NAME_CHARS) return;
     memcpy(path, name, length * sizeof(wchar_t));
     path[length] = 0;
     // Appending only: each write lands whole at the end, whoever else writes the file.
     m_file = platform::os().CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    free(path);
     Line("launcher: %s", platform::os().GetCommandLineW());
 }
 
 void RunLog::Line(const char* format, ...) {
-    if (m_file == INVALID_HANDLE_VALUE) return;
+    if (!IsOpen()) return;
     platform::Os& os = platform::os();
     char* line = (char*)malloc(LINE_BYTES);
     if (!line) return;
     char* end = line + LINE_BYTES - NUMBER_ROOM;
-    SYSTEMTIME t;
-    os.GetLocalTime(&t);
-    char* at = FormatWith(line, end, "%4u-%2u-%2u %2u:%2u:%2u.%3u %u ", t.wYear, t.wMonth, t.wDay,
-                          t.wHour, t.wMinute, t.wSecond, t.wMilliseconds, os.GetCurrentProcessId());
+    SYSTEMTIME time;
+    os.GetLocalTime(&time);
+    char* at = Number(Time(line, time), os.GetCurrentProcessId(), 0);
+    *at++ = ' ';
     va_list arguments;
     va_start(arguments, format);
     at = Format(at, end, format, arguments);
@@ -117,16 +122,14 @@ void RunLog::Failure(const payload::RunFailure& failure) {
         return;
     }
     wchar_t message[MESSAGE_CHARS];
-    // A write the system took only in part (a disk that filled during it) comes with no code.
-    DWORD length = failure.error ? platform::os().FormatMessageW(
-                                       FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                       nullptr, failure.error, 0, message, MESSAGE_CHARS, nullptr)
-                                 : 0;
-    // The system's messages end with a line break, which would split the line.
-    while (length && (message[length - 1] == '\r' || message[length - 1] == '\n')) --length;
-    message[length] = 0;
+    message[0] = 0;
+    // On one line: the line break that ends each of the system's messages becomes a space.
+    platform::os().FormatMessageW(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+        nullptr, failure.error, 0, message, MESSAGE_CHARS, nullptr);
     const wchar_t* path = failure.path ? failure.path : L"";
-    const char* format = failure.error ? "%h: failed%h%s: %s (error %u)"
+    // A write the system took only in part (a disk that filled during it) comes with no code.
+    const char* format = failure.error ? "%h: failed%h%s: %s(error %u)"
                                        : "%h: failed%h%s: the system gave no reason";
     Line(format, STEP_NAMES[failure.step], *path ? ": " : "", path, message, failure.error);
 }

@@ -18,9 +18,11 @@ class RunLog {
     void Open(const wchar_t* name, int length);
     // One line, "YYYY-MM-DD hh:mm:ss.mmm PID " and then `format` ("STEP: detail") in UTF-8,
     // ended by CRLF and written in one call. In `format`, %s takes a wide text, %h an ASCII
-    // one, %u an unsigned number, %2u one of at least two digits (any digit up to 9).
+    // one, %u an unsigned number.
     // Nothing without a log; a failed write is not looked at.
     void Line(const char* format, ...);
+    // Whether there is a log: without one the run asks the system nothing for it.
+    bool IsOpen() const { return m_file != INVALID_HANDLE_VALUE; }
     // The step that failed, the path it concerned, and the system's message for its code with
     // the code; nothing when none failed.
     void Failure(const payload::RunFailure& failure);

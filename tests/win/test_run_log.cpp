@@ -94,9 +94,10 @@ class RunLog : public ::testing::Test {
 
     std::string Report() const { return m_work.PathOf("report.txt"); }
 
-    // Runs `exe` with `arguments` to its end, with exit status `status` and no window shown.
+    // Runs `exe` with `arguments` (ANSI, as the paths here are) to its end, with exit status
+    // `status` and no window shown.
     void Run(const std::string& exe, const std::string& arguments, DWORD status) {
-        driver::LauncherProcess run(exe, arguments);
+        driver::LauncherProcess run(exe, Utf8(arguments));
         DWORD code = 0xDEAD;
         ASSERT_TRUE(run.WaitForExit(&code));
         EXPECT_EQ(status, code);
@@ -117,9 +118,9 @@ TEST_F(RunLog, EveryStepOfARunInItsLinesAppendedInEachSpelling) {
     std::string arguments = "/S \"/LOG=" + log + "\"";
     Run(exe, arguments, 3010);
     std::vector<LogLine> lines = ReadLog(log);
-    Names steps = {"launcher",     "run-folder", "write", "write",       "write",
-                   "command-line", "start",      "end",   "window-wait", "window-wait",
-                   "window-wait",  "clean-up",   "exit"};
+    Names steps = {"launcher",    "run-folder",   "write",    "write",
+                   "write",       "command-line", "start",    "end",
+                   "window-wait", "window-wait",  "clean-up", "exit"};
     ASSERT_EQ(steps, StepsOf(lines));
     for (const LogLine& line : lines) EXPECT_EQ(lines[0].pid, line.pid);
     EXPECT_EQ(Utf8("\"" + exe + "\" " + arguments), lines[0].detail);
@@ -135,11 +136,10 @@ TEST_F(RunLog, EveryStepOfARunInItsLinesAppendedInEachSpelling) {
             lines[2 + i].detail);
     EXPECT_EQ(test_support::ReportValue(Report(), "command_line"), lines[5].detail);
     EXPECT_EQ("exit code 3010", lines[7].detail);
-    EXPECT_EQ("class Tamberlochvin_Win", lines[8].detail);
-    EXPECT_EQ("class TamberlochvinSetup30", lines[9].detail);
-    EXPECT_EQ("none is left", lines[10].detail);
-    EXPECT_EQ("3 of 3 files deleted, the run folder removed", lines[11].detail);
-    EXPECT_EQ("status 3010", lines[12].detail);
+    EXPECT_EQ("begun", lines[8].detail);
+    EXPECT_EQ("none is left", lines[9].detail);
+    EXPECT_EQ("3 of 3 files deleted, the run folder removed", lines[10].detail);
+    EXPECT_EQ("status 3010", lines[11].detail);
     // The other spellings append to the same file: the first run's lines stay as they were.
     Bytes first = test_support::ReadFileBytes(log);
     Run(exe, "/log=\"" + log + "\" /S", 3010);

@@ -15,14 +15,14 @@ const int EXIT_DECLINED = ERROR_CANCELLED;
 // Setup failed before the installer started.
 const int EXIT_FAILED = 1;
 
-// The caption stays under CString::LoadString's 256 characters; the text, longer, does not.
+// The caption, and the text with the stored silent arguments after it when wrap gave some,
+// with the line that names them.
 void ShowUsage() {
-    CString caption;
-    caption.LoadString(IDS_USAGE_CAPTION);
     HINSTANCE module = AfxGetResourceHandle();
-    char usage[1024];
+    char caption[256], usage[1024];
+    caption[0] = '\0';
+    ::LoadStringA(module, IDS_USAGE_CAPTION, caption, sizeof caption);
     int length = ::LoadStringA(module, IDS_USAGE, usage, 512);
-    // Then the stored silent arguments, with the line that names them, when wrap gave some.
     int line = ::LoadStringA(module, IDS_USAGE_SILENT, usage + length, 256);
     if (!::LoadStringA(module, IDS_SILENT_ARGUMENTS, usage + length + line, 256))
         usage[length] = '\0';

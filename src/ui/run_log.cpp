@@ -28,14 +28,17 @@ const char STEP_NAMES[][12] = {"",           "temp-path",   "run-folder", "paylo
 
 // Appends `value` in decimal, with zeros before it up to `width` digits.
 char* Number(char* at, unsigned value, int width) {
-    char digits[10];
-    int count = 0;
+    char* first = at;
+    // The digits come lowest first, and are turned round after.
     do {
-        digits[count++] = char('0' + value % 10);
+        *at++ = char('0' + value % 10);
         value /= 10;
-    } while (value);
-    while (count < width) digits[count++] = '0';
-    while (count) *at++ = digits[--count];
+    } while (--width > 0 || value);
+    for (char *low = first, *high = at - 1; low < high; ++low, --high) {
+        char digit = *low;
+        *low = *high;
+        *high = digit;
+    }
     return at;
 }
 

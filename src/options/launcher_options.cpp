@@ -54,8 +54,8 @@ bool ReadLogWord(const wchar_t* p, LauncherOptions* options, const wchar_t** end
 
 }  // namespace
 
-LauncherOptions ReadLauncherOptions(const wchar_t* commandLine) {
-    LauncherOptions options = {false, false, false, L"", nullptr, 0};
+LauncherOptions ReadLauncherOptions(const wchar_t* commandLine, const wchar_t* silentArguments) {
+    LauncherOptions options = {false, false, L"", nullptr, 0};
     if (!commandLine) return options;
     const wchar_t* p = SkipBlanks(SkipProgramName(commandLine));
     for (const wchar_t* end;; p = SkipBlanks(end)) {
@@ -65,18 +65,15 @@ LauncherOptions ReadLauncherOptions(const wchar_t* commandLine) {
         } else if (IsWord(p, '/', '?')) {
             options.help = true;
         } else if (!ReadLogWord(p, &options, &end)) {
-            options.ended = IsWord(p, '-', '-');
-            if (options.ended) p = SkipBlanks(end);
+            bool ended = IsWord(p, '-', '-');
+            if (ended) p = SkipBlanks(end);
+            // Under /S alone the stored ones; after --, only what follows it, even nothing.
+            if (options.silent && !ended && !*p && silentArguments) p = silentArguments;
             break;
         }
     }
     options.setupArguments = p;
     return options;
-}
-
-const wchar_t* InstallerArguments(const LauncherOptions& options, const wchar_t* stored) {
-    bool useStored = options.silent && !options.ended && !*options.setupArguments && stored;
-    return useStored ? stored : options.setupArguments;
 }
 
 }  // namespace options

@@ -4,12 +4,13 @@
 namespace options {
 
 struct LauncherOptions {
-    bool silent;                    // /S: no question and no failure dialog
-    bool help;                      // /?: the options and exit codes in a message box, nothing else
-    bool ended;                     // --: the options were ended, so the rest is handed on as it is
-    const wchar_t* setupArguments;  // the rest of the line as typed, inside it; L"" when none
-    const wchar_t* logPath;         // /LOG=FILE: the file's name, inside the line; null for no log
-    int logPathLength;              // its length; the name is not ended by a NUL in the line
+    bool silent;  // /S: no question and no failure dialog
+    bool help;    // /?: the options and exit codes in a message box, nothing else
+    // What the installer is handed: the rest of the line as typed, inside it (L"" when none), or
+    // the silent arguments that wrap stored.
+    const wchar_t* setupArguments;
+    const wchar_t* logPath;  // /LOG=FILE: the file's name, inside the line; null for no log
+    int logPathLength;       // its length; the name is not ended by a NUL in the line
 };
 
 // Reads a command line as the system hands it to a program: the program's name first (to the
@@ -17,11 +18,10 @@ struct LauncherOptions {
 // launcher's options, each a word of its own: /S or /s, /?, /LOG=FILE (any letter case; also
 // /LOG="FILE" and "/LOG=FILE", for a name with spaces; an empty name gives no log; the last
 // one counts) and --, which ends them. The first word that is none of these starts the
-// installer's arguments, which run to the end of the line.
-LauncherOptions ReadLauncherOptions(const wchar_t* commandLine);
-
-// What the installer is handed: the command line's arguments; only under /S, when they are
-// none and no -- stands, the `stored` silent arguments (null or L"" when none are stored).
-const wchar_t* InstallerArguments(const LauncherOptions& options, const wchar_t* stored);
+// installer's arguments, which run to the end of the line. Only under /S, when there are none
+// and no -- stands, the installer is handed the `silentArguments` that wrap stored instead
+// (null or L"" when none are stored).
+LauncherOptions ReadLauncherOptions(const wchar_t* commandLine,
+                                    const wchar_t* silentArguments = nullptr);
 
 }  // namespace options

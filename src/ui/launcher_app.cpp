@@ -39,8 +39,13 @@ int ClosedRunStatus(HANDLE process) {
 }  // namespace
 
 BOOL CLauncherApp::InitInstance() {
+    // The silent arguments that wrap stored; L"" when there are none.
+    wchar_t silentArguments[MAX_SILENT_ARGUMENTS_LENGTH + 1];
+    silentArguments[0] = 0;
+    platform::os().LoadStringW(AfxGetResourceHandle(), IDS_SILENT_ARGUMENTS, silentArguments,
+                               MAX_SILENT_ARGUMENTS_LENGTH + 1);
     options::LauncherOptions options =
-        options::ReadLauncherOptions(platform::os().GetCommandLineW());
+        options::ReadLauncherOptions(platform::os().GetCommandLineW(), silentArguments);
     if (options.help) {
         ShowUsage();
         return FALSE;
@@ -49,13 +54,8 @@ BOOL CLauncherApp::InitInstance() {
     CLauncherDlg dlg;
     // Opened before the run folder exists, so the log is never inside it.
     dlg.m_log.Open(options.logPath, options.logPathLength);
-    // The silent arguments that wrap stored; L"" when there are none.
-    wchar_t silentArguments[MAX_SILENT_ARGUMENTS_LENGTH + 1];
-    silentArguments[0] = 0;
-    platform::os().LoadStringW(AfxGetResourceHandle(), IDS_SILENT_ARGUMENTS, silentArguments,
-                               MAX_SILENT_ARGUMENTS_LENGTH + 1);
     dlg.m_bSilent = options.silent;
-    dlg.m_pszSetupArgs = options::InstallerArguments(options, silentArguments);
+    dlg.m_pszSetupArgs = options.setupArguments;
     // The main window owns the failure dialog, which is opened without a parent.
     m_pMainWnd = &dlg;
     INT_PTR result = dlg.DoModal();

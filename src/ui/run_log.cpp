@@ -22,9 +22,18 @@ enum {
     LOG_NAME_CHARS = 1024,
 };
 
-// The steps' names, by payload::RunStep; in place, so that the table needs no relocations.
-const char STEP_NAMES[][12] = {"",           "temp-path",   "run-folder", "payload",
-                               "open-entry", "write-entry", "start"};
+// The line of each step's failure, by payload::RunStep: the path it concerned (none for the
+// temporary path), the system's message, which ends in a space, and its code.
+const char* const FAILURES[] = {
+    "",
+    "temp-path: failed: %s%s(error %u)",
+    "run-folder: failed: %s: %s(error %u)",
+    // The package broke a rule of the launcher's: no system call failed.
+    "payload: failed: launcher-pack verify says why",
+    "open-entry: failed: %s: %s(error %u)",
+    "write-entry: failed: %s: %s(error %u)",
+    "start: failed: %s: %s(error %u)",
+};
 
 // Appends `value` in decimal, with zeros before it up to `width` digits.
 char* Number(char* at, unsigned value, int width) {
@@ -55,9 +64,6 @@ char* Format(char* at, char* end, const char* format, va_list arguments) {
             int bytes = platform::os().WideCharToMultiByte(CP_UTF8, 0, text, -1, at, int(end - at),
                                                            nullptr, nullptr);
             if (bytes > 0) at += bytes - 1;
-        } else if (kind == 'h') {
-            for (const char* text = va_arg(arguments, const char*); *text && at < end;)
-                *at++ = *text++;
         } else {
             at = Number(at, va_arg(arguments, unsigned), 0);
         }
@@ -119,20 +125,13 @@ void RunLog::Line(const char* format, ...) {
 
 void RunLog::Failure(const payload::RunFailure& failure) {
     if (failure.step == payload::STEP_NONE) return;
-    // The package broke a rule of the launcher's: no system call failed.
-    if (failure.step == payload::STEP_PAYLOAD) {
-        Line("payload: failed: launcher-pack verify says why");
-        return;
-    }
     wchar_t message[MESSAGE_CHARS];
     message[0] = 0;
     // On one line: the line break that ends each of the system's messages becomes a space.
     platform::os().FormatMessageW(
         FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
         nullptr, failure.error, 0, message, MESSAGE_CHARS, nullptr);
-    const wchar_t* path = failure.path ? failure.path : L"";
     // A write the system took only in part (a disk that filled during it) comes with no code.
-    const char* format = failure.error ? "%h: failed%h%s: %s(error %u)"
-                                       : "%h: failed%h%s: the system gave no reason";
-    Line(format, STEP_NAMES[failure.step], *path ? ": " : "", path, message, failure.error);
+    const wchar_t* reason = failure.error ? message : L"the system gave no reason ";
+    Line(FAILURES[failure.step], failure.path ? failure.path : L"", reason, failure.error);
 }

@@ -170,10 +170,12 @@ TEST(LauncherOptions, StoredSilentArgumentsOnlyUnderSAloneAndTheCommandLineWins)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.commandLine));
-        options::LauncherOptions o = options::ReadLauncherOptions(c.commandLine);
-        EXPECT_EQ(std::wstring(c.handed), options::InstallerArguments(o, STORED));
-        EXPECT_EQ(std::wstring(c.handedNone), options::InstallerArguments(o, L""));
-        EXPECT_EQ(std::wstring(c.handedNone), options::InstallerArguments(o, nullptr));
+        EXPECT_EQ(std::wstring(c.handed),
+                  options::ReadLauncherOptions(c.commandLine, STORED).setupArguments);
+        EXPECT_EQ(std::wstring(c.handedNone),
+                  options::ReadLauncherOptions(c.commandLine, L"").setupArguments);
+        EXPECT_EQ(std::wstring(c.handedNone),
+                  options::ReadLauncherOptions(c.commandLine).setupArguments);
     }
 }
 

@@ -241,7 +241,7 @@ TEST_F(RunLog, FullDiskNamesTheEntryThatCouldNotBeWritten) {
                   StepsOf(lines));
         std::string failed = "failed: " + lines[1].detail + "big.dat: ";
         EXPECT_EQ(failed + (fullBefore ? SystemMessage(ERROR_DISK_FULL) + " (error 112)"
-                                       : "the system gave no reason"),
+                                       : "the system gave no reason (error 0)"),
                   lines[2].detail);
         EXPECT_EQ("status 1", lines[4].detail);
     }

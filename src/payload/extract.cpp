@@ -90,9 +90,10 @@ void CLauncherDlg::RemoveRunFiles() {
     platform::Os& os = platform::os();
     int count = PathsToDelete(m_nExtracted, MAX_EXTRACTED);
     // A file that cannot be deleted stays; the others are still deleted.
-    // A slot without a path (no memory for it) fails its deletion harmlessly.
+    // A slot without a path (no memory for it) has no file either.
     int deleted = 0;
-    for (int i = 0; i < count; ++i) deleted += os.DeleteFileW(m_extracted[i]) != FALSE;
+    for (int i = 0; i < count; ++i)
+        if (m_extracted[i] && os.DeleteFileW(m_extracted[i])) ++deleted;
     if (!m_nRunDirLength) return;
     // Only an empty folder goes: what the installer left there is not ours to delete.
     bool removed = os.RemoveDirectoryW(m_pszRunDir) != FALSE;

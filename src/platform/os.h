@@ -58,7 +58,6 @@ class Os {
     virtual BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info);
     virtual DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
     virtual BOOL GetExitCodeProcess(HANDLE process, LPDWORD code);
-
     virtual LPWSTR GetCommandLineW();
     virtual DWORD GetLastError();
 

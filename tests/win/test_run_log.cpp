@@ -3,6 +3,7 @@
 // a log that cannot be opened leaving the run as it is.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 
 #include <windows.h>
@@ -158,6 +159,35 @@ TEST_F(RunLog, EveryStepOfARunInItsLinesAppendedInEachSpelling) {
     SetCurrentDirectoryA(current);
     EXPECT_EQ(steps, StepsOf(ReadLog(logs + "\\relative.log")));
     EXPECT_EQ((Names{"relative.log", "run.log"}), ListDirectory(logs + "\\"));
+    // Beside the run folder, in TMP itself: the clean-up leaves it alone.
+    Run(exe, "/S /LOG=" + m_temp.PathOf("setup.log"), 3010);
+    EXPECT_EQ(Names{"setup.log"}, ListDirectory(m_temp.path()));
+    EXPECT_EQ(steps, StepsOf(ReadLog(m_temp.PathOf("setup.log"))));
+}
+
+// Two launchers at once, logging to one file: each line whole, each run's lines all there, in
+// its order.
+TEST_F(RunLog, TwoLaunchersAtOnceShareOneLogLineByLine) {
+    std::string exe = Launcher(ReportingPackage());
+    std::string log = m_work.PathOf("shared.log");
+    {
+        driver::LauncherProcess first(exe, "/S /LOG=" + log);
+        driver::LauncherProcess second(exe, "/S /LOG=" + log);
+        for (driver::LauncherProcess* run : {&first, &second}) {
+            DWORD code = 0;
+            ASSERT_TRUE(run->WaitForExit(&code));
+            EXPECT_EQ(3010u, code);
+        }
+    }
+    std::vector<LogLine> lines = ReadLog(log);
+    ASSERT_EQ(24u, lines.size());
+    std::map<std::string, Names> runs;
+    for (const LogLine& line : lines) runs[line.pid].push_back(line.step);
+    ASSERT_EQ(2u, runs.size());
+    Names steps = {"launcher",    "run-folder",   "write",    "write",
+                   "write",       "command-line", "start",    "end",
+                   "window-wait", "window-wait",  "clean-up", "exit"};
+    for (const auto& run : runs) EXPECT_EQ(steps, run.second) << run.first;
 }
 
 TEST_F(RunLog, AFailureNamesItsStepPathAndTheSystemsMessage) {

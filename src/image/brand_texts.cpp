@@ -97,6 +97,10 @@ void SetStrings(const Branding& b, uint32_t messageStyle, std::vector<std::u16st
         pe::Utf8ToUtf16(*b.working, &text);
         (*strings)[pe::StringIndexOf(IDS_WORKING)] = AsStaticText(text, messageStyle);
     }
+    if (b.silentArguments) {
+        const std::string& a = *b.silentArguments;
+        (*strings)[pe::StringIndexOf(IDS_SILENT_ARGUMENTS)] = std::u16string(a.begin(), a.end());
+    }
     if (b.waitClasses.empty()) return;
     for (uint32_t i = 0; i < MAX_WAIT_CLASSES; ++i) {
         std::string c = i < b.waitClasses.size() ? b.waitClasses[i] : "";
@@ -105,10 +109,10 @@ void SetStrings(const Branding& b, uint32_t messageStyle, std::vector<std::u16st
     }
 }
 
-// Strings 30000 and 30002 and the wait classes beside them, in every language of the block
-// that holds them.
+// Strings 30000, 30002 and 30003 and the wait classes beside them, in every language of the
+// block that holds them.
 bool BrandStrings(const Branding& b, pe::Launcher* l, std::string* why) {
-    if (!b.title && !b.working && b.waitClasses.empty()) return true;
+    if (!b.title && !b.working && b.waitClasses.empty() && !b.silentArguments) return true;
     uint16_t block = pe::StringBlockOf(IDS_WORKING);
     uint32_t style = MessageStyle(*l);
     pe::ResourceName* name = pe::FindNumbered(l->resources, pe::TYPE_STRING, block);
@@ -152,6 +156,9 @@ bool ApplyTexts(const Branding& b, pe::Launcher* l, std::string* why) {
     if ((b.title || b.failure) && !BrandDialog(b, l, IDD_FAILURE_DIALOG, why)) return false;
     if ((b.title || b.prompt || b.working) && !BrandDialog(b, l, IDD_LAUNCHER_DIALOG, why))
         return false;
+    std::string reason = b.silentArguments ? WhySilentArgumentsAreBad(*b.silentArguments) : "";
+    if (!reason.empty())
+        return Fail(why, b.Refusal("silent-arguments", "silent-arguments", reason));
     return CheckWaitClasses(b, why) && BrandStrings(b, l, why);
 }
 

@@ -21,6 +21,7 @@ struct Branding {
     std::vector<unsigned char> icon;  // the .ico file's bytes, when iconPath is set
     std::vector<std::pair<std::string, std::string>> versionInfo;  // key, value
     std::vector<std::string> waitClasses;
+    std::optional<std::string> silentArguments;
     // "FILE:LINE" of each setting read from the settings file, by the setting's id: its key,
     // "version-info FIELD" or "wait-window N" (counting from 0).
     std::map<std::string, std::string> fileLines;
@@ -42,6 +43,7 @@ struct BrandingView {
     bool hasVersion = false;
     pe::VersionInfo version;
     std::vector<std::string> waitClasses;  // as stored; empty when the built-in ones apply
+    std::string silentArguments;           // string 30003; empty when none are stored
 };
 
 // Reads the branding and checks what the launcher relies on: both templates parse and hold
@@ -50,5 +52,8 @@ bool ReadBranding(const pe::Launcher& launcher, BrandingView* view, std::string*
 
 // Why `name` cannot be a wait class, or "" when it can.
 std::string WhyWaitClassIsBad(const std::string& name);
+
+// Why `arguments` cannot be the stored silent arguments, or "" when they can.
+std::string WhySilentArgumentsAreBad(const std::string& arguments);
 
 }  // namespace pack

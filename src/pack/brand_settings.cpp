@@ -90,6 +90,7 @@ void SetFrom(const BrandSetting& s, Branding* b) {
     if (s.key == "failure") b->failure = s.value;
     if (s.key == "icon") b->iconPath = s.value;
     if (s.key == "wait-window") b->waitClasses.push_back(s.value);
+    if (s.key == "silent-arguments") b->silentArguments = s.value;
 }
 
 }  // namespace
@@ -104,6 +105,8 @@ const std::vector<OptionDef>& BrandOptions() {
         {"version-info", 0, "FIELD=VALUE", true, "a version field (FileVersion, ProductName, ...)"},
         {"wait-window", 0, "CLASS", true,
          "a window class to wait for in place of the built-in ones"},
+        {"silent-arguments", 0, "ARGS", false,
+         "what setup.exe is handed under /S when the command line hands it nothing"},
     };
     return options;
 }

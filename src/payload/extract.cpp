@@ -58,6 +58,7 @@ bool CLauncherDlg::GetTempDirectory() {
     m_pszRunDir[length] = L'\0';
     if (!payload::CreateRunFolder(m_pszRunDir, (int)length, &m_failure)) return false;
     m_nRunDirLength = (int)length + payload::RUN_FOLDER_NAME_LENGTH;
+    m_log.Line("run-folder: %s", m_pszRunDir);
     return true;
 }
 
@@ -80,6 +81,7 @@ int CLauncherDlg::ExtractPayload() {
             if (!payload::WriteEntry(&writer, m_pszRunDir, m_nRunDirLength, record.name,
                                      &m_extracted[m_nExtracted++], record.data, record.dataSize))
                 return 0;
+            m_log.Line("write: %s, %u bytes", m_extracted[m_nExtracted - 1], record.dataSize);
         }
     }
     if (result == payload::WALK_END && installers == 1) return 1;
@@ -92,8 +94,13 @@ void CLauncherDlg::RemoveRunFiles() {
     int count = PathsToDelete(m_nExtracted, MAX_EXTRACTED);
     // A file that cannot be deleted stays; the others are still deleted.
     // A slot without a path (no memory for it) has no file either.
+    int deleted = 0;
     for (int i = 0; i < count; ++i)
-        if (m_extracted[i]) os.DeleteFileW(m_extracted[i]);
+        if (m_extracted[i] && os.DeleteFileW(m_extracted[i])) ++deleted;
+    if (!m_nRunDirLength) return;
     // Only an empty folder goes: what the installer left there is not ours to delete.
-    if (m_nRunDirLength) os.RemoveDirectoryW(m_pszRunDir);
+    bool removed = os.RemoveDirectoryW(m_pszRunDir) != FALSE;
+    m_log.Line(removed ? "clean-up: %u of %u files deleted, the run folder removed"
+                       : "clean-up: %u of %u files deleted, the run folder kept",
+               deleted, count);
 }

@@ -17,6 +17,10 @@ DWORD Os::SizeofResource(HMODULE module, HRSRC resource) {
     return ::SizeofResource(module, resource);
 }
 
+int Os::LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int length) {
+    return ::LoadStringW(module, id, buffer, length);
+}
+
 DWORD Os::GetTempPathW(DWORD length, LPWSTR buffer) { return ::GetTempPathW(length, buffer); }
 
 BOOL Os::CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security) {
@@ -52,6 +56,12 @@ int Os::MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length,
     return ::MultiByteToWideChar(codePage, flags, text, length, wide, wideLength);
 }
 
+int Os::WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR text,
+                            int length, LPCSTR defaultChar, LPBOOL usedDefault) {
+    return ::WideCharToMultiByte(codePage, flags, wide, wideLength, text, length, defaultChar,
+                                 usedDefault);
+}
+
 BOOL Os::GetTokenUser(LPVOID buffer, DWORD length) {
     typedef BOOL(WINAPI * Open)(HANDLE, DWORD, PHANDLE);
     typedef BOOL(WINAPI * Read)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD);
@@ -64,6 +74,15 @@ BOOL Os::GetTokenUser(LPVOID buffer, DWORD length) {
     BOOL done = read(token, TokenUser, buffer, length, &needed);
     ::CloseHandle(token);
     return done;
+}
+
+void Os::GetLocalTime(LPSYSTEMTIME time) { ::GetLocalTime(time); }
+
+DWORD Os::GetCurrentProcessId() { return ::GetCurrentProcessId(); }
+
+DWORD Os::FormatMessageW(DWORD flags, LPCVOID source, DWORD id, DWORD language, LPWSTR buffer,
+                         DWORD size, va_list* arguments) {
+    return ::FormatMessageW(flags, source, id, language, buffer, size, arguments);
 }
 
 BOOL Os::CreateProcessW(LPCWSTR application, LPWSTR commandLine,

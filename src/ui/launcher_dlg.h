@@ -7,6 +7,7 @@
 #include "payload/run_failure.h"
 #include "resource.h"
 #include "supervision/supervision_step.h"
+#include "ui/run_log.h"
 
 class CLauncherDlg : public CDialog {
   public:
@@ -30,6 +31,8 @@ class CLauncherDlg : public CDialog {
     void LoadWaitClasses();
     // The "Yes" sequence.
     void StartSetup();
+    // Logs the installer's end, its exit code, and the wait for its windows that follows.
+    void LogInstallerEnd();
 
     // The run folder's path, ending in a backslash (a heap text, with room for the name of
     // its creation); m_nRunDirLength its length, 0 until the folder exists.
@@ -53,6 +56,8 @@ class CLauncherDlg : public CDialog {
     DWORD m_dwSetupExitCode;
     CString m_waitClasses[MAX_WAIT_CLASSES];
     int m_nWaitClasses;  // 0: the built-in classes apply
+    // The administrator's log (/LOG=FILE): a line for each step; nothing without one.
+    RunLog m_log;
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;

@@ -1,4 +1,6 @@
-// CString: heap text that grows on append; an allocation failure leaves the text unchanged.
+// CString: heap text; an allocation failure leaves the text unchanged. Its copies and appends
+// lie in cstring_edit.cpp, so that a program that only loads strings imports neither strlen
+// nor realloc.
 #include "framework/cstring.h"
 
 #include <stdlib.h>
@@ -10,32 +12,8 @@ char CString::s_empty[1] = {0};
 
 CString::CString() : m_pchData(s_empty), m_nLength(0) {}
 
-CString::CString(const CString& other) : CString() { Assign(other.m_pchData, other.m_nLength); }
-
-CString::CString(LPCSTR text) : CString() { *this = text; }
-
 CString::~CString() {
     if (m_pchData != s_empty) free(m_pchData);
-}
-
-CString& CString::operator=(const CString& other) {
-    if (this != &other) Assign(other.m_pchData, other.m_nLength);
-    return *this;
-}
-
-CString& CString::operator=(LPCSTR text) {
-    Assign(text ? text : "", text ? (int)strlen(text) : 0);
-    return *this;
-}
-
-CString& CString::operator+=(LPCSTR text) {
-    if (text) Append(text, (int)strlen(text));
-    return *this;
-}
-
-CString& CString::operator+=(char c) {
-    Append(&c, 1);
-    return *this;
 }
 
 bool CString::Assign(LPCSTR text, int length) {
@@ -49,26 +27,9 @@ bool CString::Assign(LPCSTR text, int length) {
     return true;
 }
 
-bool CString::Append(LPCSTR text, int length) {
-    char* old = m_pchData == s_empty ? nullptr : m_pchData;
-    char* data = (char*)realloc(old, m_nLength + length + 1);
-    if (!data) return false;
-    memcpy(data + m_nLength, text, length);
-    m_nLength += length;
-    data[m_nLength] = 0;
-    m_pchData = data;
-    return true;
-}
-
 BOOL CString::LoadString(UINT id) {
     char buffer[256];
     int length = ::LoadStringA(AfxGetResourceHandle(), id, buffer, sizeof buffer);
     Assign(buffer, length > 0 ? length : 0);
     return length > 0;
-}
-
-CString operator+(const CString& left, LPCSTR right) {
-    CString result(left);
-    result += right;
-    return result;
 }

@@ -1,22 +1,21 @@
-// The launcher's options: a byte scan, safe in double-byte code pages too, as no trail byte is
-// ever a space, a tab, a double quote or a slash.
+// The launcher's options: a scan of the wide command line, as the system hands it.
 #include "options/launcher_options.h"
 
 namespace options {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(wchar_t c) { return c == ' ' || c == '\t'; }
 
-bool EndsWord(char c) { return c == '\0' || IsBlank(c); }
+bool EndsWord(wchar_t c) { return c == '\0' || IsBlank(c); }
 
-const char* SkipBlanks(const char* p) {
+const wchar_t* SkipBlanks(const wchar_t* p) {
     while (IsBlank(*p)) ++p;
     return p;
 }
 
 // The system's rule for a program name: a quoted one ends at the next quote, which is dropped.
-const char* SkipProgramName(const char* p) {
+const wchar_t* SkipProgramName(const wchar_t* p) {
     if (*p == '"') {
         ++p;
         while (*p && *p != '"') ++p;
@@ -27,16 +26,16 @@ const char* SkipProgramName(const char* p) {
 }
 
 // The two-character option word at `p`: `first` then `second`, with a blank or the end after.
-bool IsWord(const char* p, char first, char second) {
+bool IsWord(const wchar_t* p, wchar_t first, wchar_t second) {
     return p[0] == first && p[1] == second && EndsWord(p[2]);
 }
 
 }  // namespace
 
-LauncherOptions ReadLauncherOptions(const char* commandLine) {
-    LauncherOptions options = {false, false, ""};
+LauncherOptions ReadLauncherOptions(const wchar_t* commandLine) {
+    LauncherOptions options = {false, false, L""};
     if (!commandLine) return options;
-    const char* p = SkipBlanks(SkipProgramName(commandLine));
+    const wchar_t* p = SkipBlanks(SkipProgramName(commandLine));
     for (;; p = SkipBlanks(p + 2)) {
         if (IsWord(p, '/', 'S') || IsWord(p, '/', 's')) {
             options.silent = true;

@@ -1,19 +1,23 @@
-// The temporary-directory step and ExtractPayload: every payload entry written to disk.
-#include <string.h>
+// The temporary-directory step, ExtractPayload and the run folder's clean-up.
+#include <stdlib.h>
 
 #include "framework/winapp.h"
+#include "payload/entry_writer.h"
 #include "payload/payload_walk.h"
+#include "payload/run_folder.h"
 #include "payload/system_code_page.h"
-#include "payload/write_pieces.h"
 #include "platform/os.h"
 #include "resource.h"
 #include "ui/launcher_dlg.h"
 
+using payload::NoteFailure;
+
 namespace {
 
 enum {
-    TEMP_PATH_BUFFER = 1024,
-    TEMP_PATH_LENGTH = 1020,  // what GetTempPathA is told the buffer holds
+    TEMP_PATH_LENGTH = 1020,  // what GetTempPathW is told the buffer holds
+    // The temporary path, perhaps a backslash, the run folder's name and the NUL.
+    RUN_PATH_BUFFER = TEMP_PATH_LENGTH + 1 + payload::RUN_FOLDER_NAME_LENGTH + 1,
 };
 
 // The payload resource in place, with its size, which bounds the walk.
@@ -34,62 +38,58 @@ bool LockPayload(PayloadBytes* payload) {
     return payload->data != nullptr;
 }
 
-// Opens `path` as the runtime's "wb" would: created or truncated, shared, inheritable.
-HANDLE CreateEntryFile(LPCSTR path) {
-    SECURITY_ATTRIBUTES inheritable = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    return platform::os().CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// Written straight from the resource in pieces; anything short of every byte is a failure.
-bool WriteEntryFile(LPCSTR path, const unsigned char* data, DWORD size) {
-    HANDLE file = CreateEntryFile(path);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    bool whole = payload::WritePieces(file, data, size, payload::EXTRACT_PIECE_BYTES);
-    platform::os().CloseHandle(file);
-    return whole;
-}
-
-// Builds the entry's path in `slot`, then writes its file; false when either fails.
-bool ExtractEntry(CString* slot, const CString& directory, const payload::Record& record) {
-    *slot = directory + record.name;
-    // Short of memory the path could be cut, and so name another file.
-    if (slot->GetLength() != directory.GetLength() + int(record.nameLength)) return false;
-    return WriteEntryFile(*slot, record.data, record.dataSize);
-}
-
 }  // namespace
 
 bool CLauncherDlg::GetTempDirectory() {
-    char buffer[TEMP_PATH_BUFFER];
-    buffer[0] = '\0';
-    DWORD length = platform::os().GetTempPathA(TEMP_PATH_LENGTH, buffer);
+    m_pszRunDir = (wchar_t*)malloc(RUN_PATH_BUFFER * sizeof(wchar_t));
+    DWORD length = 0;
+    if (m_pszRunDir) {
+        m_pszRunDir[0] = L'\0';
+        length = platform::os().GetTempPathW(TEMP_PATH_LENGTH, m_pszRunDir);
+    }
     // A path that does not fit comes back as the length it needs, with nothing filled in.
-    if (length == 0 || length >= TEMP_PATH_LENGTH || buffer[0] == '\0') return false;
-    int copied = (int)strlen(buffer);  // msvcrt's, which the launcher imports anyway
-    bool needsBackslash = buffer[copied - 1] != '\\';
-    m_strTempDir = buffer;
-    if (needsBackslash) m_strTempDir += '\\';
-    // Short of memory the text could be cut, and every path built on it would lead elsewhere.
-    return m_strTempDir.GetLength() == copied + (needsBackslash ? 1 : 0);
+    if (length == 0 || length >= TEMP_PATH_LENGTH || m_pszRunDir[0] == L'\0') {
+        NoteFailure(&m_failure, payload::STEP_TEMP_PATH, nullptr);
+        return false;
+    }
+    if (m_pszRunDir[length - 1] != L'\\') m_pszRunDir[length++] = L'\\';
+    if (!payload::CreateRunFolder(m_pszRunDir, (int)length, &m_failure)) return false;
+    m_nRunDirLength = (int)length + payload::RUN_FOLDER_NAME_LENGTH;
+    return true;
 }
 
 int CLauncherDlg::ExtractPayload() {
     PayloadBytes bytes;
-    if (!LockPayload(&bytes)) return 0;
     payload::CodePage page;
     payload::LoadSystemCodePage(&page);
-    payload::Walker walker(bytes.data, bytes.size);
     payload::Record record;
+    payload::EntryWriter writer(&m_failure);
     int installers = 0;
-    payload::WalkResult result;
-    while ((result = walker.Next(&record)) == payload::WALK_RECORD) {
-        // A name with a directory part would write outside m_strTempDir.
-        if (!payload::StaysInDirectory(record.name, page)) return 0;
-        if (m_nExtracted >= MAX_EXTRACTED) return 0;
-        if (payload::IsInstallerName(record.name, page)) ++installers;
-        // The path is stored and counted before its file is opened.
-        if (!ExtractEntry(&m_extracted[m_nExtracted++], m_strTempDir, record)) return 0;
+    payload::WalkResult result = payload::WALK_SIZE_PAST_END;
+    if (LockPayload(&bytes)) {
+        payload::Walker walker(bytes.data, bytes.size);
+        while ((result = walker.Next(&record)) == payload::WALK_RECORD) {
+            // A name with a directory part would write outside the run folder.
+            if (!payload::StaysInDirectory(record.name, page) || m_nExtracted >= MAX_EXTRACTED)
+                break;
+            if (payload::IsInstallerName(record.name, page)) ++installers;
+            // The path is stored and counted before its file is opened.
+            if (!payload::WriteEntry(&writer, m_pszRunDir, m_nRunDirLength, record.name,
+                                     &m_extracted[m_nExtracted++], record.data, record.dataSize))
+                return 0;
+        }
     }
-    return result == payload::WALK_END && installers == 1 ? 1 : 0;
+    if (result == payload::WALK_END && installers == 1) return 1;
+    NoteFailure(&m_failure, payload::STEP_PAYLOAD, nullptr);
+    return 0;
+}
+
+void CLauncherDlg::RemoveRunFiles() {
+    platform::Os& os = platform::os();
+    int count = PathsToDelete(m_nExtracted, MAX_EXTRACTED);
+    // A file that cannot be deleted stays; the others are still deleted.
+    // A slot without a path (no memory for it) fails its deletion harmlessly.
+    for (int i = 0; i < count; ++i) os.DeleteFileW(m_extracted[i]);
+    // Only an empty folder goes: what the installer left there is not ours to delete.
+    if (m_nRunDirLength) os.RemoveDirectoryW(m_pszRunDir);
 }

@@ -17,11 +17,17 @@ DWORD Os::SizeofResource(HMODULE module, HRSRC resource) {
     return ::SizeofResource(module, resource);
 }
 
-DWORD Os::GetTempPathA(DWORD length, LPSTR buffer) { return ::GetTempPathA(length, buffer); }
+DWORD Os::GetTempPathW(DWORD length, LPWSTR buffer) { return ::GetTempPathW(length, buffer); }
 
-HANDLE Os::CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+BOOL Os::CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security) {
+    return ::CreateDirectoryW(path, security);
+}
+
+BOOL Os::RemoveDirectoryW(LPCWSTR path) { return ::RemoveDirectoryW(path); }
+
+HANDLE Os::CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                        DWORD disposition, DWORD flags, HANDLE templateFile) {
-    return ::CreateFileA(path, access, share, security, disposition, flags, templateFile);
+    return ::CreateFileW(path, access, share, security, disposition, flags, templateFile);
 }
 
 BOOL Os::WriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
@@ -31,26 +37,47 @@ BOOL Os::WriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
 
 BOOL Os::CloseHandle(HANDLE handle) { return ::CloseHandle(handle); }
 
-BOOL Os::DeleteFileA(LPCSTR path) { return ::DeleteFileA(path); }
+BOOL Os::DeleteFileW(LPCWSTR path) { return ::DeleteFileW(path); }
 
-DWORD Os::GetFileAttributesA(LPCSTR path) { return ::GetFileAttributesA(path); }
+DWORD Os::GetFileAttributesW(LPCWSTR path) { return ::GetFileAttributesW(path); }
+
+DWORD Os::GetTickCount() { return ::GetTickCount(); }
 
 UINT Os::GetACP() { return ::GetACP(); }
 
 BOOL Os::GetCPInfo(UINT codePage, LPCPINFO info) { return ::GetCPInfo(codePage, info); }
 
-BOOL Os::CreateProcessA(LPCSTR application, LPSTR commandLine,
+int Os::MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR wide,
+                            int wideLength) {
+    return ::MultiByteToWideChar(codePage, flags, text, length, wide, wideLength);
+}
+
+BOOL Os::GetTokenUser(LPVOID buffer, DWORD length) {
+    typedef BOOL(WINAPI * Open)(HANDLE, DWORD, PHANDLE);
+    typedef BOOL(WINAPI * Read)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD);
+    Open open = (Open)(void*)SystemProcedure("advapi32.dll", "OpenProcessToken");
+    Read read = (Read)(void*)SystemProcedure("advapi32.dll", "GetTokenInformation");
+    HANDLE token;
+    // The pseudo-handle of this process, as GetCurrentProcess returns it.
+    if (!open || !read || !open((HANDLE)-1, TOKEN_QUERY, &token)) return FALSE;
+    DWORD needed;
+    BOOL done = read(token, TokenUser, buffer, length, &needed);
+    ::CloseHandle(token);
+    return done;
+}
+
+BOOL Os::CreateProcessW(LPCWSTR application, LPWSTR commandLine,
                         LPSECURITY_ATTRIBUTES processSecurity, LPSECURITY_ATTRIBUTES threadSecurity,
                         BOOL inheritHandles, DWORD flags, LPVOID environment,
-                        LPCSTR currentDirectory, LPSTARTUPINFOA startup,
+                        LPCWSTR currentDirectory, LPSTARTUPINFOW startup,
                         LPPROCESS_INFORMATION info) {
-    return ::CreateProcessA(application, commandLine, processSecurity, threadSecurity,
+    return ::CreateProcessW(application, commandLine, processSecurity, threadSecurity,
                             inheritHandles, flags, environment, currentDirectory, startup, info);
 }
 
-BOOL Os::ShellExecuteExA(SHELLEXECUTEINFOA* info) {
-    typedef BOOL(WINAPI * Call)(SHELLEXECUTEINFOA*);
-    Call call = (Call)(void*)SystemProcedure("shell32.dll", "ShellExecuteExA");
+BOOL Os::ShellExecuteExW(SHELLEXECUTEINFOW* info) {
+    typedef BOOL(WINAPI * Call)(SHELLEXECUTEINFOW*);
+    Call call = (Call)(void*)SystemProcedure("shell32.dll", "ShellExecuteExW");
     return call ? call(info) : FALSE;
 }
 
@@ -77,7 +104,7 @@ BOOL Os::GetExitCodeProcess(HANDLE process, LPDWORD code) {
     return ::GetExitCodeProcess(process, code);
 }
 
-LPSTR Os::GetCommandLineA() { return ::GetCommandLineA(); }
+LPWSTR Os::GetCommandLineW() { return ::GetCommandLineW(); }
 
 DWORD Os::GetLastError() { return ::GetLastError(); }
 

@@ -15,32 +15,41 @@ class Os {
     virtual LPVOID LockResource(HGLOBAL data);
     virtual DWORD SizeofResource(HMODULE module, HRSRC resource);
 
-    // Files.
-    virtual DWORD GetTempPathA(DWORD length, LPSTR buffer);
-    virtual HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share,
+    // Files and folders, by wide paths, so that any temporary path serves.
+    virtual DWORD GetTempPathW(DWORD length, LPWSTR buffer);
+    virtual BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security);
+    virtual BOOL RemoveDirectoryW(LPCWSTR path);
+    virtual HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share,
                                LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
                                HANDLE templateFile);
     virtual BOOL WriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
                            LPOVERLAPPED overlapped);
     virtual BOOL CloseHandle(HANDLE handle);
-    virtual BOOL DeleteFileA(LPCSTR path);
-    virtual DWORD GetFileAttributesA(LPCSTR path);
+    virtual BOOL DeleteFileW(LPCWSTR path);
+    virtual DWORD GetFileAttributesW(LPCWSTR path);
+    virtual DWORD GetTickCount();
 
     // Code pages.
     virtual UINT GetACP();
     virtual BOOL GetCPInfo(UINT codePage, LPCPINFO info);
+    virtual int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length,
+                                    LPWSTR wide, int wideLength);
+
+    // The user the process runs as (a TOKEN_USER), read by OpenProcessToken and
+    // GetTokenInformation, looked up in ADVAPI32 when first needed (below).
+    virtual BOOL GetTokenUser(LPVOID buffer, DWORD length);
 
     // Processes.
-    virtual BOOL CreateProcessA(LPCSTR application, LPSTR commandLine,
+    virtual BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine,
                                 LPSECURITY_ATTRIBUTES processSecurity,
                                 LPSECURITY_ATTRIBUTES threadSecurity, BOOL inheritHandles,
-                                DWORD flags, LPVOID environment, LPCSTR currentDirectory,
-                                LPSTARTUPINFOA startup, LPPROCESS_INFORMATION info);
+                                DWORD flags, LPVOID environment, LPCWSTR currentDirectory,
+                                LPSTARTUPINFOW startup, LPPROCESS_INFORMATION info);
     // Looked up in SHELL32 when first needed (below); FALSE where it cannot be loaded.
-    virtual BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info);
+    virtual BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info);
     virtual DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
     virtual BOOL GetExitCodeProcess(HANDLE process, LPDWORD code);
-    virtual LPSTR GetCommandLineA();
+    virtual LPWSTR GetCommandLineW();
     virtual DWORD GetLastError();
 
     // Windows.

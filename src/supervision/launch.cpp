@@ -1,21 +1,12 @@
-// CLauncherDlg::LaunchInstaller: starts setup.exe from the temporary directory, hides, arms.
-#include "supervision/spawn.h"
-#include "ui/launcher_dlg.h"
+// CLauncherDlg::LaunchInstaller: starts setup.exe from the run folder, hides, arms.
+#include <stdlib.h>
 
 #include "payload/entry_name.h"
+#include "payload/entry_writer.h"
 #include "platform/os.h"
 #include "resource.h"
-
-namespace {
-
-using payload::INSTALLER_NAME;
-
-// A path short of memory could name a setup.exe elsewhere, so only the whole path is started.
-bool IsWholePath(const CString& path, const CString& directory) {
-    return path.GetLength() == directory.GetLength() + (int)(sizeof INSTALLER_NAME - 1);
-}
-
-}  // namespace
+#include "supervision/spawn.h"
+#include "ui/launcher_dlg.h"
 
 void CLauncherDlg::LoadWaitClasses() {
     // Stored from IDS_WAIT_CLASS_FIRST on, up to the first one missing.
@@ -27,9 +18,10 @@ void CLauncherDlg::LoadWaitClasses() {
 bool CLauncherDlg::LaunchInstaller() {
     m_nPhase = PHASE_WAIT_PROCESS;
     // Always the lower-case name: the file system finds the entry whatever its stored case.
-    CString path = m_strTempDir + INSTALLER_NAME;
-    if (!IsWholePath(path, m_strTempDir)) return false;
-    HANDLE process = StartProgram(path, m_pszSetupArgs);
+    wchar_t* path = payload::JoinEntryPath(m_pszRunDir, m_nRunDirLength, payload::INSTALLER_NAME);
+    HANDLE process = path ? StartProgram(path, m_pszSetupArgs) : nullptr;
+    if (!process) payload::NoteFailure(&m_failure, payload::STEP_START_INSTALLER, m_pszRunDir);
+    free(path);
     if (!process) return false;
     m_hSetupProcess = process;
     LoadWaitClasses();

@@ -1,4 +1,4 @@
-// StartProgram: existence test, CreateProcessA, and the elevated start when that is required.
+// StartProgram: existence test, CreateProcessW, and the elevated start when that is required.
 #include "supervision/spawn.h"
 
 #include <string.h>
@@ -12,28 +12,29 @@ namespace {
 const DWORD ELEVATION_REQUIRED = 740;
 
 // Null on failure, with the system's reason in *error, read before anything else can change it.
-HANDLE CreateInstallerProcess(LPCSTR path, LPCSTR arguments, DWORD* error) {
+HANDLE CreateInstallerProcess(LPCWSTR path, LPCWSTR arguments, DWORD* error) {
     *error = 0;
     InstallerCommandLine commandLine(path, arguments);
     if (!commandLine.Get()) return nullptr;
-    STARTUPINFOA startup;
+    STARTUPINFOW startup;
     memset(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info;
     memset(&info, 0, sizeof info);
-    if (!platform::os().CreateProcessA(path, commandLine.Get(), nullptr, nullptr, TRUE, 0, nullptr,
-                                       nullptr, &startup, &info)) {
-        *error = platform::os().GetLastError();
+    platform::Os& os = platform::os();
+    if (!os.CreateProcessW(path, commandLine.Get(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                           &startup, &info)) {
+        *error = os.GetLastError();
         return nullptr;
     }
-    platform::os().CloseHandle(info.hThread);
+    os.CloseHandle(info.hThread);
     return info.hProcess;
 }
 
 // An installer marked to run elevated: the shell asks for consent and starts it, showing no
 // message of its own and returning only once the start is done.
-HANDLE StartElevated(LPCSTR path, LPCSTR arguments) {
-    SHELLEXECUTEINFOA info;
+HANDLE StartElevated(LPCWSTR path, LPCWSTR arguments) {
+    SHELLEXECUTEINFOW info;
     memset(&info, 0, sizeof info);
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
@@ -41,15 +42,15 @@ HANDLE StartElevated(LPCSTR path, LPCSTR arguments) {
     // The shell quotes the path itself; it is handed the same arguments as the normal road.
     info.lpParameters = *arguments ? arguments : nullptr;
     info.nShow = SW_SHOWNORMAL;
-    if (!platform::os().ShellExecuteExA(&info)) return nullptr;
+    if (!platform::os().ShellExecuteExW(&info)) return nullptr;
     // Null when the shell started it without a process: then nothing could follow it.
     return info.hProcess;
 }
 
 }  // namespace
 
-HANDLE StartProgram(LPCSTR path, LPCSTR arguments) {
-    if (platform::os().GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return nullptr;
+HANDLE StartProgram(LPCWSTR path, LPCWSTR arguments) {
+    if (platform::os().GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return nullptr;
     DWORD error;
     HANDLE process = CreateInstallerProcess(path, arguments, &error);
     if (process) return process;

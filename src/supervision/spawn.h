@@ -5,4 +5,4 @@
 
 // Starts the program at `path` with `arguments` ("" for none; see InstallerCommandLine);
 // returns its process handle, or null when it could not be started (nothing is created then).
-HANDLE StartProgram(LPCSTR path, LPCSTR arguments);
+HANDLE StartProgram(LPCWSTR path, LPCWSTR arguments);

@@ -37,9 +37,7 @@ class DialogSupervision : public SupervisionSystem {
         DWORD code;
         if (platform::os().GetExitCodeProcess(m_dlg.m_hSetupProcess, &code))
             m_dlg.m_dwSetupExitCode = code;
-        int count = PathsToDelete(m_dlg.m_nExtracted, CLauncherDlg::MAX_EXTRACTED);
-        // A file that cannot be deleted stays; the others are still deleted.
-        for (int i = 0; i < count; ++i) platform::os().DeleteFileA(m_dlg.m_extracted[i]);
+        m_dlg.RemoveRunFiles();
         m_dlg.EndDialog(0);
     }
 

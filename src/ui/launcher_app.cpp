@@ -34,7 +34,7 @@ int ClosedRunStatus(HANDLE process) {
 
 BOOL CLauncherApp::InitInstance() {
     options::LauncherOptions options =
-        options::ReadLauncherOptions(platform::os().GetCommandLineA());
+        options::ReadLauncherOptions(platform::os().GetCommandLineW());
     if (options.help) {
         ShowUsage();
         return FALSE;

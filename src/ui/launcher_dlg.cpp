@@ -1,6 +1,9 @@
 // CLauncherDlg: construction, data exchange, message map and the minimised dialog's icon.
 #include "ui/launcher_dlg.h"
 
+#include <stdlib.h>
+#include <string.h>
+
 #include "framework/paint_dc.h"
 #include "framework/winapp.h"
 #include "resource.h"
@@ -10,14 +13,21 @@ CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent
     m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
     m_nPhase = PHASE_IDLE;
     m_hSetupProcess = nullptr;
+    m_pszRunDir = nullptr;
+    m_nRunDirLength = 0;
     m_nExtracted = 0;
+    memset(m_extracted, 0, sizeof m_extracted);
+    m_failure.step = payload::STEP_NONE;
     m_bSilent = false;
-    m_pszSetupArgs = "";
+    m_pszSetupArgs = L"";
     m_dwSetupExitCode = 1;
     m_nWaitClasses = 0;
 }
 
-CLauncherDlg::~CLauncherDlg() {}
+CLauncherDlg::~CLauncherDlg() {
+    for (int i = 0; i < MAX_EXTRACTED; ++i) free(m_extracted[i]);
+    free(m_pszRunDir);
+}
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CLauncherDlg, CDialog)

@@ -4,6 +4,7 @@
 #include "framework/controls.h"
 #include "framework/cstring.h"
 #include "framework/dialog.h"
+#include "payload/run_failure.h"
 #include "resource.h"
 #include "supervision/supervision_step.h"
 
@@ -15,11 +16,14 @@ class CLauncherDlg : public CDialog {
 
     enum { MAX_EXTRACTED = 32 };
 
-    // The temporary-directory step: sets m_strTempDir, ending in a backslash.
+    // The temporary-directory step: creates the run's own folder in the system's temporary
+    // path and sets m_pszRunDir to it.
     bool GetTempDirectory();
-    // Writes every payload entry into m_strTempDir; 1 when all were written and exactly one
+    // Writes every payload entry into m_pszRunDir; 1 when all were written and exactly one
     // is named setup.exe, else 0.
     int ExtractPayload();
+    // Deletes every file written, then the run folder when nothing else is left in it.
+    void RemoveRunFiles();
     // Starts the installer, hides the dialog and arms the supervision timer.
     bool LaunchInstaller();
     // Reads the window classes to wait for from the string table into m_waitClasses.
@@ -27,19 +31,24 @@ class CLauncherDlg : public CDialog {
     // The "Yes" sequence.
     void StartSetup();
 
-    CString m_strTempDir;
+    // The run folder's path, ending in a backslash (a heap text, with room for the name of
+    // its creation); m_nRunDirLength its length, 0 until the folder exists.
+    wchar_t* m_pszRunDir;
+    int m_nRunDirLength;
     CStatic m_message;
     CButton m_btnYes;
     CButton m_btnNo;
     HICON m_hIcon;
     int m_nPhase;
-    HANDLE m_hSetupProcess;  // null until the installer has started
-    CString m_extracted[MAX_EXTRACTED];
+    HANDLE m_hSetupProcess;               // null until the installer has started
+    wchar_t* m_extracted[MAX_EXTRACTED];  // heap texts; null where a path could not be made
     int m_nExtracted;
+    // The first step that failed before the installer started, for a report.
+    payload::RunFailure m_failure;
     // Unattended: the "Yes" sequence at once, no window shown and no failure dialog.
     bool m_bSilent;
     // What the installer is handed after its path, as typed; never null.
-    LPCSTR m_pszSetupArgs;
+    LPCWSTR m_pszSetupArgs;
     // The installer's exit code, read when supervision ends; 1 until then.
     DWORD m_dwSetupExitCode;
     CString m_waitClasses[MAX_WAIT_CLASSES];

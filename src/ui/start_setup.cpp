@@ -12,7 +12,9 @@ void CLauncherDlg::StartSetup() {
     m_btnYes.EnableWindow(FALSE);
     m_btnNo.EnableWindow(FALSE);
     if (GetTempDirectory() && ExtractPayload() && LaunchInstaller()) return;
-    // One report for every failure, none when unattended; the files written so far stay.
+    // Nothing of a run that never reached its installer is left, to pile up with retries.
+    RemoveRunFiles();
+    // One report for every failure, none when unattended.
     if (!m_bSilent) failure.DoModal();
     CDialog::OnOK();
 }

@@ -8,24 +8,24 @@
 namespace {
 
 struct CommandCase {
-    const char* path;
-    const char* arguments;
-    const char* commandLine;
+    const wchar_t* path;
+    const wchar_t* arguments;
+    const wchar_t* commandLine;
 };
 
 const CommandCase kCases[] = {
     // Without arguments the path stays bare unless a space or a tab would split it.
-    {"C:\\Temp\\setup.exe", "", "C:\\Temp\\setup.exe"},
-    {"C:\\Temp\\setup.exe", nullptr, "C:\\Temp\\setup.exe"},
-    {"C:\\Documents and Settings\\Jo\\Temp\\setup.exe", "",
-     "\"C:\\Documents and Settings\\Jo\\Temp\\setup.exe\""},
-    {"C:\\Tab\there\\setup.exe", "", "\"C:\\Tab\there\\setup.exe\""},
+    {L"C:\\Temp\\setup.exe", L"", L"C:\\Temp\\setup.exe"},
+    {L"C:\\Temp\\setup.exe", nullptr, L"C:\\Temp\\setup.exe"},
+    {L"C:\\Documents and Settings\\Jo\\Temp\\setup.exe", L"",
+     L"\"C:\\Documents and Settings\\Jo\\Temp\\setup.exe\""},
+    {L"C:\\Tab\there\\setup.exe", L"", L"\"C:\\Tab\there\\setup.exe\""},
     // With arguments the path is always quoted, and the arguments follow as given.
-    {"C:\\Temp\\setup.exe", "/quiet", "\"C:\\Temp\\setup.exe\" /quiet"},
-    {"C:\\My Temp\\setup.exe", "/S \"DIR=C:\\a b\"  x ",
-     "\"C:\\My Temp\\setup.exe\" /S \"DIR=C:\\a b\"  x "},
-    {"C:\\Temp\\setup.exe", "\"\"", "\"C:\\Temp\\setup.exe\" \"\""},
-    {"", "", ""},
+    {L"C:\\Temp\\setup.exe", L"/quiet", L"\"C:\\Temp\\setup.exe\" /quiet"},
+    {L"C:\\My Temp\\setup.exe", L"/S \"DIR=C:\\a b\"  x ",
+     L"\"C:\\My Temp\\setup.exe\" /S \"DIR=C:\\a b\"  x "},
+    {L"C:\\Temp\\setup.exe", L"\"\"", L"\"C:\\Temp\\setup.exe\" \"\""},
+    {L"", L"", L""},
 };
 
 TEST(InstallerCommandLine, QuotesThePathWhenItMustBeAndAppendsTheArguments) {
@@ -33,16 +33,16 @@ TEST(InstallerCommandLine, QuotesThePathWhenItMustBeAndAppendsTheArguments) {
         SCOPED_TRACE(c.path);
         InstallerCommandLine line(c.path, c.arguments);
         ASSERT_NE(nullptr, line.Get());
-        EXPECT_EQ(std::string(c.commandLine), line.Get());
+        EXPECT_EQ(std::wstring(c.commandLine), line.Get());
     }
 }
 
 TEST(InstallerCommandLine, IsAWritableCopyOfItsOwn) {
-    std::string path = "C:\\Temp\\setup.exe";
-    InstallerCommandLine line(path.c_str(), "");
+    std::wstring path = L"C:\\Temp\\setup.exe";
+    InstallerCommandLine line(path.c_str(), L"");
     EXPECT_NE(path.c_str(), line.Get());
     line.Get()[0] = 'D';
-    EXPECT_EQ("C:\\Temp\\setup.exe", path);
+    EXPECT_EQ(L"C:\\Temp\\setup.exe", path);
 }
 
 }  // namespace

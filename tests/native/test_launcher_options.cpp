@@ -9,65 +9,66 @@
 namespace {
 
 struct OptionsCase {
-    const char* commandLine;
+    const wchar_t* commandLine;
     bool silent;
     bool help;
-    const char* setupArguments;
+    const wchar_t* setupArguments;
 };
 
 const OptionsCase kCases[] = {
     // No arguments.
-    {"launcher.exe", false, false, ""},
-    {"\"C:\\Program Files\\launcher.exe\"", false, false, ""},
-    {"launcher.exe   \t ", false, false, ""},
-    {"", false, false, ""},
+    {L"launcher.exe", false, false, L""},
+    {L"\"C:\\Program Files\\launcher.exe\"", false, false, L""},
+    {L"launcher.exe   \t ", false, false, L""},
+    {L"", false, false, L""},
     // The program name, quoted or not.
-    {"launcher.exe /S", true, false, ""},
-    {"\"C:\\My Files\\launcher.exe\" /S", true, false, ""},
-    {"\"C:\\My Files\\launcher.exe\"/S", true, false, ""},
-    {"\"C:\\My Files\\launcher.exe /S\"", false, false, ""},
-    {"C:\\My\tFiles\\launcher.exe /S", false, false, "Files\\launcher.exe /S"},
-    {"\"C:\\my /S\\launcher.exe\" /quiet", false, false, "/quiet"},
+    {L"launcher.exe /S", true, false, L""},
+    {L"\"C:\\My Files\\launcher.exe\" /S", true, false, L""},
+    {L"\"C:\\My Files\\launcher.exe\"/S", true, false, L""},
+    {L"\"C:\\My Files\\launcher.exe /S\"", false, false, L""},
+    {L"C:\\My\tFiles\\launcher.exe /S", false, false, L"Files\\launcher.exe /S"},
+    {L"\"C:\\my /S\\launcher.exe\" /quiet", false, false, L"/quiet"},
     // /S in any letter case, and only as a word of its own.
-    {"launcher.exe /s", true, false, ""},
-    {"launcher.exe /S /s", true, false, ""},
-    {"launcher.exe /Silent", false, false, "/Silent"},
-    {"launcher.exe /S/quiet", false, false, "/S/quiet"},
-    {"launcher.exe S", false, false, "S"},
-    {"launcher.exe -S", false, false, "-S"},
-    {"launcher.exe \"/S\"", false, false, "\"/S\""},
+    {L"launcher.exe /s", true, false, L""},
+    {L"launcher.exe /S /s", true, false, L""},
+    {L"launcher.exe /Silent", false, false, L"/Silent"},
+    {L"launcher.exe /S/quiet", false, false, L"/S/quiet"},
+    {L"launcher.exe S", false, false, L"S"},
+    {L"launcher.exe -S", false, false, L"-S"},
+    {L"launcher.exe \"/S\"", false, false, L"\"/S\""},
     // Help, wherever it stands among the options.
-    {"launcher.exe /?", false, true, ""},
-    {"launcher.exe /S /?", true, true, ""},
-    {"launcher.exe /? /S x", true, true, "x"},
-    {"launcher.exe x /?", false, false, "x /?"},
+    {L"launcher.exe /?", false, true, L""},
+    {L"launcher.exe /S /?", true, true, L""},
+    {L"launcher.exe /? /S x", true, true, L"x"},
+    {L"launcher.exe x /?", false, false, L"x /?"},
     // The first argument that is not an option starts the rest, kept as typed.
-    {"launcher.exe /S /quiet /norestart", true, false, "/quiet /norestart"},
-    {"launcher.exe /quiet /S", false, false, "/quiet /S"},
-    {"launcher.exe /S \"INSTALLDIR=C:\\Program Files\\X\"  /l*v  log.txt ", true, false,
-     "\"INSTALLDIR=C:\\Program Files\\X\"  /l*v  log.txt "},
-    {"launcher.exe /unknown", false, false, "/unknown"},
+    {L"launcher.exe /S /quiet /norestart", true, false, L"/quiet /norestart"},
+    {L"launcher.exe /quiet /S", false, false, L"/quiet /S"},
+    {L"launcher.exe /S \"INSTALLDIR=C:\\Program Files\\X\"  /l*v  log.txt ", true, false,
+     L"\"INSTALLDIR=C:\\Program Files\\X\"  /l*v  log.txt "},
+    {L"launcher.exe /unknown", false, false, L"/unknown"},
     // -- ends the options: what follows goes on, options of ours too.
-    {"launcher.exe -- /S", false, false, "/S"},
-    {"launcher.exe /S -- /S", true, false, "/S"},
-    {"launcher.exe /S --", true, false, ""},
-    {"launcher.exe -- -- x", false, false, "-- x"},
-    {"launcher.exe --x", false, false, "--x"},
-    {"launcher.exe --\t\"a b\"", false, false, "\"a b\""},
+    {L"launcher.exe -- /S", false, false, L"/S"},
+    {L"launcher.exe /S -- /S", true, false, L"/S"},
+    {L"launcher.exe /S --", true, false, L""},
+    {L"launcher.exe -- -- x", false, false, L"-- x"},
+    {L"launcher.exe --x", false, false, L"--x"},
+    {L"launcher.exe --\t\"a b\"", false, false, L"\"a b\""},
     // Tabs separate as spaces do.
-    {"launcher.exe\t/S\t/quiet", true, false, "/quiet"},
-    {"\"launcher.exe\"\t\t/s\targ", true, false, "arg"},
+    {L"launcher.exe\t/S\t/quiet", true, false, L"/quiet"},
+    {L"\"launcher.exe\"\t\t/s\targ", true, false, L"arg"},
     // Empty arguments are arguments.
-    {"launcher.exe \"\" /S", false, false, "\"\" /S"},
-    {"launcher.exe /S \"\"", true, false, "\"\""},
-    {"launcher.exe /S \"\" \"\"", true, false, "\"\" \"\""},
+    {L"launcher.exe \"\" /S", false, false, L"\"\" /S"},
+    {L"launcher.exe /S \"\"", true, false, L"\"\""},
+    {L"launcher.exe /S \"\" \"\"", true, false, L"\"\" \"\""},
     // Unbalanced quotes: a program name without its closing quote takes the whole line.
-    {"\"C:\\launcher.exe /S", false, false, ""},
-    {"\"", false, false, ""},
-    {"launcher.exe /S \"unbalanced arg", true, false, "\"unbalanced arg"},
-    {"launcher.exe /S a\"b", true, false, "a\"b"},
-    // Double-byte text in the rest: passed on byte for byte.
-    {"launcher.exe /S \x83\x5c\x83\x74\x83\x67", true, false, "\x83\x5c\x83\x74\x83\x67"},
+    {L"\"C:\\launcher.exe /S", false, false, L""},
+    {L"\"", false, false, L""},
+    {L"launcher.exe /S \"unbalanced arg", true, false, L"\"unbalanced arg"},
+    {L"launcher.exe /S a\"b", true, false, L"a\"b"},
+    // Text outside any ANSI code page: passed on character for character.
+    {L"launcher.exe /S INSTALLDIR=C:\\\u041c\u044e\u043b\u043b\u0435\u0440", true, false,
+     L"INSTALLDIR=C:\\\u041c\u044e\u043b\u043b\u0435\u0440"},
 };
 
 TEST(LauncherOptions, SplitsOwnOptionsFromTheInstallersArguments) {
@@ -76,12 +77,12 @@ TEST(LauncherOptions, SplitsOwnOptionsFromTheInstallersArguments) {
         options::LauncherOptions o = options::ReadLauncherOptions(c.commandLine);
         EXPECT_EQ(c.silent, o.silent);
         EXPECT_EQ(c.help, o.help);
-        EXPECT_EQ(std::string(c.setupArguments), o.setupArguments);
+        EXPECT_EQ(std::wstring(c.setupArguments), o.setupArguments);
     }
 }
 
 TEST(LauncherOptions, TheArgumentsLieInsideTheCommandLine) {
-    const char line[] = "launcher.exe /S /quiet";
+    const wchar_t line[] = L"launcher.exe /S /quiet";
     options::LauncherOptions o = options::ReadLauncherOptions(line);
     EXPECT_EQ(line + 16, o.setupArguments);
 }
@@ -90,7 +91,7 @@ TEST(LauncherOptions, NoCommandLineAtAll) {
     options::LauncherOptions o = options::ReadLauncherOptions(nullptr);
     EXPECT_FALSE(o.silent);
     EXPECT_FALSE(o.help);
-    EXPECT_STREQ("", o.setupArguments);
+    EXPECT_STREQ(L"", o.setupArguments);
 }
 
 }  // namespace

@@ -58,10 +58,13 @@ bool MakeLauncher(const std::string& stub, const std::string& target,
 }
 
 LauncherProcess::LauncherProcess(const std::string& exe, const std::string& arguments) {
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
-    if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+    std::wstring path = test_support::Widen(exe);
+    std::wstring commandLine =
+        L"\"" + path + L"\"" +
+        (arguments.empty() ? L"" : L" " + test_support::WidenUtf8(arguments));
+    if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
                         nullptr, nullptr, &startup, &m_info)) {
         m_info = PROCESS_INFORMATION();
         return;

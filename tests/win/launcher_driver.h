@@ -22,7 +22,8 @@ bool MakeLauncher(const std::string& stub, const std::string& target,
 // One started launcher process. It inherits this process's environment, TMP included.
 class LauncherProcess {
   public:
-    // Its command line is `exe` in quotes, then a space and `arguments` when there are any.
+    // Its command line is `exe` in quotes, then a space and `arguments` (UTF-8, so that they
+    // may hold what no code page does) when there are any.
     explicit LauncherProcess(const std::string& exe, const std::string& arguments = "");
     ~LauncherProcess();
     LauncherProcess(const LauncherProcess&) = delete;

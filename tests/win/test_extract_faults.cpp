@@ -2,10 +2,13 @@
 // short writes, the writes of each entry, the code page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "payload/run_folder.h"
 #include "payload/system_code_page.h"
 #include "payload/write_pieces.h"
+#include "run_state.h"
 #include "test_support.h"
 #include "ui/launcher_dlg.h"
 
@@ -13,18 +16,39 @@ using namespace test_support;
 
 namespace {
 
-// GetTempPathA answers with a fixed text and return value.
+// GetTempPathW answers with a fixed text and return value.
 class TempPathOs : public platform::Os {
   public:
-    TempPathOs(const char* text, DWORD result) : m_text(text), m_result(result) {}
-    DWORD GetTempPathA(DWORD length, LPSTR buffer) override {
-        if (m_text) lstrcpynA(buffer, m_text, int(length));
+    TempPathOs(const std::string* text, DWORD result) : m_result(result) {
+        if (text) m_text = Widen(*text);
+        m_hasText = text != nullptr;
+    }
+    DWORD GetTempPathW(DWORD length, LPWSTR buffer) override {
+        if (m_hasText) lstrcpynW(buffer, m_text.c_str(), int(length));
         return m_result;
     }
 
   private:
-    const char* m_text;
+    std::wstring m_text;
+    bool m_hasText;
     DWORD m_result;
+};
+
+// Every name the run folder's creation tries already exists; the names tried are kept.
+class ExistingNamesOs : public platform::Os {
+  public:
+    BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) override {
+        tried.push_back(Narrow(path));
+        ::SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    std::vector<std::string> tried;
+};
+
+// A clock that stands still, so that the run folder's first name is known beforehand.
+class StillClockOs : public platform::Os {
+  public:
+    DWORD GetTickCount() override { return 0x12345; }
 };
 
 // WriteFile writes for real, but from write number `shortAt` on accepts only half the
@@ -72,25 +96,79 @@ const PackEntry kGamma = {"gamma.dat", BytesOf("gamma")};
 }  // namespace
 
 TEST(TemporaryDirectory, FailsOnNoPathAndTakesOneBackslash) {
+    ScopedTempDir dir;
+    std::string bare = dir.path().substr(0, dir.path().size() - 1);
+    DWORD length = DWORD(dir.path().size());
     struct Case {
-        const char* text;
+        const std::string* text;
         DWORD result;
         bool ok;
-        const char* expected;
     } cases[] = {
-        {"C:\\x\\", 0, false, ""},      // the call failed
-        {"", 3, false, ""},             // an empty text
-        {nullptr, 1500, false, ""},     // too long: the length it needs, nothing filled
-        {nullptr, 1020, false, ""},     // one byte too long for the 1020 it was given
-        {"C:\\x", 4, true, "C:\\x\\"},  // no trailing backslash: one is added
-        {"C:\\x\\", 5, true, "C:\\x\\"},
+        {&dir.path(), 0, false},    // the call failed
+        {nullptr, 1500, false},     // too long: the length it needs, nothing filled
+        {nullptr, 1020, false},     // one character too long for the 1020 it was given
+        {&bare, length - 1, true},  // no trailing backslash: one is added
+        {&dir.path(), length, true},
     };
     for (const Case& c : cases) {
         TempPathOs fake(c.text, c.result);
         ScopedOs seam(&fake);
         CLauncherDlg dlg;
         EXPECT_EQ(c.ok, dlg.GetTempDirectory()) << c.result;
-        EXPECT_STREQ(c.expected, dlg.m_strTempDir) << c.result;
+        std::string folder = RunFolderOf(dlg);
+        EXPECT_EQ(c.ok ? dir.path() : "", folder.substr(0, c.ok ? dir.path().size() : 0));
+        EXPECT_EQ(c.ok ? dir.path().size() + 9 : 0u, folder.size()) << c.result;
+        EXPECT_EQ(c.ok ? payload::STEP_NONE : payload::STEP_TEMP_PATH, dlg.m_failure.step);
+        dlg.RemoveRunFiles();
+    }
+    EXPECT_TRUE(ListDirectory(dir.path()).empty());
+}
+
+// A name that exists is never used: 100 names are tried, all different, then the step fails.
+TEST(TemporaryDirectory, GivesUpAfterAHundredNamesThatExist) {
+    ScopedTempDir dir;
+    ExistingNamesOs fake;
+    ScopedOs seam(&fake);
+    CLauncherDlg dlg;
+    EXPECT_FALSE(dlg.GetTempDirectory());
+    ASSERT_EQ(size_t(payload::RUN_FOLDER_TRIES), fake.tried.size());
+    std::vector<std::string> sorted = fake.tried;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted.end(), std::adjacent_find(sorted.begin(), sorted.end()));
+    EXPECT_EQ(payload::STEP_RUN_FOLDER, dlg.m_failure.step);
+    EXPECT_EQ(DWORD(ERROR_ALREADY_EXISTS), dlg.m_failure.error);
+    EXPECT_EQ(0, dlg.m_nRunDirLength);
+    EXPECT_EQ(fake.tried.back(), Narrow(dlg.m_failure.path));
+}
+
+// For real: a folder (or a file) of the first name is already there, and the run takes the
+// next name, leaving what was there untouched.
+TEST(TemporaryDirectory, AFolderOrFileOfTheNameIsPassedOver) {
+    for (bool asFile : {false, true}) {
+        ScopedTempDir dir;
+        StillClockOs clock;
+        ScopedOs seam(&clock);
+        std::string first;
+        {
+            CLauncherDlg probe;
+            ASSERT_TRUE(probe.GetTempDirectory());
+            first = RunFolderOf(probe);
+            probe.RemoveRunFiles();
+        }
+        std::string taken = first.substr(0, first.size() - 1);
+        if (asFile)
+            ASSERT_TRUE(WriteFileBytes(taken, BytesOf("someone else's")));
+        else
+            ASSERT_TRUE(CreateDirectoryA(taken.c_str(), nullptr));
+        CLauncherDlg dlg;
+        ASSERT_TRUE(dlg.GetTempDirectory());
+        EXPECT_NE(first, RunFolderOf(dlg));
+        dlg.RemoveRunFiles();
+        EXPECT_EQ(std::vector<std::string>{taken.substr(dir.path().size())},
+                  ListDirectory(dir.path()));
+        if (asFile) {
+            EXPECT_EQ(BytesOf("someone else's"), ReadFileBytes(taken));
+        }
     }
 }
 
@@ -103,6 +181,7 @@ TEST(ExtractPayload, EachEntryIsOneWriteStraightFromTheResource) {
     ScopedOs seam(&recording);
     CLauncherDlg dlg;
     ASSERT_TRUE(dlg.GetTempDirectory());
+    recording.closes = 0;  // the user's token, read for the folder's access list
     EXPECT_EQ(1, dlg.ExtractPayload());
 
     HRSRC found = FindResourceA(module.module(), "#1", "FILE");
@@ -119,7 +198,7 @@ TEST(ExtractPayload, EachEntryIsOneWriteStraightFromTheResource) {
     EXPECT_EQ(int(entries.size()), recording.closes);
 }
 
-// A full disk: the entry that does not fit fails extraction once its file is closed.
+// A full disk: the entry that does not fit fails extraction and is deleted.
 TEST(ExtractPayload, AShortOrFailedWriteFailsAtThatEntry) {
     for (bool fail : {false, true}) {
         ScopedTempDir dir;
@@ -128,28 +207,32 @@ TEST(ExtractPayload, AShortOrFailedWriteFailsAtThatEntry) {
         ScopedOs seam(&recording);
         CLauncherDlg dlg;
         ASSERT_TRUE(dlg.GetTempDirectory());
+        recording.closes = 0;  // the user's token, read for the folder's access list
         EXPECT_EQ(0, dlg.ExtractPayload()) << fail;
         EXPECT_EQ(2, dlg.m_nExtracted) << fail;
         EXPECT_EQ(2, recording.closes) << fail;
-        EXPECT_EQ(std::vector<std::string>({"alpha.txt", "setup.exe"}), ListDirectory(dir.path()));
-        EXPECT_EQ(fail ? 0u : 2500u, ReadFileBytes(dir.PathOf("alpha.txt")).size()) << fail;
+        // The entry that could not be written whole is deleted at once.
+        EXPECT_EQ(std::vector<std::string>({"setup.exe"}), ListDirectory(RunFolderOf(dlg)));
+        EXPECT_EQ(payload::STEP_WRITE_ENTRY, dlg.m_failure.step) << fail;
+        EXPECT_EQ(RunFolderOf(dlg) + "alpha.txt", Narrow(dlg.m_failure.path)) << fail;
+        dlg.RemoveRunFiles();
+        EXPECT_TRUE(ListDirectory(dir.path()).empty()) << fail;
     }
 }
 
 // An entry larger than a piece: consecutive pieces straight from the resource, the last one
-// the rest; a short or failed second piece fails there, the file closed with what reached it.
+// the rest; a short or failed second piece fails there, and the file is deleted.
 TEST(ExtractPayload, AnEntryLargerThanAPieceIsWrittenInPiecesUntilOneFails) {
     const DWORD piece = payload::EXTRACT_PIECE_BYTES;
     const PackEntry big = {"big.dat", PatternBytes(2 * piece + piece / 2)};
     struct Case {
         size_t shortAt;
         bool fail;
-        size_t writes;    // calls to WriteFile in all
-        size_t bigBytes;  // what big.dat holds afterwards
+        size_t writes;  // calls to WriteFile in all
     } cases[] = {
-        {SIZE_MAX, false, 5, big.data.size()},
-        {2, false, 3, piece + piece / 2},
-        {2, true, 3, piece},
+        {SIZE_MAX, false, 5},
+        {2, false, 3},
+        {2, true, 3},
     };
     for (const Case& c : cases) {
         ScopedTempDir dir;
@@ -159,6 +242,7 @@ TEST(ExtractPayload, AnEntryLargerThanAPieceIsWrittenInPiecesUntilOneFails) {
         ScopedOs seam(&recording);
         CLauncherDlg dlg;
         ASSERT_TRUE(dlg.GetTempDirectory());
+        recording.closes = 0;  // the user's token, read for the folder's access list
         bool whole = c.shortAt == SIZE_MAX;
         EXPECT_EQ(whole ? 1 : 0, dlg.ExtractPayload()) << c.shortAt << c.fail;
         EXPECT_EQ(whole ? 3 : 2, dlg.m_nExtracted);
@@ -169,10 +253,10 @@ TEST(ExtractPayload, AnEntryLargerThanAPieceIsWrittenInPiecesUntilOneFails) {
             EXPECT_EQ(first + (i - 1) * piece, recording.writes[i].data) << i;
             EXPECT_EQ(i < 3 ? piece : piece / 2, recording.writes[i].size) << i;
         }
-        Bytes written = ReadFileBytes(dir.PathOf(big.name));
-        EXPECT_EQ(c.bigBytes, written.size());
-        EXPECT_TRUE(written == Bytes(big.data.begin(), big.data.begin() + c.bigBytes)) << c.shortAt;
-        EXPECT_EQ(whole, ReadFileBytes(dir.PathOf(kGamma.name)) == kGamma.data);
+        std::string folder = RunFolderOf(dlg);
+        EXPECT_EQ(whole, ReadFileBytes(folder + big.name) == big.data) << c.shortAt;
+        EXPECT_EQ(whole, FileExists(folder + big.name)) << c.shortAt;
+        EXPECT_EQ(whole, ReadFileBytes(folder + kGamma.name) == kGamma.data);
     }
 }
 

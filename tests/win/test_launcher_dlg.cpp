@@ -8,6 +8,8 @@ TEST(LauncherDlg, ConstructsWithEmptyRunState) {
     EXPECT_EQ(nullptr, dlg.m_hWnd);
     EXPECT_EQ(PHASE_IDLE, dlg.m_nPhase);
     EXPECT_EQ(0, dlg.m_nExtracted);
-    EXPECT_TRUE(dlg.m_strTempDir.IsEmpty());
-    for (const CString& path : dlg.m_extracted) EXPECT_TRUE(path.IsEmpty());
+    EXPECT_EQ(nullptr, dlg.m_pszRunDir);
+    EXPECT_EQ(0, dlg.m_nRunDirLength);
+    for (const wchar_t* path : dlg.m_extracted) EXPECT_EQ(nullptr, path);
+    EXPECT_EQ(payload::STEP_NONE, dlg.m_failure.step);
 }

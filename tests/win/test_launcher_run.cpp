@@ -142,45 +142,36 @@ TEST_F(LauncherRun, DecliningEndsWithNothingWrittenAndNoSettings) {
     }
 }
 
-// One failure point: the package, what is staged in TMP, and what must stay there after.
+// One failure point: the package, and whether TMP names a folder that is not there.
 struct FailureCase {
     const char* name;
     std::vector<PackEntry> entries;
-    const char* blockingDirectory;  // made in TMP, so that this entry cannot be written
-    bool missingTemp;               // TMP names a directory that does not exist
-    Names left;
+    bool missingTemp;  // TMP names a directory that does not exist
     Gesture dismiss;
 };
 
-TEST_F(LauncherRun, EachFailurePointShowsOneFailureDialogAndKeepsTheFiles) {
+// Every failure leaves nothing of the run: the files written before it and the run folder go.
+TEST_F(LauncherRun, EachFailurePointShowsOneFailureDialogAndLeavesNothing) {
     Bytes installer = test_support::TestInstallerBytes();
     const FailureCase cases[] = {
-        {"temporary directory missing", InstallablePackage(), nullptr, true, {}, PRESS_ENTER},
+        {"temporary directory missing", InstallablePackage(), true, PRESS_ENTER},
+        // A name that the launcher's rules let through and the file system refuses.
         {"entry that cannot be written",
-         {{"first.txt", BytesOf("1")}, {"second.txt", BytesOf("2")}, {"setup.exe", installer}},
-         "second.txt",
+         {{"first.txt", BytesOf("1")}, {"sec*nd.txt", BytesOf("2")}, {"setup.exe", installer}},
          false,
-         {"first.txt", "second.txt"},
          PRESS_ESCAPE},
         {"no installer entry",
          {{"readme.txt", BytesOf("r")}, {"notes.txt", BytesOf("n")}},
-         nullptr,
          false,
-         {"notes.txt", "readme.txt"},
          CLICK_IDCANCEL},
         {"installer that is not a program",
          {{"setup.exe", BytesOf("not a program")}, {"readme.txt", BytesOf("r")}},
-         nullptr,
          false,
-         {"readme.txt", "setup.exe"},
          CLICK_CLOSE_BOX},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string exe = Launcher(c.entries);
-        if (c.blockingDirectory) {
-            ASSERT_TRUE(CreateDirectoryA(m_temp.PathOf(c.blockingDirectory).c_str(), nullptr));
-        }
         std::string missing = m_temp.PathOf("missing");
         test_support::ScopedTempEnvironment tmp(c.missingTemp ? missing : m_temp.path());
         driver::LauncherProcess run(exe);
@@ -196,15 +187,15 @@ TEST_F(LauncherRun, EachFailurePointShowsOneFailureDialogAndKeepsTheFiles) {
         RECT launcherRect;
         GetWindowRect(dialog, &launcherRect);
         EXPECT_TRUE(driver::CentredOn(failure, launcherRect));
+        // The files are gone already while the failure dialog shows.
+        EXPECT_EQ(Names(), ListDirectory(m_temp.path()));
         // The launcher's buttons take no clicks now; the failure dialog stays the only one.
         driver::ClickCentre(GetDlgItem(dialog, IDOK));
         driver::ClickCentre(GetDlgItem(dialog, IDCANCEL));
         Perform(c.dismiss, failure);
         ExpectEnded(run, FAILED, 1);
-        EXPECT_EQ(c.left, ListDirectory(m_temp.path()));  // the blocking directory among them
-        if (c.blockingDirectory) RemoveDirectoryA(m_temp.PathOf(c.blockingDirectory).c_str());
+        EXPECT_EQ(Names(), ListDirectory(m_temp.path()));
         EXPECT_FALSE(test_support::FileExists(missing));
-        for (const std::string& name : c.left) DeleteFileA(m_temp.PathOf(name).c_str());
     }
 }
 
@@ -226,15 +217,18 @@ TEST_F(LauncherRun, SuccessfulRoadRemovesEveryExtractedFile) {
     driver::ClickCentre(GetDlgItem(dialog, IDOK));
     HWND wizard = nullptr, finish = nullptr;
     ASSERT_TRUE(driver::WaitForWizard("Tamberlochvin_Win", &wizard, &finish));
-    // The installer is up: the launcher hides and keeps its files until the installer goes.
+    // The installer is up, from a folder of the run's own: the launcher hides and keeps its
+    // files until the installer goes.
     EXPECT_FALSE(IsWindowVisible(dialog));
-    EXPECT_EQ((Names{"readme.txt", "setup.cfg", "setup.exe"}), ListDirectory(m_temp.path()));
+    std::string folder = test_support::RunFolderIn(m_temp.path());
+    ASSERT_NE("", folder);
+    EXPECT_EQ((Names{"readme.txt", "setup.cfg", "setup.exe"}), ListDirectory(folder));
     driver::Activate(wizard);
     driver::ClickCentre(finish);
     ExpectEnded(run, 3010, 0);
     EXPECT_EQ(Names(), ListDirectory(m_temp.path()));
     EXPECT_TRUE(test_support::FileExists(product + "\\readme.txt"));
-    EXPECT_EQ(m_temp.PathOf("setup.exe"), test_support::ReportValue(report, "command_line"));
+    EXPECT_EQ(folder + "setup.exe", test_support::ReportValue(report, "command_line"));
 }
 
 // The installer's arguments as it reported them: argv0, argv1, ...
@@ -294,7 +288,9 @@ TEST_F(LauncherRun, UnattendedRunShowsNoWindowAndHandsOnTheArgumentsAndExitCode)
         // Nor does the hidden dialog take the keyboard from the program that started it.
         EXPECT_FALSE(run.tookForeground());
         EXPECT_EQ(Names(), ListDirectory(temp));
-        std::string setup = temp + "setup.exe";
+        std::string setup = test_support::ReportValue(report, "argv0");
+        EXPECT_TRUE(test_support::IsRunFolderIn(temp, setup.substr(0, setup.size() - 9))) << setup;
+        EXPECT_EQ("setup.exe", setup.substr(setup.size() - 9));
         bool quoted = *c.commandTail || setup.find(' ') != std::string::npos;
         std::string shown = quoted ? "\"" + setup + "\"" : setup;
         EXPECT_EQ(shown + c.commandTail, test_support::ReportValue(report, "command_line"));
@@ -304,16 +300,14 @@ TEST_F(LauncherRun, UnattendedRunShowsNoWindowAndHandsOnTheArgumentsAndExitCode)
     }
 }
 
-TEST_F(LauncherRun, UnattendedFailureShowsNoWindowEndsWithOneAndKeepsTheFiles) {
+TEST_F(LauncherRun, UnattendedFailureShowsNoWindowEndsWithOneAndLeavesNothing) {
     const struct {
         const char* name;
         std::vector<PackEntry> entries;
-        Names left;
     } cases[] = {
-        {"no installer entry", {{"readme.txt", BytesOf("r")}}, {"readme.txt"}},
+        {"no installer entry", {{"readme.txt", BytesOf("r")}}},
         {"installer that is not a program",
-         {{"setup.exe", BytesOf("not a program")}, {"readme.txt", BytesOf("r")}},
-         {"readme.txt", "setup.exe"}},
+         {{"setup.exe", BytesOf("not a program")}, {"readme.txt", BytesOf("r")}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,8 +315,7 @@ TEST_F(LauncherRun, UnattendedFailureShowsNoWindowEndsWithOneAndKeepsTheFiles) {
         ExpectEnded(run, FAILED, 0);
         EXPECT_EQ(0, run.visibleWindowsSeen());
         EXPECT_FALSE(run.tookForeground());
-        EXPECT_EQ(c.left, ListDirectory(m_temp.path()));
-        for (const std::string& name : c.left) DeleteFileA(m_temp.PathOf(name).c_str());
+        EXPECT_EQ(Names(), ListDirectory(m_temp.path()));
     }
 }
 
@@ -386,8 +379,9 @@ TEST_F(LauncherRun, ACloseDuringSupervisionEndsWithTheInstallersCodeOrOne) {
         ASSERT_TRUE(driver::WaitUntil(
             [&] { return !ProgramRuns("setup.exe") && !FindWindowA(HELD_CLASS, nullptr); }));
         Names left = {"readme.txt", "setup.cfg", "setup.exe"};
-        EXPECT_EQ(left, ListDirectory(m_temp.path()));
-        for (const std::string& name : left) DeleteFileA(m_temp.PathOf(name).c_str());
+        std::string folder = test_support::RunFolderIn(m_temp.path());
+        EXPECT_EQ(left, ListDirectory(folder));
+        test_support::RemoveTree(folder);
     }
 }
 
@@ -406,3 +400,100 @@ TEST_F(LauncherRun, HelpShowsTheOptionsAndExitCodesThenEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets TMP and TEMP of this process to a wide path, which the launcher inherits, and puts
+// the earlier values back at the end.
+class ScopedWideTemp {
+  public:
+    explicit ScopedWideTemp(const std::wstring& value) {
+        for (int i = 0; i < 2; ++i) {
+            wchar_t old[4096];
+            DWORD length = GetEnvironmentVariableW(kNames[i], old, 4096);
+            m_had[i] = length > 0 && length < 4096;
+            if (m_had[i]) m_old[i].assign(old, length);
+            SetEnvironmentVariableW(kNames[i], value.c_str());
+        }
+    }
+    ~ScopedWideTemp() {
+        for (int i = 0; i < 2; ++i)
+            SetEnvironmentVariableW(kNames[i], m_had[i] ? m_old[i].c_str() : nullptr);
+    }
+
+  private:
+    static constexpr const wchar_t* kNames[2] = {L"TMP", L"TEMP"};
+    bool m_had[2];
+    std::wstring m_old[2];
+};
+
+}  // namespace
+
+// Temporary folders whose names the ANSI code page (1252 here) cannot hold, and one that it
+// can: the run installs from a folder inside, and leaves nothing. An argument outside the
+// code page reaches the installer character for character.
+TEST_F(LauncherRun, AnyTemporaryPathInstallsAndAnyArgumentArrivesExactly) {
+    const char* const folders[] = {"\xe4\xb8\x80\xe6\x99\x82",                          // 一時
+                                   "\xd0\x92\xd1\x80\xd0\xb5\xd0\xbc\xd0\xb5\xd0\xbd",  // Времен
+                                   "Jos\xc3\xa9"};                                      // José
+    const std::string argument = "INSTALLDIR=C:\\\xd0\x9c\xd1\x8e\xd0\xbb\xd0\xbb\xd0\xb5\xd1\x80";
+    std::string report = m_work.PathOf("report.txt");
+    std::vector<PackEntry> package = InstallablePackage();
+    package.push_back({"setup.cfg", test_support::SettingsFile({{"report", report}})});
+    std::string exe = Launcher(package);
+    for (const char* folder : folders) {
+        SCOPED_TRACE(folder);
+        std::wstring temp = test_support::Widen(m_temp.path()) + test_support::WidenUtf8(folder);
+        ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+        temp += L"\\";
+        ScopedWideTemp tmp(temp);
+        DeleteFileA(report.c_str());
+        driver::LauncherProcess run(exe, "/S " + argument);
+        ExpectEnded(run, 0, 0);
+        std::string setup = test_support::ReportValue(report, "module_path_utf8");
+        std::string utf8Temp = test_support::Utf8(temp);
+        EXPECT_EQ(utf8Temp, setup.substr(0, utf8Temp.size())) << setup;
+        EXPECT_EQ("\\setup.exe", setup.substr(utf8Temp.size() + 8)) << setup;
+        EXPECT_EQ("\"" + setup + "\" " + argument,
+                  test_support::ReportValue(report, "command_line_utf8"));
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((temp + L"*").c_str(), &found);
+        int left = 0;
+        if (search != INVALID_HANDLE_VALUE) {
+            do left += found.cFileName[0] != L'.';
+            while (FindNextFileW(search, &found));
+            FindClose(search);
+        }
+        EXPECT_EQ(0, left);
+        RemoveDirectoryW(temp.c_str());
+    }
+}
+
+// What the installer left in the run folder keeps the folder, with that alone in it.
+TEST_F(LauncherRun, AFileTheInstallerLeftKeepsTheRunFolder) {
+    std::vector<PackEntry> package = InstallablePackage();
+    package.push_back({"setup.cfg", test_support::SettingsFile({{"leave_file", "install.log"}})});
+    driver::LauncherProcess run(Launcher(package), "/S");
+    ExpectEnded(run, 0, 0);
+    std::string folder = test_support::RunFolderIn(m_temp.path());
+    ASSERT_NE("", folder);
+    EXPECT_EQ(Names{"install.log"}, ListDirectory(folder));
+    test_support::RemoveTree(folder);
+}
+
+// A temporary disk that fills for real (on_small_disk.sh mounts a 64 KiB tmpfs, as root):
+// the run ends with 1 and the disk holds nothing of it.
+TEST_F(LauncherRun, AFullDiskEndsTheRunWithOneAndLeavesNothingOnIt) {
+    char disk[MAX_PATH];
+    if (!GetEnvironmentVariableA("LAUNCHER_SMALL_DISK", disk, sizeof disk))
+        GTEST_SKIP() << "no small disk here (on_small_disk.sh mounts one as root)";
+    std::vector<PackEntry> package = InstallablePackage();
+    package.push_back({"big.dat", Bytes(200 * 1024, 'b')});
+    std::string exe = Launcher(package);
+    std::string temp = std::string(disk) + "\\";
+    Names before = ListDirectory(temp);
+    test_support::ScopedTempEnvironment tmp(temp);
+    driver::LauncherProcess run(exe, "/S");
+    ExpectEnded(run, FAILED, 0);
+    EXPECT_EQ(before, ListDirectory(temp));
+}

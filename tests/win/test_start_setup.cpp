@@ -15,7 +15,7 @@ namespace {
 // No temporary path at all; counts what would touch the payload or the disk.
 class NoTempPath : public platform::Os {
   public:
-    DWORD GetTempPathA(DWORD, LPSTR buffer) override {
+    DWORD GetTempPathW(DWORD, LPWSTR buffer) override {
         ++tempPathCalls;
         buffer[0] = '\0';
         return 0;
@@ -24,12 +24,16 @@ class NoTempPath : public platform::Os {
         ++payloadLookups;
         return Os::FindResourceA(module, name, type);
     }
-    HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+    HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                        DWORD disposition, DWORD flags, HANDLE templateFile) override {
         ++filesCreated;
-        return Os::CreateFileA(path, access, share, security, disposition, flags, templateFile);
+        return Os::CreateFileW(path, access, share, security, disposition, flags, templateFile);
     }
-    int tempPathCalls = 0, payloadLookups = 0, filesCreated = 0;
+    BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security) override {
+        ++foldersCreated;
+        return Os::CreateDirectoryW(path, security);
+    }
+    int tempPathCalls = 0, payloadLookups = 0, filesCreated = 0, foldersCreated = 0;
 };
 
 // What the failure dialog found when it showed.
@@ -72,7 +76,9 @@ TEST(StartSetup, NoTemporaryPathShowsOneFailureDialogAndEndsWithIdok) {
     EXPECT_EQ(1, failuresShown);
     EXPECT_EQ(0, fake.payloadLookups);
     EXPECT_EQ(0, fake.filesCreated);
-    EXPECT_TRUE(dlg.m_strTempDir.IsEmpty());
+    EXPECT_EQ(0, fake.foldersCreated);
+    EXPECT_EQ(0, dlg.m_nRunDirLength);
+    EXPECT_EQ(payload::STEP_TEMP_PATH, dlg.m_failure.step);
     EXPECT_EQ(0, dlg.m_nExtracted);
     EXPECT_EQ(PHASE_IDLE, dlg.m_nPhase);
     EXPECT_TRUE(view.ownedByQuestion);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/winapp.h"
+#include "run_state.h"
 #include "test_installer.h"
 #include "ui/launcher_dlg.h"
 
@@ -134,7 +135,10 @@ TEST(SupervisedRun, FollowsProcessAndLingeringWindowsThenDeletesEveryFile) {
 
     ASSERT_TRUE(dlg.launched);
     EXPECT_FALSE(dlg.shownDuringSupervision);
-    std::string setup = folders.temp + "setup.exe";
+    // The installer ran from the run's own folder, inside the temporary directory.
+    std::string runFolder = RunFolderOf(dlg);
+    EXPECT_EQ(folders.temp, runFolder.substr(0, folders.temp.size()));
+    std::string setup = runFolder + "setup.exe";
     std::string report = folders.Report();
     // A path with spaces goes in quotes, so the installer's own argv[0] is the whole of it.
     EXPECT_EQ("\"" + setup + "\"", ReportValue(report, "command_line"));
@@ -187,7 +191,8 @@ TEST(SupervisedRun, WindowOfAnUnrelatedProgramKeepsTheLauncherWaiting) {
     EXPECT_TRUE(ListDirectory(folders.temp).empty());
 }
 
-TEST(SupervisedRun, StartThatFailsLeavesEveryExtractedFileInPlace) {
+// The start alone deletes nothing: the files stay for the "Yes" sequence's failure path.
+TEST(SupervisedRun, StartThatFailsLeavesEveryExtractedFileToTheFailurePath) {
     RunFolders folders;
     PayloadModule module(BuildPayload(
         {{"readme.txt", BytesOf("kept")}, {"SETUP.EXE", BytesOf("not a program at all")}}));
@@ -200,7 +205,11 @@ TEST(SupervisedRun, StartThatFailsLeavesEveryExtractedFileInPlace) {
     EXPECT_TRUE(dlg.visibleAfterFailure);
     EXPECT_FALSE(dlg.timerArmedAfterFailure);
     EXPECT_EQ(PHASE_WAIT_PROCESS, dlg.m_nPhase);
-    EXPECT_EQ((std::vector<std::string>{"SETUP.EXE", "readme.txt"}), ListDirectory(folders.temp));
+    EXPECT_EQ((std::vector<std::string>{"SETUP.EXE", "readme.txt"}),
+              ListDirectory(RunFolderOf(dlg)));
+    EXPECT_EQ(payload::STEP_START_INSTALLER, dlg.m_failure.step);
+    dlg.RemoveRunFiles();
+    EXPECT_TRUE(ListDirectory(folders.temp).empty());
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 #include <string>
 
 #include "platform/os.h"
+#include "run_state.h"
 #include "ui/launcher_dlg.h"
+
+using test_support::Narrow;
+using test_support::SetRunFolder;
 
 namespace {
 
@@ -43,15 +47,15 @@ class RecordingOs : public platform::Os {
     std::string failingDeletion;
     std::string log;
 
-    DWORD GetFileAttributesA(LPCSTR path) override {
-        log += std::string("attributes ") + path + "; ";
+    DWORD GetFileAttributesW(LPCWSTR path) override {
+        log += "attributes " + Narrow(path) + "; ";
         return attributes;
     }
-    BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES ps,
+    BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECURITY_ATTRIBUTES ps,
                         LPSECURITY_ATTRIBUTES ts, BOOL inherit, DWORD flags, LPVOID environment,
-                        LPCSTR directory, LPSTARTUPINFOA startup,
+                        LPCWSTR directory, LPSTARTUPINFOW startup,
                         LPPROCESS_INFORMATION info) override {
-        log += std::string("create ") + application + " | " + commandLine + " | " +
+        log += "create " + Narrow(application) + " | " + Narrow(commandLine) + " | " +
                (ps || ts ? "security" : "no security") + (inherit ? ", inherit" : "") +
                (flags ? ", flags" : "") + (environment ? ", environment" : "") +
                (directory ? ", directory" : "") + StartupText(startup) + "; ";
@@ -65,11 +69,11 @@ class RecordingOs : public platform::Os {
         return TRUE;
     }
     DWORD GetLastError() override { return lastError; }
-    BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) override {
-        if (realShell) return Os::ShellExecuteExA(info);
+    BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) override {
+        if (realShell) return Os::ShellExecuteExW(info);
         const ULONG quietKeep = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
-        log += std::string("shell ") + info->lpFile +
-               (info->lpParameters ? std::string(" params ") + info->lpParameters : "") +
+        log += "shell " + Narrow(info->lpFile) +
+               (info->lpParameters ? " params " + Narrow(info->lpParameters) : "") +
                (info->lpVerb || info->lpDirectory ? " with extras" : "") +
                (info->fMask == quietKeep ? ", quiet, keep process" : ", other mask") +
                (info->cbSize == sizeof *info ? "" : ", bad size") + "; ";
@@ -109,14 +113,18 @@ class RecordingOs : public platform::Os {
         log += "show " + Window(window) + (command == SW_HIDE ? " hide" : " other") + "; ";
         return TRUE;
     }
-    BOOL DeleteFileA(LPCSTR path) override {
-        log += std::string("delete ") + path + "; ";
-        return failingDeletion != path;
+    BOOL DeleteFileW(LPCWSTR path) override {
+        log += "delete " + Narrow(path) + "; ";
+        return failingDeletion != Narrow(path);
+    }
+    BOOL RemoveDirectoryW(LPCWSTR path) override {
+        log += "remove " + Narrow(path) + "; ";
+        return TRUE;
     }
 
   private:
     static std::string Window(HWND window) { return window == kDialog ? "dlg" : Hex(window); }
-    static std::string StartupText(LPSTARTUPINFOA s) {
+    static std::string StartupText(LPSTARTUPINFOW s) {
         bool bare =
             s->cb == sizeof *s && IsZero((const char*)s + sizeof s->cb, sizeof *s - sizeof s->cb);
         return bare ? "" : ", startup filled";
@@ -190,7 +198,7 @@ TEST(InstallerStart, CallsAndResultForEachKindOfStart) {
         fake.shellResult = c.shellResult;
         fake.shellProcess = c.shellProcess;
         SeamDialog dlg(fake);
-        dlg.m_strTempDir = kDir;
+        SetRunFolder(dlg, kDir);
         EXPECT_EQ(c.supervised != nullptr, dlg.LaunchInstaller()) << c.name;
         EXPECT_EQ(c.calls, fake.log) << c.name;
         EXPECT_EQ(PHASE_WAIT_PROCESS, dlg.m_nPhase) << c.name;
@@ -204,7 +212,7 @@ TEST(InstallerStart, ElevationFailsLikeAnyStartWhenShell32CannotLoad) {
     fake.lastError = 740;
     fake.realShell = true;
     SeamDialog dlg(fake);
-    dlg.m_strTempDir = kDir;
+    SetRunFolder(dlg, kDir);
     EXPECT_FALSE(dlg.LaunchInstaller());
     EXPECT_EQ(kStart + "load " + SystemShell32() + ", its folder first; ", fake.log);
     EXPECT_EQ(nullptr, dlg.m_hSetupProcess);
@@ -215,14 +223,15 @@ TEST(InstallerStart, ElevationFailsLikeAnyStartWhenShell32CannotLoad) {
 TEST(InstallerStart, RealShellStartLoadsShell32FromTheSystemDirectory) {
     std::string cmd = SystemShell32();
     cmd.replace(cmd.size() - 11, 11, "cmd.exe");
-    SHELLEXECUTEINFOA info = {};
+    std::wstring wideCmd = test_support::Widen(cmd);
+    SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
-    info.lpFile = cmd.c_str();
-    info.lpParameters = "/c exit 7";
+    info.lpFile = wideCmd.c_str();
+    info.lpParameters = L"/c exit 7";
     info.nShow = SW_HIDE;
     EXPECT_EQ(nullptr, GetModuleHandleA("shell32.dll")) << "loaded before it was needed";
-    ASSERT_TRUE(platform::os().ShellExecuteExA(&info)) << GetLastError();
+    ASSERT_TRUE(platform::os().ShellExecuteExW(&info)) << GetLastError();
     ASSERT_NE(nullptr, info.hProcess);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 30000));
     DWORD code = 0;
@@ -239,7 +248,7 @@ TEST(InstallerStart, ElevatedInstallerIsSupervisedThroughTheShellsHandle) {
     fake.createResult = FALSE;
     fake.lastError = 740;
     SeamDialog dlg(fake);
-    dlg.m_strTempDir = kDir;
+    SetRunFolder(dlg, kDir);
     ASSERT_TRUE(dlg.LaunchInstaller());
     fake.log.clear();
     dlg.OnTimer(SUPERVISION_TIMER_ID);
@@ -288,10 +297,10 @@ TEST(SupervisionTick, CallsPhaseAndEndForEachKindOfTick) {
         SeamDialog dlg(fake);
         dlg.m_nPhase = c.phase;
         dlg.m_hSetupProcess = kProcess;
-        dlg.m_extracted[0] = "A";
-        dlg.m_extracted[1] = "B";
-        dlg.m_extracted[2] = "C";
-        dlg.m_extracted[3] = "not recorded";
+        test_support::SetSlot(dlg, 0, "A");
+        test_support::SetSlot(dlg, 1, "B");
+        test_support::SetSlot(dlg, 2, "C");
+        test_support::SetSlot(dlg, 3, "not recorded");
         dlg.m_nExtracted = 3;
         dlg.OnTimer(c.timerId);
         EXPECT_EQ(c.calls, fake.log) << c.name;
@@ -329,8 +338,9 @@ TEST(InstallerStart, ArgumentsGoOnAfterThePathOnBothRoads) {
         fake.createResult = c.lastError == 0;
         fake.lastError = c.lastError;
         SeamDialog dlg(fake);
-        dlg.m_strTempDir = c.dir;
-        dlg.m_pszSetupArgs = c.arguments;
+        SetRunFolder(dlg, c.dir);
+        std::wstring arguments = test_support::Widen(c.arguments);
+        dlg.m_pszSetupArgs = arguments.c_str();
         EXPECT_TRUE(dlg.LaunchInstaller()) << c.calls;
         std::string start = std::string("attributes ") + c.dir + "setup.exe; ";
         std::string close = c.lastError ? "" : "close 604; ";
@@ -377,7 +387,7 @@ TEST(SupervisionTick, CleanUpDeletesRecordedPathsInOrderPastFailures) {
         SeamDialog dlg(fake);
         dlg.m_nPhase = PHASE_WAIT_WINDOWS;
         for (int i = 0; i < CLauncherDlg::MAX_EXTRACTED; ++i)
-            dlg.m_extracted[i] = ("F" + std::to_string(i)).c_str();
+            test_support::SetSlot(dlg, i, "F" + std::to_string(i));
         dlg.m_nExtracted = c.count;
         dlg.OnTimer(SUPERVISION_TIMER_ID);
         std::string head =

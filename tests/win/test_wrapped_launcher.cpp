@@ -7,6 +7,8 @@
 #include <imagehlp.h>
 // clang-format on
 
+#include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <tuple>
 
@@ -178,9 +180,12 @@ TEST_F(WrappedLauncher, RunsEndToEndLikeALinkedLauncher) {
     driver::ClickCentre(GetDlgItem(dialog, IDOK));
     HWND wizard = nullptr, finish = nullptr;
     ASSERT_TRUE(driver::WaitForWizard("Tamberlochvin_Win", &wizard, &finish));
-    // While the installer is up, every entry lies in TMP byte for byte, under its stored name.
+    // While the installer is up, every entry lies in the run's folder in TMP byte for byte,
+    // under its stored name.
+    std::string folder = test_support::RunFolderIn(temp.path());
+    ASSERT_NE("", folder);
     for (const PackEntry& e : entries)
-        EXPECT_EQ(e.data, test_support::ReadFileBytes(temp.PathOf(e.name))) << e.name;
+        EXPECT_EQ(e.data, test_support::ReadFileBytes(folder + e.name)) << e.name;
     driver::Activate(wizard);
     driver::ClickCentre(finish);
     DWORD code = 1;
@@ -189,5 +194,61 @@ TEST_F(WrappedLauncher, RunsEndToEndLikeALinkedLauncher) {
     EXPECT_EQ(0, run.failureDialogsSeen());
     EXPECT_EQ(std::vector<std::string>(), test_support::ListDirectory(temp.path()));
     EXPECT_EQ(readme, test_support::ReadFileBytes(product + "\\readme.txt"));
-    EXPECT_EQ(temp.PathOf("setup.exe"), test_support::ReportValue(report, "command_line"));
+    EXPECT_EQ(folder + "setup.exe", test_support::ReportValue(report, "command_line"));
+}
+
+namespace {
+
+// A file of `size` zero bytes made without writing them (sparse where the disk allows).
+bool MakeZeroFile(const std::string& path, LONG size) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool made = SetFilePointer(file, size, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+                SetEndOfFile(file);
+    CloseHandle(file);
+    return made;
+}
+
+}  // namespace
+
+// Two runs of one 100 MiB package, the second started a second after the first: each has a
+// folder of its own, so both installers run to their end with every file there throughout,
+// and each launcher ends with its own installer's code.
+TEST_F(WrappedLauncher, TwoRunsOfOnePackageAtOnceBothInstallWithEveryFileThroughout) {
+    test_support::ScopedTempDir temp;  // made last, so it is the TMP that the launchers inherit
+    ASSERT_TRUE(temp.ok());
+    std::vector<std::string> files = Package(
+        {{"setup.exe", test_support::TestInstallerBytes()},
+         {"readme.txt", BytesOf("read me")},
+         {"setup.cfg", test_support::SettingsFile({{"run_ms", "4000"},
+                                                   {"check_files", "big.dat,readme.txt,setup.exe"},
+                                                   {"report", "%LAUNCH_REPORT%"},
+                                                   {"exit_code", "%LAUNCH_EXIT%"}})}});
+    files.push_back(m_work.PathOf("package\\big.dat"));
+    ASSERT_TRUE(MakeZeroFile(files.back(), 100 << 20));
+    std::string exe = m_work.PathOf("big-setup.exe");
+    ASSERT_EQ(0, Wrap(driver::WindowsPath(LAUNCHER_STUB_EXE), exe, files));
+    DeleteFileA(files.back().c_str());
+    const char* const codes[] = {"11", "12"};
+    std::unique_ptr<driver::LauncherProcess> runs[2];
+    std::string reports[2];
+    for (int i = 0; i < 2; ++i) {
+        reports[i] = m_work.PathOf("report" + std::to_string(i) + ".txt");
+        SetEnvironmentVariableA("LAUNCH_REPORT", reports[i].c_str());
+        SetEnvironmentVariableA("LAUNCH_EXIT", codes[i]);
+        runs[i].reset(new driver::LauncherProcess(exe, "/S"));
+        ASSERT_TRUE(runs[i]->started());
+        if (i == 0) Sleep(1000);
+    }
+    SetEnvironmentVariableA("LAUNCH_REPORT", nullptr);
+    SetEnvironmentVariableA("LAUNCH_EXIT", nullptr);
+    for (int i = 0; i < 2; ++i) {
+        DWORD code = 0;
+        ASSERT_TRUE(runs[i]->WaitForExit(&code)) << i;
+        EXPECT_EQ(std::strtoul(codes[i], nullptr, 10), code) << i;
+        EXPECT_EQ("present", test_support::ReportValue(reports[i], "files_throughout")) << i;
+    }
+    EXPECT_NE(test_support::ReportValue(reports[0], "module_path"),
+              test_support::ReportValue(reports[1], "module_path"));
+    EXPECT_EQ(std::vector<std::string>(), test_support::ListDirectory(temp.path()));
 }

@@ -12,11 +12,12 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (__argc > 1 && std::strcmp(__argv[1], LINGER_SWITCH) == 0)
         return HoldWindows(__argc - 1, __argv + 1);
-    Settings settings = ReadSettings(BesideSelf("setup.cfg"));
-    if (!settings.deleteFile.empty()) DeleteFileA(BesideSelf(settings.deleteFile).c_str());
+    Settings settings = ReadSettings(BesideSelfW("setup.cfg"));
+    if (!settings.deleteFile.empty()) DeleteFileW(BesideSelfW(settings.deleteFile).c_str());
     WriteStartReport(settings);
+    if (!settings.leaveFile.empty()) LeaveFile(settings.leaveFile);
     if (settings.mode == "wizard") RunWizard(settings);
-    Sleep(settings.runMs);
+    WatchFiles(settings);
     StartLingeringCopy(settings);
     return (int)settings.exitCode;
 }

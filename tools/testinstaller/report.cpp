@@ -56,10 +56,34 @@ void AppendReportLine(const std::string& path, const std::string& line) {
 
 void WriteStartReport(const Settings& s) {
     AppendReportLine(s.report, "command_line=" + std::string(GetCommandLineA()));
+    AppendReportLine(s.report, "command_line_utf8=" + Utf8(GetCommandLineW()));
+    AppendReportLine(s.report, "module_path_utf8=" + Utf8(OwnPathW()));
     WriteArguments(s.report);
     AppendReportLine(s.report, "current_directory=" + CurrentDirectory());
     AppendReportLine(s.report, "module_path=" + OwnPath());
     AppendReportLine(s.report, "error_mode=" + std::to_string(ErrorMode()));
     AppendReportLine(s.report, "env=" + Variable(s.reportEnv));
     AppendReportLine(s.report, "signal_handle=" + SignalHandle(s.signalHandle));
+}
+
+void LeaveFile(const std::string& name) {
+    HANDLE file = CreateFileW(BesideSelfW(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, "left by the installer", 21, &written, nullptr);
+    CloseHandle(file);
+}
+
+void WatchFiles(const Settings& s) {
+    bool present = true;
+    DWORD start = GetTickCount();
+    do {
+        for (const std::string& name : s.checkFiles)
+            present =
+                present && GetFileAttributesW(BesideSelfW(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+        Sleep(s.runMs < 50 ? s.runMs : 50);
+    } while (GetTickCount() - start < s.runMs);
+    if (!s.checkFiles.empty())
+        AppendReportLine(s.report,
+                         std::string("files_throughout=") + (present ? "present" : "gone"));
 }

@@ -11,3 +11,9 @@ void AppendReportLine(const std::string& path, const std::string& line);
 // Writes what this process inherited: command line and its arguments, current directory, own path,
 // error mode, the variable named in the settings and whether the parent's handle reached it.
 void WriteStartReport(const Settings& settings);
+
+// Writes a file `name` beside this program, as an installer that leaves its own log there.
+void LeaveFile(const std::string& name);
+
+// Runs for run_ms, looking at check_files beside it every 50 ms, and reports files_throughout.
+void WatchFiles(const Settings& s);

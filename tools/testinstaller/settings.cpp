@@ -16,15 +16,22 @@ std::string Trim(const std::string& text) {
 
 unsigned long Number(const std::string& text) { return std::strtoul(text.c_str(), nullptr, 0); }
 
+// Environment variables expanded, so that two runs of one package can differ.
+std::string Expanded(const std::string& text) {
+    char buffer[4096];
+    DWORD length = ExpandEnvironmentStringsA(text.c_str(), buffer, sizeof buffer);
+    return length && length <= sizeof buffer ? std::string(buffer) : text;
+}
+
 void Apply(Settings& s, const std::string& key, const std::string& value) {
     if (key == "mode") s.mode = value;
     if (key == "run_ms") s.runMs = Number(value);
-    if (key == "exit_code") s.exitCode = Number(value);
+    if (key == "exit_code") s.exitCode = Number(Expanded(value));
     if (key == "linger_classes") s.lingerClasses = SplitList(value);
     if (key == "linger_ms") s.lingerMs = Number(value);
     if (key == "linger_dir") s.lingerDir = value;
     if (key == "delete_file") s.deleteFile = value;
-    if (key == "report") s.report = value;
+    if (key == "report") s.report = Expanded(value);
     if (key == "report_env") s.reportEnv = value;
     if (key == "signal_handle") s.signalHandle = value;
     if (key == "title") s.title = value;
@@ -32,12 +39,14 @@ void Apply(Settings& s, const std::string& key, const std::string& value) {
     if (key == "text") s.text = value;
     if (key == "install_dir") s.installDir = value;
     if (key == "install_files") s.installFiles = SplitList(value);
+    if (key == "leave_file") s.leaveFile = value;
+    if (key == "check_files") s.checkFiles = SplitList(value);
 }
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+std::string ReadWholeFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "";
     std::string text;
@@ -48,7 +57,7 @@ std::string ReadWholeFile(const std::string& path) {
     return text;
 }
 
-Settings ReadSettings(const std::string& path) {
+Settings ReadSettings(const std::wstring& path) {
     Settings settings;
     std::string text = ReadWholeFile(path);
     for (size_t start = 0; start < text.size();) {
@@ -85,4 +94,25 @@ std::string OwnPath() {
 std::string BesideSelf(const std::string& name) {
     std::string self = OwnPath();
     return self.substr(0, self.find_last_of('\\') + 1) + name;
+}
+
+std::wstring OwnPathW() {
+    wchar_t path[MAX_PATH * 4];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
+    return std::wstring(path, length < MAX_PATH * 4 ? length : 0);
+}
+
+std::wstring BesideSelfW(const std::string& name) {
+    std::wstring self = OwnPathW();
+    std::wstring wide(name.size(), L'\0');
+    wide.resize(
+        MultiByteToWideChar(CP_ACP, 0, name.data(), (int)name.size(), &wide[0], (int)wide.size()));
+    return self.substr(0, self.find_last_of(L'\\') + 1) + wide;
+}
+
+std::string Utf8(const std::wstring& text) {
+    std::string utf8(text.size() * 3, '\0');
+    utf8.resize(WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), &utf8[0],
+                                    (int)utf8.size(), nullptr, nullptr));
+    return utf8;
 }

@@ -20,13 +20,15 @@ struct Settings {
     std::string text = "Setup is installing Brelvane.";
     std::string installDir;
     std::vector<std::string> installFiles;
+    std::string leaveFile;
+    std::vector<std::string> checkFiles;
 };
 
 // Reads `path`; a missing file or an unknown key leaves the defaults.
-Settings ReadSettings(const std::string& path);
+Settings ReadSettings(const std::wstring& path);
 
 // The whole content of the file at `path`; empty when it cannot be read.
-std::string ReadWholeFile(const std::string& path);
+std::string ReadWholeFile(const std::wstring& path);
 
 // The items of a comma-separated list, empty ones left out.
 std::vector<std::string> SplitList(const std::string& text);
@@ -34,3 +36,9 @@ std::vector<std::string> SplitList(const std::string& text);
 // This program's own path, and a file beside it.
 std::string OwnPath();
 std::string BesideSelf(const std::string& name);
+// The same by wide paths, which hold folders outside the ANSI code page; names are ANSI.
+std::wstring OwnPathW();
+std::wstring BesideSelfW(const std::string& name);
+
+// A wide text in UTF-8, for the report.
+std::string Utf8(const std::wstring& text);

@@ -1,4 +1,6 @@
 // Whole-file reads and writes, directory listings and removal for tests.
+#include <ctype.h>
+
 #include <algorithm>
 
 #include "test_support.h"
@@ -40,6 +42,44 @@ void RemoveTree(const std::string& directory) {
             DeleteFileA(path.c_str());
     }
     RemoveDirectoryA(root.c_str());
+}
+
+namespace {
+
+std::wstring ToWide(UINT page, const std::string& text) {
+    int length = MultiByteToWideChar(page, 0, text.data(), (int)text.size(), nullptr, 0);
+    std::wstring wide(length, L'\0');
+    MultiByteToWideChar(page, 0, text.data(), (int)text.size(), &wide[0], length);
+    return wide;
+}
+
+std::string FromWide(UINT page, const std::wstring& wide) {
+    int length =
+        WideCharToMultiByte(page, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr, nullptr);
+    std::string text(length, '\0');
+    WideCharToMultiByte(page, 0, wide.data(), (int)wide.size(), &text[0], length, nullptr, nullptr);
+    return text;
+}
+
+}  // namespace
+
+std::wstring Widen(const std::string& ansi) { return ToWide(CP_ACP, ansi); }
+std::string Narrow(const std::wstring& wide) { return FromWide(CP_ACP, wide); }
+std::wstring WidenUtf8(const std::string& utf8) { return ToWide(CP_UTF8, utf8); }
+std::string Utf8(const std::wstring& wide) { return FromWide(CP_UTF8, wide); }
+
+bool IsRunFolderIn(const std::string& temp, const std::string& folder) {
+    if (folder.size() != temp.size() + 9 || folder.compare(0, temp.size(), temp) != 0) return false;
+    if (folder.compare(temp.size(), 3, "~lp") != 0 || folder.back() != '\\') return false;
+    for (size_t i = temp.size() + 3; i < folder.size() - 1; ++i)
+        if (!isxdigit((unsigned char)folder[i])) return false;
+    return true;
+}
+
+std::string RunFolderIn(const std::string& temp) {
+    std::vector<std::string> names = ListDirectory(temp);
+    if (names.size() != 1 || !IsRunFolderIn(temp, temp + names[0] + "\\")) return "";
+    return temp + names[0] + "\\";
 }
 
 bool FileExists(const std::string& path) {

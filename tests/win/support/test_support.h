@@ -105,6 +105,18 @@ std::vector<std::string> ListDirectory(const std::string& directory);
 // Removes a directory and everything in it, read-only files too.
 void RemoveTree(const std::string& directory);
 
+// Texts between the ANSI code page and wide characters; UTF-8 for texts outside the code page.
+std::wstring Widen(const std::string& ansi);
+std::string Narrow(const std::wstring& wide);
+std::wstring WidenUtf8(const std::string& utf8);
+std::string Utf8(const std::wstring& wide);
+
+// Whether `folder` is a launcher's run folder inside `temp` (both ending in a backslash):
+// "~lp", five hex digits, a backslash.
+bool IsRunFolderIn(const std::string& temp, const std::string& folder);
+// The one run folder in `temp`, with its backslash; empty when there is not exactly one.
+std::string RunFolderIn(const std::string& temp);
+
 bool FileExists(const std::string& path);
 // The whole content of a file; empty when it cannot be read.
 Bytes ReadFileBytes(const std::string& path);

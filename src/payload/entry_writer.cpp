@@ -1,0 +1,70 @@
+// The entry writer: the file created as the runtime's "wb" would, written in pieces, deleted
+// when short.
+#include "payload/entry_writer.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "payload/payload_walk.h"
+#include "payload/write_pieces.h"
+#include "platform/os.h"
+
+namespace payload {
+
+wchar_t* JoinEntryPath(const wchar_t* folder, int folderLength, const char* name) {
+    // A name of at most 99 bytes gives at most 99 characters.
+    wchar_t* path = (wchar_t*)malloc((folderLength + NAME_BUFFER_BYTES) * sizeof(wchar_t));
+    if (!path) return nullptr;
+    memcpy(path, folder, folderLength * sizeof(wchar_t));
+    int length = platform::os().MultiByteToWideChar(CP_ACP, 0, name, -1, path + folderLength,
+                                                    NAME_BUFFER_BYTES);
+    if (length > 0) return path;
+    free(path);
+    return nullptr;
+}
+
+bool EntryWriter::Open(const wchar_t* folder, int folderLength, const char* name, wchar_t** slot) {
+    m_path = *slot = JoinEntryPath(folder, folderLength, name);
+    // Shared and inheritable, as the runtime's "wb" opened it.
+    // Field by field: a constant initialiser would bring a whole .data section.
+    SECURITY_ATTRIBUTES inheritable;
+    inheritable.nLength = sizeof inheritable;
+    inheritable.lpSecurityDescriptor = nullptr;
+    inheritable.bInheritHandle = TRUE;
+    m_file =
+        platform::os().CreateFileW(m_path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (m_file != INVALID_HANDLE_VALUE) return true;
+    NoteFailure(m_failure, STEP_OPEN_ENTRY, m_path);
+    return false;
+}
+
+bool EntryWriter::Append(const void* data, DWORD size) {
+    if (WritePieces(m_file, (const unsigned char*)data, size, EXTRACT_PIECE_BYTES)) return true;
+    NoteFailure(m_failure, STEP_WRITE_ENTRY, m_path);
+    return false;
+}
+
+void EntryWriter::Finish() {
+    platform::os().CloseHandle(m_file);
+    m_file = INVALID_HANDLE_VALUE;
+}
+
+void EntryWriter::Abandon() {
+    if (m_file == INVALID_HANDLE_VALUE) return;
+    Finish();
+    platform::os().DeleteFileW(m_path);
+}
+
+bool WriteEntry(EntryWriter* writer, const wchar_t* folder, int folderLength, const char* name,
+                wchar_t** slot, const void* data, DWORD size) {
+    if (!writer->Open(folder, folderLength, name, slot)) return false;
+    if (writer->Append(data, size)) {
+        writer->Finish();
+        return true;
+    }
+    writer->Abandon();
+    return false;
+}
+
+}  // namespace payload

@@ -1,0 +1,39 @@
+// The one writer of an entry's file: its path in the run folder, its bytes in pieces, and its
+// deletion when it cannot be written whole. Every way of extracting writes through it.
+#pragma once
+
+#include <windows.h>
+
+#include "payload/run_failure.h"
+
+namespace payload {
+
+// `folder` (ending in a backslash, `folderLength` characters) followed by `name`, bytes in the
+// system's ANSI code page; a new heap text, or null when it cannot be made.
+wchar_t* JoinEntryPath(const wchar_t* folder, int folderLength, const char* name);
+
+class EntryWriter {
+  public:
+    explicit EntryWriter(RunFailure* failure) : m_file(INVALID_HANDLE_VALUE), m_failure(failure) {}
+
+    // Builds the path into *slot, which the caller keeps for the clean-up, then creates the
+    // file; false, with the failure noted, when either fails.
+    bool Open(const wchar_t* folder, int folderLength, const char* name, wchar_t** slot);
+    // Writes the next `size` bytes of the entry, in pieces; false, noted, when any fails.
+    bool Append(const void* data, DWORD size);
+    // Closes the file, now whole.
+    void Finish();
+    // Closes the file and deletes it: it holds only part of its entry.
+    void Abandon();
+
+  private:
+    HANDLE m_file;
+    const wchar_t* m_path;
+    RunFailure* m_failure;
+};
+
+// An entry whose bytes lie in one block: opened, appended and finished, or abandoned.
+bool WriteEntry(EntryWriter* writer, const wchar_t* folder, int folderLength, const char* name,
+                wchar_t** slot, const void* data, DWORD size);
+
+}  // namespace payload

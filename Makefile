@@ -9,8 +9,8 @@ TOOL := $(BUILD)/tool
 PACK_TOOL := $(abspath $(TOOL))/src/pack/launcher-pack
 SAN := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
-.PHONY: all deps tool win native test test-native test-win test-dist fuzz fuzz-brief demo stub \
-    launcher install dist bench clean
+.PHONY: all deps tool win native test test-native test-large test-win test-dist fuzz fuzz-brief demo \
+    stub launcher install dist bench clean
 
 all: win native
 
@@ -47,7 +47,11 @@ native: deps $(NATIVE)/CMakeCache.txt
 test: test-native fuzz-brief test-win test-dist
 
 test-native: native
-	cd $(NATIVE) && ctest --output-on-failure -j $(JOBS)
+	cd $(NATIVE) && ctest --output-on-failure -j $(JOBS) -LE large
+
+# The tests too slow for make test: a 300 MiB package through liblzma and our decoder.
+test-large: native
+	cd $(NATIVE) && ctest --output-on-failure -L large
 
 test-win: win
 	scripts/with_wine.sh $(BUILD) sh -c 'cd $(WIN) && ctest --output-on-failure -j $(JOBS)'

@@ -3,7 +3,7 @@
 # Usage: deps.sh [PACKAGE...]; the packages named are needed too (make bench names its own).
 set -euo pipefail
 
-packages=(cmake make python3 g++ clang-14 libclang-rt-14-dev googletest
+packages=(cmake make python3 g++ clang-14 libclang-rt-14-dev googletest liblzma-dev
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
           wine wine32:i386 fonts-wine xvfb xdotool x11-apps imagemagick locales zip "$@")
 

@@ -8,31 +8,38 @@ uint32_t ReadLittleEndian32(const unsigned char* bytes) {
            uint32_t(bytes[3]) << 24;
 }
 
-Walker::Walker(const void* bytes, uint32_t length)
-    : m_bytes(static_cast<const unsigned char*>(bytes)), m_length(length), m_offset(0) {}
+Walker::Walker(const void* bytes, uint32_t length) : m_parser(length) {
+    m_parser.Feed(bytes, length);
+}
 
 WalkResult Walker::Next(Record* record) {
-    uint32_t left = m_length - m_offset;
-    if (left < SIZE_FIELD_BYTES) return WALK_SIZE_PAST_END;
-    uint32_t dataSize = ReadLittleEndian32(m_bytes + m_offset);
-    if (dataSize == 0) return WALK_END;
-    left -= SIZE_FIELD_BYTES;
-
-    const unsigned char* name = m_bytes + m_offset + SIZE_FIELD_BYTES;
-    uint32_t scan = left < uint32_t(NAME_BUFFER_BYTES) ? left : uint32_t(NAME_BUFFER_BYTES);
-    uint32_t nameLength = 0;
-    while (nameLength < scan && name[nameLength] != 0) ++nameLength;
-    if (nameLength == scan) return scan == left ? WALK_NAME_PAST_END : WALK_NAME_TOO_LONG;
-    left -= nameLength + 1;
-    if (dataSize > left) return WALK_DATA_PAST_END;
-
-    record->sizeOffset = m_offset;
-    record->nameLength = nameLength;
-    for (uint32_t i = 0; i <= nameLength; ++i) record->name[i] = char(name[i]);
-    record->data = name + nameLength + 1;
-    record->dataSize = dataSize;
-    m_offset += SIZE_FIELD_BYTES + nameLength + 1 + dataSize;
-    return WALK_RECORD;
+    ParseEvent event;
+    for (;;) {
+        switch (m_parser.Next(&event)) {
+            case PARSE_ENTRY_BEGIN:
+                continue;
+            case PARSE_DATA:
+                // The whole payload was fed, so the data comes as one chunk in place.
+                record->data = event.chunk;
+                continue;
+            case PARSE_ENTRY_END: {
+                const EntryHeader& entry = m_parser.Entry();
+                record->sizeOffset = uint32_t(entry.sizeOffset);
+                record->nameLength = entry.nameLength;
+                for (uint32_t i = 0; i <= entry.nameLength; ++i) record->name[i] = entry.name[i];
+                record->dataSize = entry.dataSize;
+                return WALK_RECORD;
+            }
+            case PARSE_ERROR:
+                return event.fault;
+            case PARSE_END:
+                return WALK_END;
+            case PARSE_NEED_MORE:
+                break;
+        }
+        // Unreachable with the whole payload fed: its length bounds every check.
+        return WALK_SIZE_PAST_END;
+    }
 }
 
 const char* DescribeWalkResult(WalkResult result) {

@@ -1,0 +1,66 @@
+// The host's compressor of payloads: one solid raw LZMA1 stream by liblzma, behind our header.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lzma/lzma_header.h"
+
+namespace compress {
+
+// Whether the x86 branch filter goes before LZMA.
+enum X86Choice { X86_OFF, X86_ON, X86_AUTO };
+
+struct Settings {
+    unsigned level = 9;            // liblzma's presets, 0 to 9
+    uint32_t dictionaryBytes = 0;  // 0: the level's own; always capped at the payload's size
+    X86Choice x86 = X86_AUTO;
+};
+
+// False where this build has no liblzma (launcher-pack.exe for Windows).
+bool CompressorAvailable();
+
+// The dictionary a payload of `size` bytes is compressed with: the asked or the level's size,
+// at most the payload's (at least 4 KiB) and at most 64 MiB.
+uint32_t DictionaryFor(const Settings& settings, uint64_t size);
+
+// Where the compressed stream goes, piece by piece; false stops the compression.
+using Sink = std::function<bool(const unsigned char* bytes, size_t size)>;
+
+// Streams a payload into one raw stream; the header, which needs the CRC, comes last.
+class StreamCompressor {
+  public:
+    StreamCompressor();
+    ~StreamCompressor();
+    StreamCompressor(const StreamCompressor&) = delete;
+    StreamCompressor& operator=(const StreamCompressor&) = delete;
+
+    // `decodedBytes` is what Feed will be given in all; x86 must be X86_ON or X86_OFF.
+    bool Begin(const Settings& settings, uint64_t decodedBytes, Sink sink, std::string* error);
+    bool Feed(const unsigned char* bytes, size_t size, std::string* error);
+    // Ends the stream; `header` then describes it (with the CRC of all that was fed).
+    bool Finish(lzma::Header* header, std::string* error);
+    uint64_t StreamBytes() const { return m_streamBytes; }
+
+  private:
+    bool Run(const unsigned char* bytes, size_t size, bool finish, std::string* error);
+
+    struct State;
+    State* m_state;
+    uint64_t m_streamBytes = 0;
+};
+
+// The whole container (header, then stream) of a payload in memory.
+bool CompressPayload(const unsigned char* bytes, uint64_t size, const Settings& settings,
+                     std::vector<unsigned char>* container, std::string* error);
+
+// Whether the x86 filter makes this payload smaller: both ways on evenly spread samples of at
+// most `sampleBytes` in all (the whole payload when it is smaller).
+bool X86Helps(const unsigned char* bytes, uint64_t size, const Settings& settings,
+              uint64_t sampleBytes);
+
+}  // namespace compress

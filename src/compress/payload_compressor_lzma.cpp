@@ -1,0 +1,207 @@
+// The compressor by liblzma: LZMA1 in raw form, after the x86 filter when asked, level 0 to 9.
+#include <lzma.h>
+
+#include "compress/payload_compressor.h"
+#include "lzma/crc32.h"
+
+namespace compress {
+
+namespace {
+
+enum {
+    LC = 3,
+    LP = 0,
+    PB = 2,
+    OUT_PIECE = 1 << 16,
+    FEED_PIECE = 1 << 24,  // lzma_stream counts in size_t, fed here in bounded steps anyway
+};
+
+std::string Describe(lzma_ret ret) {
+    switch (ret) {
+        case LZMA_MEM_ERROR:
+            return "out of memory";
+        case LZMA_OPTIONS_ERROR:
+            return "the compression settings are not supported";
+        default:
+            return "liblzma failed (code " + std::to_string(int(ret)) + ")";
+    }
+}
+
+}  // namespace
+
+struct StreamCompressor::State {
+    lzma_stream stream = LZMA_STREAM_INIT;
+    lzma_options_lzma options;
+    Sink sink;
+    lzma::Crc32Table table;
+    uint32_t crc = 0;
+    uint64_t expected = 0, fed = 0;
+    lzma::Header header;
+    unsigned char out[OUT_PIECE];
+};
+
+bool CompressorAvailable() { return true; }
+
+uint32_t DictionaryFor(const Settings& settings, uint64_t size) {
+    uint64_t dictionary = settings.dictionaryBytes;
+    if (dictionary == 0) {
+        lzma_options_lzma options;
+        if (lzma_lzma_preset(&options, settings.level > 9 ? 9 : settings.level)) return 0;
+        dictionary = options.dict_size;
+    }
+    if (dictionary > size) dictionary = size;
+    if (dictionary < lzma::DICTIONARY_MIN) dictionary = lzma::DICTIONARY_MIN;
+    if (dictionary > lzma::DICTIONARY_MAX) dictionary = lzma::DICTIONARY_MAX;
+    return uint32_t(dictionary);
+}
+
+StreamCompressor::StreamCompressor() : m_state(new State) {}
+
+StreamCompressor::~StreamCompressor() {
+    lzma_end(&m_state->stream);
+    delete m_state;
+}
+
+bool StreamCompressor::Begin(const Settings& settings, uint64_t decodedBytes, Sink sink,
+                             std::string* error) {
+    State& s = *m_state;
+    if (settings.level > 9 || settings.x86 == X86_AUTO ||
+        lzma_lzma_preset(&s.options, settings.level)) {
+        *error = "the compression settings are not supported";
+        return false;
+    }
+    s.options.dict_size = DictionaryFor(settings, decodedBytes);
+    s.options.lc = LC;
+    s.options.lp = LP;
+    s.options.pb = PB;
+    lzma_filter filters[3];
+    int n = 0;
+    if (settings.x86 == X86_ON) filters[n++] = {LZMA_FILTER_X86, nullptr};
+    filters[n++] = {LZMA_FILTER_LZMA1, &s.options};
+    filters[n] = {LZMA_VLI_UNKNOWN, nullptr};
+    lzma_ret ret = lzma_raw_encoder(&s.stream, filters);
+    if (ret != LZMA_OK) {
+        *error = Describe(ret);
+        return false;
+    }
+    s.sink = std::move(sink);
+    lzma::Crc32Init(&s.table);
+    s.expected = decodedBytes;
+    s.header = {settings.x86 == X86_ON ? unsigned(lzma::FILTER_X86) : unsigned(lzma::FILTER_NONE),
+                LC,
+                LP,
+                PB,
+                s.options.dict_size,
+                decodedBytes,
+                0};
+    m_streamBytes = 0;
+    return true;
+}
+
+bool StreamCompressor::Run(const unsigned char* bytes, size_t size, bool finish,
+                           std::string* error) {
+    State& s = *m_state;
+    s.stream.next_in = bytes;
+    s.stream.avail_in = size;
+    for (;;) {
+        s.stream.next_out = s.out;
+        s.stream.avail_out = sizeof s.out;
+        lzma_ret ret = lzma_code(&s.stream, finish ? LZMA_FINISH : LZMA_RUN);
+        size_t made = sizeof s.out - s.stream.avail_out;
+        if (ret != LZMA_OK && ret != LZMA_STREAM_END) {
+            *error = Describe(ret);
+            return false;
+        }
+        if (made && !s.sink(s.out, made)) {
+            *error = "the compressed stream could not be written";
+            return false;
+        }
+        m_streamBytes += made;
+        if (ret == LZMA_STREAM_END) return true;
+        if (!finish && s.stream.avail_in == 0 && s.stream.avail_out != 0) return true;
+    }
+}
+
+bool StreamCompressor::Feed(const unsigned char* bytes, size_t size, std::string* error) {
+    State& s = *m_state;
+    if (size > s.expected - s.fed) {
+        *error = "more bytes than the payload's size were given to the compressor";
+        return false;
+    }
+    s.fed += size;
+    s.crc = lzma::Crc32Update(s.table, s.crc, bytes, size);
+    while (size) {
+        size_t piece = size < FEED_PIECE ? size : FEED_PIECE;
+        if (!Run(bytes, piece, false, error)) return false;
+        bytes += piece;
+        size -= piece;
+    }
+    return true;
+}
+
+bool StreamCompressor::Finish(lzma::Header* header, std::string* error) {
+    State& s = *m_state;
+    if (s.fed != s.expected) {
+        *error = "fewer bytes than the payload's size were given to the compressor";
+        return false;
+    }
+    if (!Run(nullptr, 0, true, error)) return false;
+    *header = s.header;
+    header->decodedCrc = s.crc;
+    return true;
+}
+
+bool CompressPayload(const unsigned char* bytes, uint64_t size, const Settings& settings,
+                     std::vector<unsigned char>* container, std::string* error) {
+    Settings chosen = settings;
+    if (chosen.x86 == X86_AUTO)
+        chosen.x86 = X86Helps(bytes, size, settings, uint64_t(16) << 20) ? X86_ON : X86_OFF;
+    container->assign(lzma::HEADER_BYTES, 0);
+    StreamCompressor compressor;
+    Sink append = [container](const unsigned char* piece, size_t n) {
+        container->insert(container->end(), piece, piece + n);
+        return true;
+    };
+    lzma::Header header;
+    if (!compressor.Begin(chosen, size, append, error) ||
+        !compressor.Feed(bytes, size_t(size), error) || !compressor.Finish(&header, error))
+        return false;
+    if (!lzma::WriteHeader(header, container->data())) {
+        *error = "the payload cannot be described by the compressed header";
+        return false;
+    }
+    return true;
+}
+
+bool X86Helps(const unsigned char* bytes, uint64_t size, const Settings& settings,
+              uint64_t sampleBytes) {
+    // Samples spread over the payload: the filter's effect is local, the cost of both runs not.
+    enum { SLICES = 16 };
+    std::vector<unsigned char> sample;
+    if (size <= sampleBytes) {
+        sample.assign(bytes, bytes + size);
+    } else {
+        uint64_t slice = sampleBytes / SLICES;
+        for (int i = 0; i < SLICES; ++i) {
+            const unsigned char* from = bytes + (size - slice) / (SLICES - 1) * i;
+            sample.insert(sample.end(), from, from + slice);
+        }
+    }
+    uint64_t made[2] = {0, 0};
+    for (int way = 0; way < 2; ++way) {
+        Settings trial = settings;
+        trial.x86 = way ? X86_ON : X86_OFF;
+        StreamCompressor compressor;
+        std::string error;
+        lzma::Header header;
+        Sink count = [](const unsigned char*, size_t) { return true; };
+        if (!compressor.Begin(trial, sample.size(), count, &error) ||
+            !compressor.Feed(sample.data(), sample.size(), &error) ||
+            !compressor.Finish(&header, &error))
+            return false;
+        made[way] = compressor.StreamBytes();
+    }
+    return made[1] < made[0];
+}
+
+}  // namespace compress

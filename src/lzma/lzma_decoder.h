@@ -1,0 +1,83 @@
+// Raw LZMA1 with the x86 branch filter's inverse: a resumable decoder with no allocation of its
+// own.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace lzma {
+
+enum {
+    LITERAL_BITS_MAX = 4,   // lc + lp: the literal probabilities then fit the state
+    POSITION_BITS_MAX = 4,  // pb
+    STEP_INPUT_MAX = 32,    // more than one symbol (21 bytes at most) can take from the input
+    OUTPUT_SPACE_MIN = 5,   // the filter needs an instruction's five bytes at once
+    PROBABILITIES = 1846 + (0x300 << LITERAL_BITS_MAX),
+};
+
+// What a call of Decode came to.
+enum DecodeResult {
+    DECODE_MORE,   // the input is used up or the output full: call again with more of either
+    DECODE_END,    // the stream ended exactly where its size said, all of it handed out
+    DECODE_ERROR,  // corrupt or truncated: at the step where it was found; the decoder stays so
+};
+
+// What the decoder is told of the stream before it starts.
+struct Setup {
+    unsigned lc, lp, pb;
+    bool x86;                   // the x86 branch filter was applied before compression
+    uint64_t decodedBytes;      // exactly what the stream gives back
+    uint32_t streamBytes;       // exactly what the stream takes (a launcher is below 2 GiB)
+    unsigned char* dictionary;  // owned by the caller, the only large memory
+    uint32_t dictionaryBytes;   // at least 1; more than decodedBytes is never used
+};
+
+// The x86 filter's own state: where it stands and the recent branch opcodes.
+struct X86State {
+    uint32_t position;
+    uint32_t lastBranch;
+    uint32_t mask;
+};
+
+// The whole decoder; plain data, set up by DecoderInit.
+struct Decoder {
+    uint32_t range, code;
+    const unsigned char* in;
+    const unsigned char* inEnd;
+    bool overrun;  // a step wanted a byte past the input it was given
+    bool started;  // the range decoder's first five bytes are read
+    int finished;  // 0 while running, else the result every later call repeats
+
+    unsigned char* dict;
+    uint32_t dictSize, pos, full;  // full: the bytes of history, at most dictSize
+    uint32_t total;                // bytes decoded, modulo 2^32: only its low bits matter
+    uint64_t remaining;            // bytes still to decode
+    uint32_t streamLeft;           // stream bytes not yet taken from the caller
+    uint32_t rep[4];
+    uint32_t state, pending;  // pending: bytes of the current match not yet copied
+    uint32_t lc, lpMask, pbMask;
+
+    bool x86;
+    X86State filter;
+    unsigned char held[OUTPUT_SPACE_MIN];  // decoded bytes the filter cannot judge yet
+    uint32_t heldBytes;
+
+    unsigned char temp[2 * STEP_INPUT_MAX];  // input that came in pieces too small for a step
+    uint32_t tempBytes;
+
+    uint16_t probs[PROBABILITIES];
+};
+
+// False for properties the decoder does not take (lc + lp > 4, pb > 4) or an empty dictionary.
+bool DecoderInit(Decoder* decoder, const Setup& setup);
+
+// Decodes from in[*inPos, inSize) into out[*outPos, outSize), moving both positions; out must
+// have room for OUTPUT_SPACE_MIN bytes. Input may come in pieces of any size.
+DecodeResult Decode(Decoder* decoder, const unsigned char* in, size_t* inPos, size_t inSize,
+                    unsigned char* out, size_t* outPos, size_t outSize);
+
+// Undoes the x86 branch conversion in `size` bytes that follow the filter's position and returns
+// how many of them are final; at the stream's end (`last`) all are.
+uint32_t X86Decode(X86State* state, unsigned char* bytes, uint32_t size, bool last);
+
+}  // namespace lzma

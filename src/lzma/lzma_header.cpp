@@ -1,0 +1,80 @@
+// The compressed payload's header: its layout, every field checked both ways.
+#include "lzma/lzma_header.h"
+
+#include "lzma/lzma_decoder.h"
+
+namespace lzma {
+
+namespace {
+
+const unsigned char MAGIC[4] = {'L', 'P', 'K', 'Z'};
+
+enum {
+    VERSION_AT = 4,
+    FILTER_AT = 5,
+    LC_AT = 6,
+    LP_AT = 7,
+    PB_AT = 8,
+    RESERVED_AT = 9,  // three bytes, zero
+    DICTIONARY_AT = 12,
+    SIZE_AT = 16,
+    CRC_AT = 24,
+};
+
+uint32_t Get32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void Put32(unsigned char* p, uint32_t value) {
+    for (int i = 0; i < 4; ++i) p[i] = (unsigned char)(value >> 8 * i);
+}
+
+HeaderResult Check(const Header& h) {
+    if (h.filter > FILTER_X86) return HEADER_BAD_FILTER;
+    if (h.lc + h.lp > LITERAL_BITS_MAX || h.pb > POSITION_BITS_MAX) return HEADER_BAD_PROPERTIES;
+    if (h.dictionaryBytes < DICTIONARY_MIN || h.dictionaryBytes > DICTIONARY_MAX)
+        return HEADER_BAD_DICTIONARY;
+    if (h.decodedBytes < 4 || h.decodedBytes > DECODED_MAX) return HEADER_BAD_SIZE;
+    return HEADER_OK;
+}
+
+}  // namespace
+
+HeaderResult ReadHeader(const unsigned char* bytes, uint64_t size, Header* header) {
+    if (size < HEADER_BYTES) return HEADER_TOO_SHORT;
+    for (int i = 0; i < 4; ++i)
+        if (bytes[i] != MAGIC[i]) return HEADER_BAD_MAGIC;
+    if (bytes[VERSION_AT] != HEADER_VERSION) return HEADER_BAD_VERSION;
+    if (bytes[RESERVED_AT] | bytes[RESERVED_AT + 1] | bytes[RESERVED_AT + 2])
+        return HEADER_BAD_PROPERTIES;
+    header->filter = bytes[FILTER_AT];
+    header->lc = bytes[LC_AT];
+    header->lp = bytes[LP_AT];
+    header->pb = bytes[PB_AT];
+    header->dictionaryBytes = Get32(bytes + DICTIONARY_AT);
+    header->decodedBytes = Get32(bytes + SIZE_AT) | uint64_t(Get32(bytes + SIZE_AT + 4)) << 32;
+    header->decodedCrc = Get32(bytes + CRC_AT);
+    return Check(*header);
+}
+
+bool WriteHeader(const Header& h, unsigned char* bytes) {
+    if (Check(h) != HEADER_OK) return false;
+    for (int i = 0; i < HEADER_BYTES; ++i) bytes[i] = 0;
+    for (int i = 0; i < 4; ++i) bytes[i] = MAGIC[i];
+    bytes[VERSION_AT] = HEADER_VERSION;
+    bytes[FILTER_AT] = (unsigned char)h.filter;
+    bytes[LC_AT] = (unsigned char)h.lc;
+    bytes[LP_AT] = (unsigned char)h.lp;
+    bytes[PB_AT] = (unsigned char)h.pb;
+    Put32(bytes + DICTIONARY_AT, h.dictionaryBytes);
+    Put32(bytes + SIZE_AT, uint32_t(h.decodedBytes));
+    Put32(bytes + SIZE_AT + 4, uint32_t(h.decodedBytes >> 32));
+    Put32(bytes + CRC_AT, h.decodedCrc);
+    return true;
+}
+
+uint32_t DictionaryToAllocate(const Header& h) {
+    return h.decodedBytes < h.dictionaryBytes ? uint32_t(h.decodedBytes) : h.dictionaryBytes;
+}
+
+}  // namespace lzma

@@ -1,0 +1,50 @@
+// The header in front of a compressed payload: what the stream is and what it gives back.
+#pragma once
+
+#include <stdint.h>
+
+namespace lzma {
+
+enum {
+    HEADER_BYTES = 28,
+    HEADER_VERSION = 1,
+    FILTER_NONE = 0,
+    FILTER_X86 = 1,
+    DICTIONARY_MIN = 4096,
+    DICTIONARY_MAX = 64 << 20,  // with the image it must fit a 32-bit process
+};
+
+// The largest payload the records can make: 32 entries below 4 GiB each, names, end marker.
+const uint64_t DECODED_MAX = 32 * (uint64_t(0xFFFFFFFFu) + 4 + 100) + 4;
+
+// The header's fields, as encoded and checked.
+struct Header {
+    unsigned filter;
+    unsigned lc, lp, pb;
+    uint32_t dictionaryBytes;
+    uint64_t decodedBytes;
+    uint32_t decodedCrc;
+};
+
+// What reading a header found.
+enum HeaderResult {
+    HEADER_OK,
+    HEADER_TOO_SHORT,
+    HEADER_BAD_MAGIC,
+    HEADER_BAD_VERSION,
+    HEADER_BAD_FILTER,
+    HEADER_BAD_PROPERTIES,  // lc + lp above 4, pb above 4, or a reserved byte set
+    HEADER_BAD_DICTIONARY,  // below 4 KiB or above 64 MiB
+    HEADER_BAD_SIZE,        // below an end marker or above what the records can make
+};
+
+// Reads and checks the header at the start of `size` bytes.
+HeaderResult ReadHeader(const unsigned char* bytes, uint64_t size, Header* header);
+
+// Writes `header` as HEADER_BYTES bytes; false (nothing written) if ReadHeader would refuse it.
+bool WriteHeader(const Header& header, unsigned char* bytes);
+
+// The dictionary a stream needs: what its header says, but never more than it decodes.
+uint32_t DictionaryToAllocate(const Header& header);
+
+}  // namespace lzma

@@ -1,0 +1,89 @@
+// The push parser of records: each check of the stored walk, in its order, across pieces.
+#include "payload/payload_parser.h"
+
+namespace payload {
+
+Parser::Parser(uint64_t length)
+    : m_at(nullptr),
+      m_end(nullptr),
+      m_length(length),
+      m_recordOffset(0),
+      m_phase(PHASE_HEADER),
+      m_fault(WALK_END),
+      m_have(0),
+      m_dataLeft(0) {}
+
+void Parser::Feed(const void* bytes, size_t size) {
+    m_at = static_cast<const unsigned char*>(bytes);
+    m_end = m_at + size;
+}
+
+void Parser::Stop(WalkResult fault) {
+    m_phase = PHASE_DONE;
+    m_fault = fault;
+}
+
+// The size field, then the name up to its NUL, a byte at a time as the pieces bring them.
+void Parser::ReadHeader(ParseEvent* event) {
+    uint64_t left = m_length - m_recordOffset;
+    if (left < SIZE_FIELD_BYTES) return Stop(WALK_SIZE_PAST_END);
+    left -= SIZE_FIELD_BYTES;
+    uint32_t scan = left < NAME_BUFFER_BYTES ? uint32_t(left) : uint32_t(NAME_BUFFER_BYTES);
+    for (;;) {
+        if (m_have == SIZE_FIELD_BYTES) {
+            m_entry.sizeOffset = m_recordOffset;
+            m_entry.dataSize = ReadLittleEndian32(m_sizeBytes);
+            if (m_entry.dataSize == 0) return Stop(WALK_END);
+        }
+        if (m_have >= SIZE_FIELD_BYTES) {
+            uint32_t named = m_have - SIZE_FIELD_BYTES;
+            if (named && m_entry.name[named - 1] == 0) break;
+            if (named == scan) return Stop(scan == left ? WALK_NAME_PAST_END : WALK_NAME_TOO_LONG);
+        }
+        if (m_at == m_end) return;
+        unsigned char c = *m_at++;
+        if (m_have < SIZE_FIELD_BYTES)
+            m_sizeBytes[m_have] = c;
+        else
+            m_entry.name[m_have - SIZE_FIELD_BYTES] = char(c);
+        ++m_have;
+    }
+    m_entry.nameLength = m_have - SIZE_FIELD_BYTES - 1;
+    if (m_entry.dataSize > left - m_entry.nameLength - 1) return Stop(WALK_DATA_PAST_END);
+    m_dataLeft = m_entry.dataSize;
+    m_phase = PHASE_DATA;
+    event->kind = PARSE_ENTRY_BEGIN;
+}
+
+void Parser::HandData(ParseEvent* event) {
+    if (m_dataLeft == 0) {
+        m_recordOffset += SIZE_FIELD_BYTES + m_entry.nameLength + 1 + m_entry.dataSize;
+        m_have = 0;
+        m_phase = PHASE_HEADER;
+        event->kind = PARSE_ENTRY_END;
+        return;
+    }
+    if (m_at == m_end) return;
+    size_t piece = size_t(m_end - m_at);
+    uint32_t n = piece < m_dataLeft ? uint32_t(piece) : m_dataLeft;
+    event->kind = PARSE_DATA;
+    event->chunk = m_at;
+    event->chunkSize = n;
+    m_at += n;
+    m_dataLeft -= n;
+}
+
+ParseKind Parser::Next(ParseEvent* event) {
+    event->kind = PARSE_NEED_MORE;
+    if (m_phase == PHASE_DATA)
+        HandData(event);
+    else if (m_phase != PHASE_DONE)
+        ReadHeader(event);
+    if (m_phase == PHASE_DONE) {
+        event->kind = m_fault == WALK_END ? PARSE_END : PARSE_ERROR;
+        event->fault = m_fault;
+    }
+    return event->kind;
+}
+
+}  // namespace payload

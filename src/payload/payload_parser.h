@@ -1,0 +1,72 @@
+// The payload's records as a push parser: fed in pieces of any size, it reports what each piece
+// held.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "payload/payload_records.h"
+
+namespace payload {
+
+// What the parser reached.
+enum ParseKind {
+    PARSE_NEED_MORE,    // the piece is used up: feed the next
+    PARSE_ENTRY_BEGIN,  // a record's size and name are in, and its data fits: see Entry()
+    PARSE_DATA,         // the next chunk of the entry's data, inside the piece fed
+    PARSE_ENTRY_END,    // the entry's last byte was handed out
+    PARSE_END,          // the end marker; the parser stays here
+    PARSE_ERROR,        // a fault of the stored walk's kinds; the parser stays here
+};
+
+struct ParseEvent {
+    ParseKind kind;
+    WalkResult fault;            // for PARSE_ERROR
+    const unsigned char* chunk;  // for PARSE_DATA
+    uint32_t chunkSize;
+};
+
+// The record being parsed.
+struct EntryHeader {
+    uint64_t sizeOffset;
+    uint32_t nameLength;
+    char name[NAME_BUFFER_BYTES];
+    uint32_t dataSize;
+};
+
+// Parses a payload of `length` bytes in all: the checks and their order are the stored walk's,
+// which the length makes possible before any data is handed out.
+class Parser {
+  public:
+    explicit Parser(uint64_t length);
+
+    // The next piece; the one before must be used up (Next gave PARSE_NEED_MORE).
+    void Feed(const void* bytes, size_t size);
+
+    ParseKind Next(ParseEvent* event);
+
+    const EntryHeader& Entry() const { return m_entry; }
+
+    // Where the current record's size field (or the end marker, or the fault) begins.
+    uint64_t Offset() const { return m_recordOffset; }
+
+  private:
+    enum Phase { PHASE_HEADER, PHASE_DATA, PHASE_DONE };
+
+    void ReadHeader(ParseEvent* event);
+    void HandData(ParseEvent* event);
+    void Stop(WalkResult fault);
+
+    const unsigned char* m_at;
+    const unsigned char* m_end;
+    uint64_t m_length;
+    uint64_t m_recordOffset;
+    Phase m_phase;
+    WalkResult m_fault;  // where it stopped: WALK_END or a fault
+    uint32_t m_have;     // bytes of the size field and the name read so far
+    uint32_t m_dataLeft;
+    unsigned char m_sizeBytes[SIZE_FIELD_BYTES];
+    EntryHeader m_entry;
+};
+
+}  // namespace payload

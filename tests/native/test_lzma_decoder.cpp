@@ -1,0 +1,223 @@
+// Our LZMA decoder against liblzma: a table of inputs, every level, the filter on and off, pieces.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+#include "lzma_round_trip.h"
+
+using test_support::Bytes;
+using test_support::Compress;
+using test_support::DecodeContainer;
+using test_support::Decoded;
+
+namespace {
+
+Bytes Random(size_t size, uint32_t seed) {
+    std::mt19937 generator(seed);
+    Bytes bytes(size);
+    for (unsigned char& b : bytes) b = (unsigned char)generator();
+    return bytes;
+}
+
+Bytes Text(size_t size) {
+    static const char words[] = "the launcher writes every entry of its package in order ";
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = words[(i * 7 + i / 13) % (sizeof words - 1)];
+    return bytes;
+}
+
+// Calls and jumps among other bytes, the filter's own material, with targets near and far.
+Bytes X86Code(size_t size, uint32_t seed) {
+    std::mt19937 generator(seed);
+    Bytes bytes;
+    while (bytes.size() < size) {
+        unsigned kind = generator() % 6;
+        if (kind < 2) {
+            bytes.push_back(kind ? 0xE8 : 0xE9);
+            int32_t target = int32_t(generator() % 0x20000) - 0x10000;
+            for (int i = 0; i < 4; ++i) bytes.push_back((unsigned char)(uint32_t(target) >> 8 * i));
+        } else if (kind == 2) {
+            bytes.push_back(0xE8);  // an opcode byte inside other bytes
+        } else {
+            static const unsigned char body[] = {0x55, 0x8B, 0xEC, 0x83, 0xEC, 0x10, 0xFF, 0x00};
+            bytes.push_back(body[generator() % sizeof body]);
+        }
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+Bytes Cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct Input {
+    const char* name;
+    Bytes bytes;
+};
+
+std::vector<Input> Inputs() {
+    return {
+        {"the end marker alone", Bytes{0, 0, 0, 0}},
+        {"an entry of one byte", Bytes{1, 0, 0, 0, 'a', 0, 0x42, 0, 0, 0, 0}},
+        {"an opcode at the end", Bytes{1, 0, 0, 0, 'a', 0, 0xE8}},
+        {"a call in the last five bytes", Bytes{0, 0, 0xE8, 0x10, 0x00, 0x00, 0x00}},
+        {"zeros", Bytes(200000, 0)},
+        {"random", Random(70000, 1)},
+        {"text", Text(150000)},
+        {"x86 code", X86Code(300000, 2)},
+        {"opcodes only", Bytes(5000, 0xE8)},
+        {"mixed", Cat(Cat(Text(40000), Random(30000, 3)), X86Code(60000, 4))},
+    };
+}
+
+void ExpectRoundTrip(const Bytes& data, const Bytes& container, const std::vector<size_t>& in,
+                     const std::vector<size_t>& out, const std::string& what) {
+    Decoded decoded = DecodeContainer(container, in, out);
+    ASSERT_EQ(lzma::HEADER_OK, decoded.header) << what;
+    ASSERT_EQ(lzma::DECODE_END, decoded.result) << what;
+    EXPECT_TRUE(decoded.inputWhole) << what;
+    EXPECT_TRUE(decoded.crcMatches) << what;
+    ASSERT_EQ(data.size(), decoded.bytes.size()) << what;
+    EXPECT_TRUE(data == decoded.bytes) << what;
+}
+
+}  // namespace
+
+TEST(LzmaDecoder, EveryInputRoundTripsWithAndWithoutTheFilter) {
+    for (const Input& input : Inputs())
+        for (bool x86 : {false, true}) {
+            Bytes container = Compress(input.bytes, 6, x86);
+            ExpectRoundTrip(input.bytes, container, {1 << 20}, {1 << 20},
+                            std::string(input.name) + (x86 ? " x86" : ""));
+        }
+}
+
+TEST(LzmaDecoder, EveryLevelRoundTrips) {
+    Bytes data = Cat(Text(60000), X86Code(60000, 5));
+    for (unsigned level = 0; level <= 9; ++level)
+        for (bool x86 : {false, true})
+            ExpectRoundTrip(data, Compress(data, level, x86), {4096}, {65536},
+                            "level " + std::to_string(level) + (x86 ? " x86" : ""));
+}
+
+TEST(LzmaDecoder, InputAndOutputInPiecesOfAnySize) {
+    Bytes data = Cat(Cat(X86Code(50000, 6), Random(3000, 7)), Text(20000));
+    for (bool x86 : {false, true}) {
+        Bytes container = Compress(data, 9, x86);
+        ExpectRoundTrip(data, container, {1}, {5}, "pieces of 1 and 5");
+        ExpectRoundTrip(data, container, {7, 1, 31, 33, 2}, {6, 4093, 17}, "odd pieces");
+        ExpectRoundTrip(data, container, {container.size()}, {data.size()}, "at once");
+    }
+}
+
+// A dictionary of 4 KiB (the smallest) that the data wraps many times, with matches across
+// its end, and output pieces that end on and beside every wrap.
+TEST(LzmaDecoder, MatchesCrossTheDictionarysEnd) {
+    Bytes unit = Random(3000, 8);
+    Bytes data;
+    for (int i = 0; i < 40; ++i) data = Cat(data, i % 3 ? unit : Random(1000, 9 + i));
+    for (bool x86 : {false, true}) {
+        Bytes container = Compress(data, 9, x86, 4096);
+        for (size_t out : {size_t(4096), size_t(4095), size_t(4097), size_t(2048), size_t(5)})
+            ExpectRoundTrip(data, container, {97}, {out}, "output " + std::to_string(out));
+    }
+}
+
+TEST(LzmaDecoder, AnyChangedOrMissingByteFailsCleanly) {
+    Bytes data = Cat(Text(20000), X86Code(20000, 10));
+    Bytes container = Compress(data, 6, true);
+    size_t stream = lzma::HEADER_BYTES;
+    for (size_t at = stream; at < container.size(); at += 37) {
+        Bytes changed = container;
+        changed[at] ^= 0x20;
+        Decoded decoded = DecodeContainer(changed, {251}, {4096}, data.size());
+        EXPECT_TRUE(decoded.result == lzma::DECODE_ERROR || !decoded.crcMatches) << at;
+    }
+    for (size_t cut : {size_t(1), size_t(5), size_t(40), container.size() - stream - 1}) {
+        Bytes truncated(container.begin(), container.end() - cut);
+        Decoded decoded = DecodeContainer(truncated, {64}, {4096}, data.size());
+        EXPECT_EQ(lzma::DECODE_ERROR, decoded.result) << cut;
+    }
+    Bytes longer = container;
+    longer.push_back(0);
+    EXPECT_EQ(lzma::DECODE_ERROR, DecodeContainer(longer, {64}, {4096}).result);
+}
+
+namespace {
+
+unsigned char* ValidHeader(unsigned char* bytes) {
+    lzma::Header header = {lzma::FILTER_X86, 3, 0, 2, 1 << 20, 5000000000ull, 0x12345678};
+    EXPECT_TRUE(lzma::WriteHeader(header, bytes));
+    return bytes;
+}
+
+}  // namespace
+
+TEST(LzmaHeader, EveryFieldReadsBackAsWritten) {
+    unsigned char bytes[lzma::HEADER_BYTES];
+    lzma::Header read;
+    ASSERT_EQ(lzma::HEADER_OK, lzma::ReadHeader(ValidHeader(bytes), sizeof bytes, &read));
+    EXPECT_EQ(unsigned(lzma::FILTER_X86), read.filter);
+    EXPECT_EQ(3u, read.lc);
+    EXPECT_EQ(0u, read.lp);
+    EXPECT_EQ(2u, read.pb);
+    EXPECT_EQ(1u << 20, read.dictionaryBytes);
+    EXPECT_EQ(5000000000ull, read.decodedBytes);
+    EXPECT_EQ(0x12345678u, read.decodedCrc);
+    EXPECT_EQ(1u << 20, lzma::DictionaryToAllocate(read));
+    read.decodedBytes = 5000;
+    EXPECT_EQ(5000u, lzma::DictionaryToAllocate(read));
+}
+
+// Each field at a value the launcher's decoder does not take, by its byte in the header.
+TEST(LzmaHeader, EveryFieldIsChecked) {
+    struct Case {
+        const char* what;
+        int at;
+        std::vector<unsigned char> value;
+        lzma::HeaderResult expected;
+    };
+    const Case cases[] = {
+        {"magic", 0, {'l'}, lzma::HEADER_BAD_MAGIC},
+        {"version", 4, {2}, lzma::HEADER_BAD_VERSION},
+        {"filter", 5, {2}, lzma::HEADER_BAD_FILTER},
+        {"lc + lp above 4", 7, {2}, lzma::HEADER_BAD_PROPERTIES},
+        {"lc above 4", 6, {5}, lzma::HEADER_BAD_PROPERTIES},
+        {"pb above 4", 8, {5}, lzma::HEADER_BAD_PROPERTIES},
+        {"a reserved byte", 11, {1}, lzma::HEADER_BAD_PROPERTIES},
+        {"dictionary below 4 KiB", 12, {0xFF, 0x0F, 0, 0}, lzma::HEADER_BAD_DICTIONARY},
+        {"dictionary above 64 MiB", 12, {1, 0, 0, 4}, lzma::HEADER_BAD_DICTIONARY},
+        {"size below an end marker", 16, {3, 0, 0, 0, 0, 0, 0, 0}, lzma::HEADER_BAD_SIZE},
+        {"size above 32 entries", 16, {0, 0, 0, 0, 0x30, 0, 0, 0}, lzma::HEADER_BAD_SIZE},
+    };
+    for (const Case& c : cases) {
+        unsigned char bytes[lzma::HEADER_BYTES];
+        ValidHeader(bytes);
+        std::copy(c.value.begin(), c.value.end(), bytes + c.at);
+        lzma::Header read;
+        EXPECT_EQ(c.expected, lzma::ReadHeader(bytes, sizeof bytes, &read)) << c.what;
+        EXPECT_FALSE(lzma::WriteHeader(read, bytes)) << c.what;
+    }
+    unsigned char bytes[lzma::HEADER_BYTES];
+    lzma::Header read;
+    EXPECT_EQ(lzma::HEADER_TOO_SHORT, lzma::ReadHeader(ValidHeader(bytes), 27, &read));
+}
+
+// The decoder itself takes only what its state holds.
+TEST(LzmaHeader, TheDecoderRefusesWhatItsStateCannotHold) {
+    std::unique_ptr<lzma::Decoder> decoder(new lzma::Decoder);
+    unsigned char dictionary[4096];
+    lzma::Setup setup = {3, 1, 2, false, 100, 100, dictionary, sizeof dictionary};
+    EXPECT_TRUE(lzma::DecoderInit(decoder.get(), setup));
+    setup.lp = 2;
+    EXPECT_FALSE(lzma::DecoderInit(decoder.get(), setup));
+    setup.lp = 0;
+    setup.pb = 5;
+    EXPECT_FALSE(lzma::DecoderInit(decoder.get(), setup));
+    setup.pb = 2;
+    setup.dictionaryBytes = 0;
+    EXPECT_FALSE(lzma::DecoderInit(decoder.get(), setup));
+}

@@ -29,6 +29,10 @@ class Os {
     virtual DWORD GetFileAttributesW(LPCWSTR path);
     virtual DWORD GetTickCount();
 
+    // Memory: the one large block, a compressed payload's dictionary and decoder.
+    virtual LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD type, DWORD protect);
+    virtual BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD type);
+
     // Code pages.
     virtual UINT GetACP();
     virtual BOOL GetCPInfo(UINT codePage, LPCPINFO info);

@@ -1,0 +1,200 @@
+// Compressed launchers end to end: the stub decodes a real package itself and it installs byte
+// for byte, asked and under /S; a stream altered or cut short fails with nothing started and
+// nothing left; a payload past 2 GiB installs (the large test).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "launcher_driver.h"
+#include "lzma/crc32.h"
+#include "lzma/lzma_header.h"
+#include "test_installer.h"
+#include "test_support.h"
+
+namespace {
+
+using test_support::Bytes;
+using test_support::ListDirectory;
+using test_support::ReportValue;
+using Names = std::vector<std::string>;
+
+const DWORD FAILED = 1;
+const char WIZARD_CLASS[] = "Tamberlochvin_Win";
+
+// The containers the build compressed: the x86 filter with a dictionary far smaller than the
+// package (so it wraps many times), and no filter with one as large as the package.
+const char* const kContainers[] = {COMPRESSED_DIR "/package_x86.lpkz",
+                                   COMPRESSED_DIR "/package_plain.lpkz"};
+
+// Size and CRC-32 as the test installer reports them, of bytes that `next` hands out in pieces.
+std::string SizeAndCrc(const std::function<size_t(const unsigned char**)>& next) {
+    static lzma::Crc32Table table;
+    lzma::Crc32Init(&table);
+    unsigned long long size = 0;
+    uint32_t crc = 0;
+    const unsigned char* piece = nullptr;
+    for (size_t got; (got = next(&piece)) != 0; size += got)
+        crc = lzma::Crc32Update(table, crc, piece, got);
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu:%08x", size, crc);
+    return text;
+}
+
+std::string SizeAndCrc(const Bytes& bytes) {
+    bool given = false;
+    return SizeAndCrc([&](const unsigned char** piece) -> size_t {
+        *piece = bytes.data();
+        if (given) return 0;
+        given = true;
+        return bytes.size();
+    });
+}
+
+// Of `size` bytes repeating `block` from its start (whose length the repeat divides).
+std::string SizeAndCrcOfRepeats(const Bytes& block, unsigned long long size) {
+    return SizeAndCrc([&](const unsigned char** piece) -> size_t {
+        *piece = block.data();
+        size_t got = size < block.size() ? size_t(size) : block.size();
+        size -= got;
+        return got;
+    });
+}
+
+std::string PackageFolder() { return driver::WindowsPath(COMPRESSED_DIR "/package/"); }
+
+// What each file of the package is, as the build compressed it.
+std::vector<std::pair<std::string, Bytes>> PackageFiles() {
+    return {{"setup.exe", test_support::TestInstallerBytes()},
+            {"setup.cfg", test_support::ReadFileBytes(PackageFolder() + "setup.cfg")},
+            {"readme.txt", test_support::ReadFileBytes(PackageFolder() + "readme.txt")},
+            {"big.dat", test_support::PatternBytes(1500000)},
+            {"zeros.bin", Bytes(300000, 0)}};
+}
+
+Bytes Container(const char* unixPath) {
+    Bytes bytes = test_support::ReadFileBytes(driver::WindowsPath(unixPath));
+    EXPECT_GT(bytes.size(), size_t(lzma::HEADER_BYTES)) << unixPath;
+    return bytes;
+}
+
+// A private TMP, and the report and product folder that the package's setup.cfg names
+// through the environment the launcher hands on.
+class CompressedLauncher : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_work.ok());
+        ASSERT_TRUE(m_temp.ok());
+        SetEnvironmentVariableA("COMPRESSED_TEST_REPORT", Report().c_str());
+        SetEnvironmentVariableA("COMPRESSED_TEST_PRODUCT", m_work.PathOf("product").c_str());
+    }
+
+    std::string Report() const { return m_work.PathOf("report.txt"); }
+
+    std::string Launcher(const Bytes& container) {
+        std::string exe = m_work.PathOf("launcher.exe");
+        EXPECT_TRUE(
+            driver::MakeCompressedLauncher(driver::WindowsPath(LAUNCHER_STUB_EXE), exe, container));
+        return exe;
+    }
+
+    void ExpectEnded(driver::LauncherProcess& run, DWORD status, int failures) {
+        DWORD code = 0xDEAD;
+        ASSERT_TRUE(run.WaitForExit(&code));
+        EXPECT_EQ(status, code);
+        EXPECT_EQ(failures, run.failureDialogsSeen());
+        EXPECT_EQ(Names(), ListDirectory(m_temp.path()));
+    }
+
+    test_support::ScopedTempDir m_work;
+    test_support::ScopedTempDir m_temp;  // made second, so it is the TMP in force
+};
+
+}  // namespace
+
+TEST_F(CompressedLauncher, APackageInstallsByteForByteAskedAndUnattended) {
+    for (const char* path : kContainers) {
+        for (bool unattended : {false, true}) {
+            SCOPED_TRACE(std::string(path) + (unattended ? " /S" : " asked"));
+            DeleteFileA(Report().c_str());
+            driver::LauncherProcess run(Launcher(Container(path)), unattended ? "/S" : "");
+            if (!unattended) {
+                HWND dialog = run.WaitForLauncherDialog();
+                ASSERT_NE(nullptr, dialog);
+                driver::Activate(dialog);
+                driver::ClickCentre(GetDlgItem(dialog, IDOK));
+            }
+            ASSERT_TRUE(driver::FinishWizard(WIZARD_CLASS));
+            ExpectEnded(run, 0, 0);
+            for (const auto& file : PackageFiles())
+                EXPECT_EQ(SizeAndCrc(file.second), ReportValue(Report(), "crc_" + file.first))
+                    << file.first;
+            EXPECT_EQ(test_support::ReadFileBytes(PackageFolder() + "readme.txt"),
+                      test_support::ReadFileBytes(m_work.PathOf("product\\readme.txt")));
+        }
+    }
+}
+
+// An altered or cut download: a decode error, a short stream or a CRC that does not match.
+struct Damage {
+    const char* name;
+    std::function<void(Bytes*)> apply;
+};
+
+TEST_F(CompressedLauncher, ADamagedStreamFailsWithNothingStartedAndNothingLeft) {
+    const size_t stream = lzma::HEADER_BYTES;
+    const Damage cases[] = {
+        {"a byte flipped in the middle",
+         [&](Bytes* b) { (*b)[stream + (b->size() - stream) / 2] ^= 0x10; }},
+        {"a byte flipped near the start", [&](Bytes* b) { (*b)[stream + 7] ^= 0x01; }},
+        {"a byte flipped near the end", [](Bytes* b) { (*b)[b->size() - 3] ^= 0x80; }},
+        {"the stream cut to two thirds", [](Bytes* b) { b->resize(b->size() * 2 / 3); }},
+        {"the last byte missing", [](Bytes* b) { b->pop_back(); }},
+        {"another CRC in the header", [](Bytes* b) { (*b)[24] ^= 0x01; }},
+    };
+    for (const char* path : kContainers) {
+        for (const Damage& damage : cases) {
+            SCOPED_TRACE(std::string(path) + ": " + damage.name);
+            Bytes container = Container(path);
+            damage.apply(&container);
+            DeleteFileA(Report().c_str());
+            driver::LauncherProcess run(Launcher(container), "/S");
+            ExpectEnded(run, FAILED, 0);
+            EXPECT_EQ(0, run.visibleWindowsSeen());
+            EXPECT_FALSE(test_support::FileExists(Report())) << "the installer started";
+        }
+    }
+}
+
+TEST_F(CompressedLauncher, ADamagedStreamAskedShowsSetupFailed) {
+    Bytes container = Container(kContainers[0]);
+    container[container.size() / 2] ^= 0x10;
+    driver::LauncherProcess run(Launcher(container));
+    HWND dialog = run.WaitForLauncherDialog();
+    ASSERT_NE(nullptr, dialog);
+    driver::Activate(dialog);
+    driver::ClickCentre(GetDlgItem(dialog, IDOK));
+    HWND failure = run.WaitForFailureDialog();
+    ASSERT_NE(nullptr, failure);
+    EXPECT_EQ(Names(), ListDirectory(m_temp.path()));
+    driver::Activate(failure);
+    driver::PressKey(VK_RETURN);
+    ExpectEnded(run, FAILED, 1);
+    EXPECT_FALSE(test_support::FileExists(Report()));
+}
+
+// make test-large: about 2.2 GB decoded from a few hundred KB, each entry below 4 GiB.
+TEST_F(CompressedLauncher, LargeAPayloadPastTwoGiBInstalls) {
+    Bytes container = Container(COMPRESSED_DIR "/large.lpkz");
+    driver::LauncherProcess run(Launcher(container), "/S");
+    ExpectEnded(run, 0, 0);
+    Bytes pattern = test_support::PatternBytes(251 * 4096);
+    EXPECT_EQ(SizeAndCrcOfRepeats(Bytes(1 << 20, 0), LARGE_ZEROS),
+              ReportValue(Report(), "crc_zeros.bin"));
+    EXPECT_EQ(SizeAndCrcOfRepeats(pattern, LARGE_PATTERN),
+              ReportValue(Report(), "crc_pattern.bin"));
+    EXPECT_EQ(SizeAndCrc(test_support::TestInstallerBytes()),
+              ReportValue(Report(), "crc_setup.exe"));
+}

@@ -1,10 +1,18 @@
 // CDialog's centring after initialisation: when it applies and on what rectangle.
+#include <stddef.h>
+
 #include "framework/dialog.h"
 #include "framework/placement.h"
 
 namespace {
 
-placement::Rect RectOf(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+// The same four 32-bit edges in the same order, so the system's rectangle is read in place.
+static_assert(sizeof(RECT) == sizeof(placement::Rect) && offsetof(RECT, bottom) == 12 &&
+                  offsetof(placement::Rect, bottom) == 12 && sizeof(LONG) == sizeof(int),
+              "RECT and placement::Rect lay out alike");
+const placement::Rect& RectOf(const RECT& rect) {
+    return reinterpret_cast<const placement::Rect&>(rect);
+}
 
 // The owner's window rectangle while it can be seen, else the primary work area.
 RECT ReferenceRect(HWND owner, const RECT& workArea) {

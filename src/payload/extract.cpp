@@ -80,8 +80,9 @@ void CLauncherDlg::RemoveRunFiles() {
     platform::Os& os = platform::os();
     int count = PathsToDelete(m_nExtracted, MAX_EXTRACTED);
     // A file that cannot be deleted stays; the others are still deleted.
-    // A slot without a path (no memory for it) fails its deletion harmlessly.
-    for (int i = 0; i < count; ++i) os.DeleteFileW(m_extracted[i]);
+    // A slot without a path (no memory for it) has no file either.
+    for (int i = 0; i < count; ++i)
+        if (m_extracted[i]) os.DeleteFileW(m_extracted[i]);
     // Only an empty folder goes: what the installer left there is not ours to delete.
     if (m_nRunDirLength) os.RemoveDirectoryW(m_pszRunDir);
 }

@@ -141,6 +141,52 @@ TEST(TemporaryDirectory, GivesUpAfterAHundredNamesThatExist) {
     EXPECT_EQ(fake.tried.back(), Narrow(dlg.m_failure.path));
 }
 
+// The folder's other failures: no user to grant it to, or a refusal that another name would
+// not change, fail the step at once, with nothing made.
+class FolderRefusingOs : public platform::Os {
+  public:
+    BOOL tokenRead = TRUE;
+    DWORD createError = ERROR_SUCCESS;
+    int creations = 0;
+    BOOL GetTokenUser(LPVOID buffer, DWORD length) override {
+        if (!tokenRead) ::SetLastError(ERROR_ACCESS_DENIED);
+        return tokenRead ? Os::GetTokenUser(buffer, length) : FALSE;
+    }
+    BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security) override {
+        ++creations;
+        if (createError == ERROR_SUCCESS) return Os::CreateDirectoryW(path, security);
+        ::SetLastError(createError);
+        return FALSE;
+    }
+};
+
+TEST(TemporaryDirectory, OtherFolderFailuresFailTheStepAtOnce) {
+    const struct {
+        const char* what;
+        BOOL tokenRead;
+        DWORD createError;
+        int creations;
+        DWORD error;
+    } cases[] = {
+        {"the user cannot be read", FALSE, ERROR_SUCCESS, 0, ERROR_ACCESS_DENIED},
+        {"creation refused", TRUE, ERROR_ACCESS_DENIED, 1, ERROR_ACCESS_DENIED},
+        {"disk full", TRUE, ERROR_DISK_FULL, 1, ERROR_DISK_FULL},
+    };
+    for (const auto& c : cases) {
+        ScopedTempDir dir;
+        FolderRefusingOs fake;
+        fake.tokenRead = c.tokenRead;
+        fake.createError = c.createError;
+        ScopedOs seam(&fake);
+        CLauncherDlg dlg;
+        EXPECT_FALSE(dlg.GetTempDirectory()) << c.what;
+        EXPECT_EQ(c.creations, fake.creations) << c.what;
+        EXPECT_EQ(payload::STEP_RUN_FOLDER, dlg.m_failure.step) << c.what;
+        EXPECT_EQ(c.error, dlg.m_failure.error) << c.what;
+        EXPECT_TRUE(ListDirectory(dir.path()).empty()) << c.what;
+    }
+}
+
 // For real: a folder (or a file) of the first name is already there, and the run takes the
 // next name, leaving what was there untouched.
 TEST(TemporaryDirectory, AFolderOrFileOfTheNameIsPassedOver) {

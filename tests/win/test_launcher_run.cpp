@@ -199,7 +199,7 @@ TEST_F(LauncherRun, EachFailurePointShowsOneFailureDialogAndLeavesNothing) {
     }
 }
 
-TEST_F(LauncherRun, SuccessfulRoadRemovesEveryExtractedFile) {
+TEST_F(LauncherRun, SuccessfulRoadRunsFromAFolderOfItsOwnAndRemovesEveryExtractedFile) {
     std::string product = m_work.PathOf("product");
     std::string report = m_work.PathOf("report.txt");
     // The installer asks for a restart: its exit code is the launcher's too.
@@ -210,6 +210,10 @@ TEST_F(LauncherRun, SuccessfulRoadRemovesEveryExtractedFile) {
                                                  {"report", report}});
     std::vector<PackEntry> package = InstallablePackage();
     package.push_back({"setup.cfg", settings});
+    // A foreign file of an entry's name, and a stray DLL that an installer beside it would load.
+    const Names foreign = {"readme.txt", "version.dll"};
+    ASSERT_TRUE(test_support::WriteFileBytes(m_temp.PathOf("readme.txt"), BytesOf("foreign")));
+    ASSERT_TRUE(test_support::WriteFileBytes(m_temp.PathOf("version.dll"), BytesOf("MZ stray")));
     driver::LauncherProcess run(Launcher(package));
     HWND dialog = run.WaitForLauncherDialog();
     ASSERT_NE(nullptr, dialog);
@@ -220,13 +224,19 @@ TEST_F(LauncherRun, SuccessfulRoadRemovesEveryExtractedFile) {
     // The installer is up, from a folder of the run's own: the launcher hides and keeps its
     // files until the installer goes.
     EXPECT_FALSE(IsWindowVisible(dialog));
-    std::string folder = test_support::RunFolderIn(m_temp.path());
-    ASSERT_NE("", folder);
+    Names inTemp = ListDirectory(m_temp.path());
+    ASSERT_EQ(3u, inTemp.size());
+    std::string folder = m_temp.path() + inTemp[2] + "\\";
+    EXPECT_TRUE(test_support::IsRunFolderIn(m_temp.path(), folder)) << folder;
     EXPECT_EQ((Names{"readme.txt", "setup.cfg", "setup.exe"}), ListDirectory(folder));
+    EXPECT_EQ(BytesOf("hi"), test_support::ReadFileBytes(folder + "readme.txt"));
     driver::Activate(wizard);
     driver::ClickCentre(finish);
     ExpectEnded(run, 3010, 0);
-    EXPECT_EQ(Names(), ListDirectory(m_temp.path()));
+    EXPECT_EQ(foreign, ListDirectory(m_temp.path()));
+    EXPECT_EQ(BytesOf("foreign"), test_support::ReadFileBytes(m_temp.PathOf("readme.txt")));
+    EXPECT_EQ(BytesOf("MZ stray"), test_support::ReadFileBytes(m_temp.PathOf("version.dll")));
+    for (const std::string& name : foreign) DeleteFileA(m_temp.PathOf(name).c_str());
     EXPECT_TRUE(test_support::FileExists(product + "\\readme.txt"));
     EXPECT_EQ(folder + "setup.exe", test_support::ReportValue(report, "command_line"));
 }

@@ -31,9 +31,10 @@ int main(int argc, char** argv) {
     uint32_t dictionaryBytes = lzma::DictionaryToAllocate(header);
     unsigned char* dictionary =
         (unsigned char*)VirtualAlloc(nullptr, dictionaryBytes, MEM_COMMIT, PAGE_READWRITE);
-    lzma::Setup setup = {header.lc, header.lp, header.pb, header.filter == lzma::FILTER_X86,
-                         header.decodedBytes, uint32_t(size - lzma::HEADER_BYTES), dictionary,
-                         dictionaryBytes};
+    lzma::Setup setup = {header.lc,           header.lp,
+                         header.pb,           header.filter == lzma::FILTER_X86,
+                         header.decodedBytes, uint32_t(size - lzma::HEADER_BYTES),
+                         dictionary,          dictionaryBytes};
     if (!lzma::DecoderInit(&decoder, setup)) return 4;
     lzma::Crc32Init(&table);
     uint32_t crc = 0;

@@ -27,16 +27,19 @@ Bytes Text(size_t size) {
     return bytes;
 }
 
-// Calls and jumps among other bytes, the filter's own material, with targets near and far.
+// Calls and jumps among other bytes, the filter's own material: calls to a few functions, as in
+// real code, where the filter helps, and jumps with targets near and far.
 Bytes X86Code(size_t size, uint32_t seed) {
     std::mt19937 generator(seed);
     Bytes bytes;
     while (bytes.size() < size) {
         unsigned kind = generator() % 6;
         if (kind < 2) {
+            uint32_t at = uint32_t(bytes.size());
+            uint32_t target = kind ? 0x1000 * (1 + generator() % 16) - (at + 5)
+                                   : uint32_t(int32_t(generator() % 0x20000) - 0x10000);
             bytes.push_back(kind ? 0xE8 : 0xE9);
-            int32_t target = int32_t(generator() % 0x20000) - 0x10000;
-            for (int i = 0; i < 4; ++i) bytes.push_back((unsigned char)(uint32_t(target) >> 8 * i));
+            for (int i = 0; i < 4; ++i) bytes.push_back((unsigned char)(target >> 8 * i));
         } else if (kind == 2) {
             bytes.push_back(0xE8);  // an opcode byte inside other bytes
         } else {
@@ -220,4 +223,49 @@ TEST(LzmaHeader, TheDecoderRefusesWhatItsStateCannotHold) {
     setup.pb = 2;
     setup.dictionaryBytes = 0;
     EXPECT_FALSE(lzma::DecoderInit(decoder.get(), setup));
+}
+
+TEST(PayloadCompressor, DictionaryIsCappedByThePayloadAnd64MiB) {
+    compress::Settings settings;
+    EXPECT_TRUE(compress::CompressorAvailable());
+    EXPECT_EQ(64u << 20, compress::DictionaryFor(settings, 1ull << 33));
+    EXPECT_EQ(1000000u, compress::DictionaryFor(settings, 1000000));
+    EXPECT_EQ(4096u, compress::DictionaryFor(settings, 5));
+    settings.dictionaryBytes = 128u << 20;
+    EXPECT_EQ(64u << 20, compress::DictionaryFor(settings, 1ull << 33));
+    settings.level = 1;
+    settings.dictionaryBytes = 0;
+    EXPECT_EQ(1u << 20, compress::DictionaryFor(settings, 1ull << 33));
+}
+
+TEST(PayloadCompressor, TheFilterIsChosenWhereItHelps) {
+    compress::Settings settings;
+    settings.level = 6;
+    Bytes code = X86Code(400000, 11), text = Text(400000);
+    EXPECT_TRUE(compress::X86Helps(code.data(), code.size(), settings, 1 << 20));
+    EXPECT_FALSE(compress::X86Helps(text.data(), text.size(), settings, 1 << 20));
+    Bytes container;
+    std::string error;
+    ASSERT_TRUE(compress::CompressPayload(code.data(), code.size(), settings, &container, &error));
+    EXPECT_EQ(lzma::FILTER_X86, container[5]);
+}
+
+TEST(PayloadCompressor, FeedingOtherThanTheSizeIsRefused) {
+    compress::Settings settings;
+    settings.x86 = compress::X86_OFF;
+    compress::Sink ignore = [](const unsigned char*, size_t) { return true; };
+    std::string error;
+    lzma::Header header;
+    unsigned char bytes[10] = {};
+    compress::StreamCompressor more;
+    ASSERT_TRUE(more.Begin(settings, 5, ignore, &error));
+    EXPECT_FALSE(more.Feed(bytes, 10, &error));
+    compress::StreamCompressor fewer;
+    ASSERT_TRUE(fewer.Begin(settings, 20, ignore, &error));
+    ASSERT_TRUE(fewer.Feed(bytes, 10, &error));
+    EXPECT_FALSE(fewer.Finish(&header, &error));
+    compress::StreamCompressor stopped;
+    compress::Sink refuse = [](const unsigned char*, size_t) { return false; };
+    ASSERT_TRUE(stopped.Begin(settings, 10, refuse, &error));
+    EXPECT_TRUE(!stopped.Feed(bytes, 10, &error) || !stopped.Finish(&header, &error));
 }

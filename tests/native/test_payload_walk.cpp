@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pack/payload_builder.h"
+#include "payload/payload_parser.h"
 #include "payload/payload_walk.h"
 #include "shipped_layout.h"
 
@@ -125,4 +126,82 @@ TEST(PayloadWalk, SizeBeyondTheEndIsDataPastEnd) {
 TEST(PayloadWalk, SizeFieldsAreLittleEndianAtAnyOffset) {
     const unsigned char bytes[] = {0x99, 0x01, 0x02, 0x03, 0x04};
     EXPECT_EQ(0x04030201u, payload::ReadLittleEndian32(bytes + 1));
+}
+
+namespace {
+
+// The push parser fed in pieces of `piece` bytes: the records it ended, with their data
+// gathered from the chunks, then how it stopped and where.
+struct ParseOutcome {
+    std::vector<std::string> names;
+    std::vector<Bytes> data;
+    WalkResult last;
+    uint64_t offset;
+};
+
+ParseOutcome ParseInPieces(const Bytes& bytes, size_t piece) {
+    ParseOutcome outcome;
+    payload::Parser parser(bytes.size());
+    payload::ParseEvent event;
+    size_t fed = 0;
+    Bytes data;
+    for (;;) {
+        switch (parser.Next(&event)) {
+            case payload::PARSE_NEED_MORE: {
+                size_t n = std::min(piece, bytes.size() - fed);
+                parser.Feed(bytes.data() + fed, n);
+                fed += n;
+                continue;
+            }
+            case payload::PARSE_ENTRY_BEGIN:
+                data.clear();
+                continue;
+            case payload::PARSE_DATA:
+                data.insert(data.end(), event.chunk, event.chunk + event.chunkSize);
+                continue;
+            case payload::PARSE_ENTRY_END:
+                outcome.names.push_back(parser.Entry().name);
+                outcome.data.push_back(data);
+                continue;
+            case payload::PARSE_END:
+                outcome.last = payload::WALK_END;
+                break;
+            case payload::PARSE_ERROR:
+                outcome.last = event.fault;
+                break;
+        }
+        outcome.offset = parser.Offset();
+        return outcome;
+    }
+}
+
+}  // namespace
+
+// Every cut of a payload, and every fault, reached alike in pieces of any size as in one.
+TEST(PayloadParser, PiecesOfAnySizeReachWhatTheWholeWalkReaches) {
+    Bytes whole = pack::BuildPayload({{"first.txt", Text("12345")},
+                                      {std::string(99, 'n'), Bytes(300, 7)},
+                                      {"setup.exe", Text("MZ")}});
+    std::vector<Bytes> payloads;
+    for (size_t length = 0; length <= whole.size(); ++length)
+        payloads.push_back(Bytes(whole.begin(), whole.begin() + length));
+    payloads.push_back(pack::BuildPayload({{std::string(100, 'n'), Text("data")}}));
+    payloads.push_back(Bytes{0xFF, 0xFF, 0xFF, 0xFF, 'a', 0, 'x', 0, 0, 0, 0});
+    for (const Bytes& bytes : payloads) {
+        WalkOutcome walked = WalkAll(bytes);
+        for (size_t piece :
+             {size_t(1), size_t(2), size_t(3), size_t(7), size_t(64), bytes.size()}) {
+            if (piece == 0) continue;
+            ParseOutcome parsed = ParseInPieces(bytes, piece);
+            std::string what = std::to_string(bytes.size()) + " bytes in " + std::to_string(piece);
+            EXPECT_EQ(walked.last, parsed.last) << what;
+            EXPECT_EQ(walked.offset, parsed.offset) << what;
+            ASSERT_EQ(walked.records.size(), parsed.names.size()) << what;
+            for (size_t i = 0; i < parsed.names.size(); ++i) {
+                const Record& r = walked.records[i];
+                EXPECT_EQ(r.name, parsed.names[i]) << what;
+                EXPECT_EQ(Bytes(r.data, r.data + r.dataSize), parsed.data[i]) << what;
+            }
+        }
+    }
 }

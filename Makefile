@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 WIN := $(BUILD)/win
 NATIVE := $(BUILD)/native
 TOOL := $(BUILD)/tool
-PACK_TOOL := $(abspath $(TOOL))/src/pack/launcher-pack
+PACK_TOOL := $(abspath $(TOOL))/src/cli/launcher-pack
 SAN := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
 
 .PHONY: all deps tool win native test test-native test-large test-win test-dist fuzz fuzz-brief demo \

@@ -8,7 +8,7 @@ set -euo pipefail
 build=${1:-build}
 rounds=${ROUNDS:-3}
 make -s tool stub BUILD="$build" >/dev/null
-tool="$build/tool/src/pack/launcher-pack"
+tool="$build/tool/src/cli/launcher-pack"
 stub="$build/win/launcher-stub.exe"
 work=$(mktemp -d "${TMPDIR:-/tmp}/wrap-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -54,7 +54,7 @@ if(NOT LAUNCHER_PACK_TOOL_FINDS_STUB)
             "-DLAUNCHER_PACK_TOOL=FILE. The configure said:\n${output}")
     endif()
 endif()
-set(LAUNCHER_PACK_TOOL ${host_dir}/src/pack/launcher-pack)
+set(LAUNCHER_PACK_TOOL ${host_dir}/src/cli/launcher-pack)
 set(LAUNCHER_PACK_TOOL_FINDS_STUB TRUE)
 message(STATUS "launcher-pack: built for this machine as ${LAUNCHER_PACK_TOOL}")
 add_custom_target(launcher_pack_tool

@@ -17,7 +17,7 @@ peek_exe=$build/win/tools/peek/peek.exe
 desktop=brelvane-docs
 rm -rf "$work" && mkdir -p "$work/package"
 echo "not a program" >"$work/package/setup.exe"
-"$build/tool/src/pack/launcher-pack" wrap -o "$work/failing.exe" --stub "$build/win/launcher-stub.exe" \
+"$build/tool/src/cli/launcher-pack" wrap -o "$work/failing.exe" --stub "$build/win/launcher-stub.exe" \
     "$work/package" >/dev/null
 
 peek() { wine "$peek_exe" --desktop "$desktop" "$@" 2>/dev/null | tr -d '\r'; }
@@ -60,7 +60,7 @@ for _ in $(seq 100); do
     [ "$(dialogs | wc -l)" -eq 0 ] && break
     sleep 0.2
 done
-"$build/tool/src/pack/launcher-pack" wrap -o "$work/branded.exe" \
+"$build/tool/src/cli/launcher-pack" wrap -o "$work/branded.exe" \
     --stub "$build/win/launcher-stub.exe" --title "Müller Büro 2.0 Setup" \
     --prompt "Müller Büro 2.0 jetzt installieren?" --icon "$work/brand.ico" "$work/package" \
     >/dev/null

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "pack/launcher_brand.h"
+#include "image/launcher_brand.h"
 
 namespace pack {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "pack/launcher_brand.h"
-#include "pack/options.h"
+#include "cli/options.h"
+#include "image/launcher_brand.h"
 
 namespace pack {
 
@@ -17,10 +17,24 @@ struct BrandSetting {
     std::string fileLine;
 };
 
-// wrap's branding options; their long names are the settings file's keys.
+// One branding setting: its option, whose long name is its key in a settings file, and the
+// limits of its value as help shows them.
+struct BrandKey {
+    OptionDef option;
+    const char* limits;
+};
+
+// The settings, one row each.
+const std::vector<BrandKey>& BrandKeys();
+
+// The options of a table of keys, in its order.
+std::vector<OptionDef> OptionsOfKeys(const std::vector<BrandKey>& keys);
+
+// wrap's branding options: the options of BrandKeys.
 const std::vector<OptionDef>& BrandOptions();
 
-// Whether `key` is a setting's key; those marked repeatable may come more than once.
+// Whether `key` is a setting's key (branding or compression); those marked repeatable may come
+// more than once.
 bool IsBrandKey(const std::string& key, bool* repeatable);
 
 // Reads `key = value` lines (`#` comments, blank lines, UTF-8); an unknown key, a malformed

@@ -1,8 +1,8 @@
 // launcher-pack create: a payload from files, refused whole when the launcher would refuse it.
-#include "pack/cli.h"
+#include "cli/cli.h"
+#include "cli/progress.h"
 #include "pack/output_file.h"
 #include "pack/package_files.h"
-#include "pack/progress.h"
 
 namespace pack {
 
@@ -14,7 +14,10 @@ int RunCreate(const Options& options, std::ostream& out, std::ostream& err) {
     if (!CheckPackage(options.operands, &files, &why)) return Fail(err, "", why);
     PackagePayload payload(files);
     if (payload.Size() > MAX_PAYLOAD_BYTES)
-        return Fail(err, "", "the package is too large: a launcher must stay below 2 GiB");
+        return Fail(err, "",
+                    "the package is too large (its payload takes " +
+                        std::to_string(pe::MiBOf(payload.Size())) +
+                        " MiB): " + pe::MemoryLimitText());
     why = CheckOutputPath(output, options.operands);
     if (!why.empty()) return Fail(err, output, why);
     Progress progress(err, ShowsProgress(options), payload.Size());

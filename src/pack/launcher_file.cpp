@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "pack/cli.h"
+#include "cli/cli.h"
+#include "image/launcher_image.h"
+#include "image/loadable.h"
 #include "payload/payload_walk.h"
-#include "pe/pe_wrap.h"
 
 namespace pack {
 
@@ -31,7 +32,7 @@ bool LooksLikeLauncher(const unsigned char* bytes, uint64_t size) {
 }
 
 bool FindPayload(const unsigned char* bytes, uint64_t size, uint64_t* offset, uint64_t* length,
-                 std::string* why) {
+                 std::string* why, bool* compressed) {
     *offset = 0;
     *length = size;
     if (!LooksLikeLauncher(bytes, size)) {
@@ -46,9 +47,21 @@ bool FindPayload(const unsigned char* bytes, uint64_t size, uint64_t* offset, ui
         *why = "broken launcher: " + *why;
         return false;
     }
+    bool isCompressed = launcher.payloadId == pe::PAYLOAD_COMPRESSED_ID;
+    if (isCompressed && !compressed) {
+        *why = "a compressed launcher, whose payload is not read here";
+        return false;
+    }
+    if (compressed) *compressed = isCompressed;
     *offset = launcher.payload->fileOffset;
     *length = launcher.payload->dataSize;
     return true;
+}
+
+bool CheckLoads(const PayloadFile& file, std::string* why) {
+    pe::Launcher launcher;
+    return pe::ReadLauncher(file.m_file.data(), size_t(file.m_file.size()), &launcher, why) &&
+           pe::CheckLoadable(launcher, why);
 }
 
 bool ReadPayloadFile(const std::string& path, PayloadFile* payload, std::ostream& err) {
@@ -58,7 +71,9 @@ bool ReadPayloadFile(const std::string& path, PayloadFile* payload, std::ostream
     const unsigned char* bytes = payload->m_file.data();
     uint64_t size = payload->m_file.size();
     payload->m_launcher = read && LooksLikeLauncher(bytes, size);
-    if (read && FindPayload(bytes, size, &payload->m_offset, &payload->m_size, &why)) return true;
+    if (read && FindPayload(bytes, size, &payload->m_offset, &payload->m_size, &why,
+                            &payload->m_compressed))
+        return true;
     Fail(err, path, why);
     return false;
 }

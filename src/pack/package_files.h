@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "pe/pe_wrap.h"
+#include "image/launcher_image.h"
+#include "image/loadable.h"
 
 namespace pack {
 
-// The largest payload: a launcher, and so its payload, must stay below 2 GiB.
-const uint64_t MAX_PAYLOAD_BYTES = 0x7FFFFFFF;
+// The largest payload: a launcher, and so its payload, must load in 32-bit Windows.
+const uint64_t MAX_PAYLOAD_BYTES = pe::MAX_LAUNCHER_MEMORY;
 
 struct PackageFile {
     std::string path;

@@ -1,4 +1,4 @@
-// A bounded little-endian reader and a growing writer for the resources that branding parses.
+// A bounded little-endian reader and a growing writer for the formats of resources.
 #pragma once
 
 #include <cstddef>

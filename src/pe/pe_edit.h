@@ -9,7 +9,7 @@
 
 namespace pe {
 
-// The system's numbered resource types that branding touches.
+// Numbered resource types of the system.
 enum : uint16_t {
     TYPE_ICON = 3,
     TYPE_DIALOG = 5,
@@ -18,7 +18,7 @@ enum : uint16_t {
     TYPE_VERSION = 16,
 };
 
-// The language the launcher's resources are written in: English (United States).
+// English (United States), the language resource compilers write by default.
 enum : uint32_t { LANGUAGE_EN_US = 0x0409 };
 
 // The resource of numbered type `type` and integer name `id`; null when absent or when it has

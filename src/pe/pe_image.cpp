@@ -139,6 +139,10 @@ uint64_t AlignUp(uint64_t value, uint32_t alignment) {
 
 uint16_t Read16(const unsigned char* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
 
+uint32_t Read32(const unsigned char* bytes) {
+    return Read16(bytes) | uint32_t(Read16(bytes + 2)) << 16;
+}
+
 void Write16(unsigned char* bytes, uint16_t value) {
     bytes[0] = value & 0xFF;
     bytes[1] = value >> 8;

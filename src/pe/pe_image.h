@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "payload/payload_walk.h"
-
 namespace pe {
 
 enum {
@@ -39,8 +37,8 @@ enum {
 
 enum : uint32_t { SECTION_DISCARDABLE = 0x02000000 };
 
-// A launcher stays below 2 GiB, in its file and in memory, so every offset fits 31 bits.
-enum : uint32_t { MAX_LAUNCHER_BYTES = 0x7FFFFFFF };
+// An image written here stays below 2 GiB, in its file and in memory, so every offset fits 31 bits.
+enum : uint32_t { MAX_IMAGE_BYTES = 0x7FFFFFFF };
 
 struct Section {
     std::string name;
@@ -84,7 +82,7 @@ int SectionAt(const Image& image, uint32_t rva);
 uint64_t AlignUp(uint64_t value, uint32_t alignment);
 
 uint16_t Read16(const unsigned char* bytes);
-inline uint32_t Read32(const unsigned char* bytes) { return payload::ReadLittleEndian32(bytes); }
+uint32_t Read32(const unsigned char* bytes);
 void Write16(unsigned char* bytes, uint16_t value);
 void Write32(unsigned char* bytes, uint32_t value);
 

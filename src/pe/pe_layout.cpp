@@ -158,27 +158,31 @@ void PutDataEntry(std::vector<unsigned char>* out, uint32_t at, const ResourceLe
 
 }  // namespace
 
-bool LayOutResources(const Image& image, const ResourceTree& tree, const ResourceName& payload,
-                     uint64_t payloadSize, uint32_t sectionRva, ResourceLayout* layout,
+bool LayOutResources(const Image& image, const ResourceTree& tree, const ResourceName& streamed,
+                     uint64_t streamedSize, uint32_t sectionRva, ResourceLayout* layout,
                      std::string* why) {
     if (!TablesFit(tree)) {
         *why = "cannot rebuild: a resource table holds more than 65535 named or numbered entries";
         return false;
     }
+    if (!TreeInOrder(tree)) {
+        *why = "cannot rebuild: a resource table is not in the order the system searches";
+        return false;
+    }
     Offsets o = AssignOffsets(tree);
     uint64_t headSize = o.end;
     ForEachLeaf(tree, [&](const ResourceName& n, const ResourceLeaf& l, size_t) {
-        if (&n != &payload) headSize = AlignUp(headSize, DATA_ALIGNMENT) + l.dataSize;
+        if (&n != &streamed) headSize = AlignUp(headSize, DATA_ALIGNMENT) + l.dataSize;
     });
-    if (sectionRva + AlignUp(headSize, DATA_ALIGNMENT) > MAX_LAUNCHER_BYTES) {
-        *why = "cannot rebuild: the stub's other resources take 2 GiB or more";
+    if (sectionRva + AlignUp(headSize, DATA_ALIGNMENT) > MAX_IMAGE_BYTES) {
+        *why = "cannot rebuild: the resources besides the streamed one take 2 GiB or more";
         return false;
     }
     std::vector<unsigned char>& head = layout->head;
     head.assign(size_t(o.end), 0);
     PutTables(&head, tree, o);
     ForEachLeaf(tree, [&](const ResourceName& n, const ResourceLeaf& l, size_t index) {
-        if (&n == &payload) return;  // its data comes last, below
+        if (&n == &streamed) return;  // its data comes last, below
         head.resize(AlignUp(head.size(), DATA_ALIGNMENT), 0);
         PutDataEntry(&head, o.dataEntries[index], l, sectionRva + uint32_t(head.size()),
                      l.dataSize);
@@ -186,12 +190,12 @@ bool LayOutResources(const Image& image, const ResourceTree& tree, const Resourc
         head.insert(head.end(), data, data + l.dataSize);
     });
     head.resize(AlignUp(head.size(), DATA_ALIGNMENT), 0);
-    layout->payloadSize = payloadSize;
-    layout->size = head.size() + payloadSize;
+    layout->streamedSize = streamedSize;
+    layout->size = head.size() + streamedSize;
     ForEachLeaf(tree, [&](const ResourceName& n, const ResourceLeaf& l, size_t index) {
-        if (&n != &payload) return;
+        if (&n != &streamed) return;
         PutDataEntry(&head, o.dataEntries[index], l, sectionRva + uint32_t(head.size()),
-                     uint32_t(payloadSize));
+                     uint32_t(streamedSize));
     });
     return true;
 }

@@ -10,19 +10,19 @@
 namespace pe {
 
 struct ResourceLayout {
-    // The section's bytes up to the payload's data: everything but the payload itself.
+    // The section's bytes up to the streamed resource's data: everything but that data.
     std::vector<unsigned char> head;
-    uint64_t payloadSize = 0;
-    uint64_t size = 0;  // the section's bytes in use, the payload included
+    uint64_t streamedSize = 0;
+    uint64_t size = 0;  // the section's bytes in use, the streamed data included
 };
 
 // Lays out `tree` for a section at `sectionRva`, with the data of every leaf copied from
-// `image` except `payload`'s, which is placed last, `payloadSize` bytes long, and left out of
+// `image` except `streamed`'s, which is placed last, `streamedSize` bytes long, and left out of
 // `head` so that it can be streamed after it. False, with nothing laid out and the reason in
 // `why`, when a table holds more entries of a kind than it can count or the section without
-// the payload would already reach past MAX_LAUNCHER_BYTES.
-bool LayOutResources(const Image& image, const ResourceTree& tree, const ResourceName& payload,
-                     uint64_t payloadSize, uint32_t sectionRva, ResourceLayout* layout,
+// the streamed data would already reach past MAX_IMAGE_BYTES.
+bool LayOutResources(const Image& image, const ResourceTree& tree, const ResourceName& streamed,
+                     uint64_t streamedSize, uint32_t sectionRva, ResourceLayout* layout,
                      std::string* why);
 
 }  // namespace pe

@@ -1,6 +1,7 @@
 // Reading the resource directory: three levels of tables, names, and data entries.
 #include "pe/pe_resources.h"
 
+#include <algorithm>
 #include <set>
 
 namespace pe {
@@ -118,11 +119,46 @@ bool ReadType(Reader& r, uint32_t nameField, uint32_t target, ResourceType* type
     });
 }
 
+// Whether every entry comes before the next, so that no key stands twice either.
+template <typename Entry, typename Less>
+bool InOrder(const std::vector<Entry>& entries, Less less) {
+    auto unordered = [&](const Entry& a, const Entry& b) { return !less(a, b); };
+    return std::adjacent_find(entries.begin(), entries.end(), unordered) == entries.end();
+}
+
+bool ByKey(const ResourceType& a, const ResourceType& b) { return KeyLess(a.key, b.key); }
+bool ByKey(const ResourceName& a, const ResourceName& b) { return KeyLess(a.key, b.key); }
+bool ByKey(const ResourceLeaf& a, const ResourceLeaf& b) { return a.language < b.language; }
+
+// Puts a table's entries in the system's order; false when two of them have one key.
+template <typename Entry>
+bool SortTable(std::vector<Entry>* entries, bool* wasInOrder) {
+    bool (*less)(const Entry&, const Entry&) = ByKey;
+    if (InOrder(*entries, less)) return true;
+    *wasInOrder = false;
+    std::stable_sort(entries->begin(), entries->end(), less);
+    return InOrder(*entries, less);
+}
+
+bool SortTree(Reader& r, ResourceTree* tree) {
+    bool ok = SortTable(&tree->types, &tree->inFileOrder);
+    for (ResourceType& t : tree->types) {
+        ok = ok && SortTable(&t.names, &tree->inFileOrder);
+        for (ResourceName& n : t.names) ok = ok && SortTable(&n.languages, &tree->inFileOrder);
+    }
+    return ok || r.Fail("a table holds one name twice");
+}
+
 bool KeyIs(const ResourceKey& key, const std::u16string& text) {
     return key.isText && key.text == text;
 }
 
 }  // namespace
+
+bool KeyLess(const ResourceKey& a, const ResourceKey& b) {
+    if (a.isText != b.isText) return a.isText;
+    return a.isText ? a.text < b.text : a.id < b.id;
+}
 
 ResourceKey TextKey(const char* text) {
     ResourceKey key;
@@ -154,10 +190,24 @@ bool ReadResources(const Image& image, ResourceTree* tree, std::string* why) {
              size,       size / RESOURCE_ENTRY_BYTES,
              image.size, {},
              why};
-    return ReadTable(r, 0, &tree->root, [&](uint32_t field, uint32_t next) {
-        tree->types.emplace_back();
-        return ReadType(r, field, next, &tree->types.back());
-    });
+    return ReadTable(r, 0, &tree->root,
+                     [&](uint32_t field, uint32_t next) {
+                         tree->types.emplace_back();
+                         return ReadType(r, field, next, &tree->types.back());
+                     }) &&
+           SortTree(r, tree);
+}
+
+bool TreeInOrder(const ResourceTree& tree) {
+    bool (*types)(const ResourceType&, const ResourceType&) = ByKey;
+    bool (*names)(const ResourceName&, const ResourceName&) = ByKey;
+    bool (*languages)(const ResourceLeaf&, const ResourceLeaf&) = ByKey;
+    bool ok = InOrder(tree.types, types);
+    for (const ResourceType& t : tree.types) {
+        ok = ok && InOrder(t.names, names);
+        for (const ResourceName& n : t.names) ok = ok && InOrder(n.languages, languages);
+    }
+    return ok;
 }
 
 const unsigned char* LeafData(const Image& image, const ResourceLeaf& leaf) {

@@ -58,10 +58,19 @@ struct ResourceType {
 struct ResourceTree {
     TableHeader root;
     std::vector<ResourceType> types;
-    int section = -1;  // the section that the resource directory begins
+    int section = -1;         // the section that the resource directory begins
+    bool inFileOrder = true;  // every table of the file was in the order of KeyLess
 };
 
-// Reads the tree of the image's resource directory; says why when it is malformed.
+// The order the system's binary search needs in a table: names first, by their UTF-16 units
+// (a prefix before what extends it), then identifiers rising.
+bool KeyLess(const ResourceKey& a, const ResourceKey& b);
+
+// Whether every table of `tree` is in the order of KeyLess, each key once.
+bool TreeInOrder(const ResourceTree& tree);
+
+// Reads the tree of the image's resource directory, every table in the order of KeyLess;
+// says why when it is malformed, or when a table holds one name twice.
 bool ReadResources(const Image& image, ResourceTree* tree, std::string* why);
 
 // The resource of type `type` (a text) and integer name `id`; null when absent.

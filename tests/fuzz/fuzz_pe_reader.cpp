@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "image/launcher_brand.h"
+#include "image/launcher_image.h"
 #include "memory_wrap.h"
 #include "pack/launcher_file.h"
 #include "pack/payload_builder.h"
 #include "pack/payload_listing.h"
 #include "pe/pe_checksum.h"
-#include "pack/launcher_brand.h"
 #include "pe/pe_dialog.h"
 #include "pe/pe_edit.h"
 #include "pe/pe_icon.h"
 #include "pe/pe_strings.h"
 #include "pe/pe_version.h"
-#include "pe/pe_wrap.h"
 
 namespace {
 

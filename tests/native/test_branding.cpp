@@ -3,17 +3,17 @@
 // is refused with status 1 and nothing at OUT; without settings nothing changes.
 #include <gtest/gtest.h>
 
-#include "memory_wrap.h"
-#include "pack/launcher_brand.h"
-#include "pack/payload_builder.h"
 #include "brand_files.h"
+#include "image/launcher_brand.h"
+#include "image/launcher_image.h"
+#include "memory_wrap.h"
+#include "pack/payload_builder.h"
 #include "pack_files.h"
 #include "pe/pe_dialog.h"
 #include "pe/pe_edit.h"
 #include "pe/pe_icon.h"
 #include "pe/pe_strings.h"
 #include "pe/pe_version.h"
-#include "pe/pe_wrap.h"
 
 using namespace pack_test;
 
@@ -241,10 +241,14 @@ TEST_F(Branding, EachBadSettingIsRefusedAndNothingIsWritten) {
         std::string message;
     } cases[] = {
         // Fits the question's caption, not the narrower failure dialog's.
-        {{"--title", std::string(32, 'T')}, "title: a line of it is too long: at most 29"},
+        {{"--title", std::string(30, 'T')},
+         "title: a line of it is too long: 30 characters; at most 27 fit"},
         // Too long for both captions: the narrower one's limit is the one named.
-        {{"--title", std::string(36, 'T')}, "title: a line of it is too long: at most 29"},
-        {{"--prompt", std::string(42, 'p')}, "prompt: a line of it is too long: at most 41"},
+        {{"--title", std::string(36, 'T')},
+         "title: a line of it is too long: 36 characters; at most 27 fit"},
+        // As many letters as the question's 41 average ones, of its widest.
+        {{"--prompt", std::string(41, 'M')},
+         "prompt: a line of it is too long: 41 characters; at most 30 fit"},
         {{"--prompt", "two\nlines"}, "prompt: it has 2 lines where 1 fits"},
         {{"--working", std::string(21, '\xE3')}, "working: it is not valid UTF-8"},
         {{"--failure", "\xE5\xA4\xB1\xE6\x95\x97" + std::string(16, 'x') +
@@ -263,16 +267,16 @@ TEST_F(Branding, EachBadSettingIsRefusedAndNothingIsWritten) {
         {{"--settings", PathOf("s3.conf")}, "s3.conf:2: title is given twice"},
         {{"--settings", PathOf("s4.conf")}, "s4.conf:1: version-info wants FIELD=VALUE"},
         {{"--settings", PathOf("missing.conf")}, "missing.conf: cannot be read"},
-        {{"--wait-window", std::string(256, 'w')}, "longer than 255 characters"},
+        {{"--wait-window", std::string(256, 'w')}, "256 characters; at most 255 fit"},
         {{"--wait-window", "M\xC3\xBCller"}, "only printable ASCII characters"},
         {{"--wait-window", "#32770"}, "the launcher's own dialog is of that class"},
         {{"--wait-window", "a", "--wait-window", "b", "--wait-window", "c", "--wait-window", "d",
           "--wait-window", "e", "--wait-window", "f", "--wait-window", "g", "--wait-window", "h",
           "--wait-window", "i"},
-         "at most 8 window classes"},
+         "9 window classes; at most 8 can be waited for"},
         {{"--version-info", "Colour=blue"}, "version-info Colour: not a version field"},
         {{"--version-info", "ProductName"}, "wants FIELD=VALUE"},
-        {{"--version-info", "ProductName=" + std::string(256, 'n')}, "longer than 255 characters"},
+        {{"--version-info", "ProductName=" + std::string(256, 'n')}, "256 characters; at most 255"},
         {{"--version-info", "ProductName=a", "--version-info", "ProductName=b"},
          "version-info ProductName: given twice"},
     };

@@ -30,7 +30,7 @@ class Outputs : public FilesTest {
         Bytes data(1 << 20);
         for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 13 + (i >> 11));
         File("pkg/data.cab", data);
-        File("pkg/setup.exe", Text("MZ installer"));
+        File("pkg/setup.exe", ProgramHeaders());
     }
     // Both commands that write, with `out` as their output.
     std::vector<std::vector<std::string>> Commands(const std::string& out) {
@@ -168,7 +168,7 @@ int EndedBy(const std::vector<std::string>& args, const fs::path& watched, int n
 // it made, then ends by that signal. The inputs are holes in sparse files: they cost no disk,
 // and writing them takes long enough to be caught at it.
 TEST_F(Outputs, ARunEndedByASignalLeavesNothingBehind) {
-    const uint32_t large = 1800u << 20;
+    const uint32_t large = 1400u << 20;  // long to write, below the launcher's memory limit
     File("big/setup.exe", Text("MZ"));
     File("big/data.cab", {});
     fs::resize_file(PathOf("big/data.cab"), large);

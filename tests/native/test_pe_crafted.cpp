@@ -3,11 +3,11 @@
 // reason, in memory and work bounded by the file, and wrap, list and verify with it.
 #include <gtest/gtest.h>
 
+#include "image/launcher_image.h"
 #include "memory_wrap.h"
 #include "pack/payload_builder.h"
 #include "pack_files.h"
 #include "pe/pe_layout.h"
-#include "pe/pe_wrap.h"
 
 using namespace pack_test;
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <functional>
 
+#include "image/launcher_image.h"
 #include "memory_wrap.h"
 #include "pack/payload_builder.h"
-#include "pe/pe_checksum.h"
-#include "pe/pe_wrap.h"
 #include "pack_files.h"
+#include "pe/pe_checksum.h"
 
 using namespace pack_test;
 
@@ -383,9 +383,9 @@ TEST_F(WrapFiles, RefusesEachKindOfBadPackageAndLeavesNoOutput) {
         {{File("d/setup.exe", {})}, "is empty"},
         {{PathOf("missing/setup.exe")}, "cannot be read"},
         {{PathOf("nested")}, "it is a directory"},
-        {{PathOf("many")}, "more than 32 entries"},
+        {{PathOf("many")}, "33 entries; at most 32 fit"},
         {{File("e/setup.exe", Text("MZ")), File("e/" + std::string(100, 'n'), Text("x"))},
-         "longer than 99 bytes"},
+         "the name is 100 bytes long; at most 99 fit"},
         {{File("g/setup.exe", Text("MZ")), File("g/nul.txt", Text("x"))}, "is a device on Windows"},
         {{PathOf("cased")}, "'README.txt' and 'readme.TXT' are one file on Windows"},
     };
@@ -496,16 +496,18 @@ TEST_F(WrapFiles, EveryFormOfTheOptionsGivesTheSameLauncher) {
     EXPECT_NE(std::string::npos, twice.err.find("option '--stub' given twice")) << twice.err;
 }
 
-// A package that would take the launcher past 2 GiB is named as the fault, not the stub.
+// A package that would take the launcher past its memory limit is named as the fault, not the stub.
 TEST_F(WrapFiles, ThePackageTooLargeIsBlamedOnThePackage) {
-    File("big/setup.exe", Text("MZ"));
+    File("big/setup.exe", ProgramHeaders());
     File("big/data.cab", Text("x"));
     fs::resize_file(PathOf("big/data.cab"), uint64_t(0x7FFFF000));  // sparse: costs no disk
     std::string stub = kStubs + "/stub_stripped.exe";
     PackRun run = Pack({"wrap", "-o", Out(), "--stub", stub, PathOf("big")});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("launcher-pack: " + PathOf("big") +
-                  ": the package is too large: a launcher must stay below 2 GiB\n",
+                  ": the package is too large (the launcher would take 2049 MiB in memory): a "
+                  "launcher must take at most 1536 MiB in memory, or 32-bit Windows cannot load "
+                  "it\n",
               run.err);
     ExpectNoOutput();
 }

@@ -41,7 +41,7 @@ cmake --build "$work/win" --target launcher_pack_tool launcher launcher-stub -j 
 # Another folder, the same bytes: no time stamp or build path in the image.
 cmp "$own_stub" "$work/win/launcher-stub.exe"
 
-tool=$work/win/host-launcher-pack/src/pack/launcher-pack
+tool=$work/win/host-launcher-pack/src/cli/launcher-pack
 # Built for this machine, not cross-compiled: it runs here.
 "$tool" verify "$work/win/launcher.exe"
 "$tool" list "$work/win/launcher.exe" | grep -q '^1	setup.exe	2	'

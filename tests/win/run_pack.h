@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/cli.h"
+#include "cli/cli.h"
 
 // Runs launcher-pack with `args` (the program's name first); its messages in `errors`.
 inline int RunPack(const std::vector<std::string>& args, std::string* errors) {

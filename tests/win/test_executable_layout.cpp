@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "cli/cli.h"
 #include "launcher_driver.h"
-#include "pack/cli.h"
 #include "test_support.h"
 
 namespace {

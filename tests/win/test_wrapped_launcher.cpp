@@ -12,9 +12,9 @@
 #include <sstream>
 #include <tuple>
 
+#include "cli/cli.h"
 #include "launcher_driver.h"
 #include "run_pack.h"
-#include "pack/cli.h"
 #include "test_installer.h"
 #include "test_support.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "pe/pe_wrap.h"
+#include "image/launcher_image.h"
 
 namespace pack_test {
 

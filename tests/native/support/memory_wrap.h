@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pe/pe_wrap.h"
+#include "image/launcher_image.h"
 
 namespace pack_test {
 

@@ -1,0 +1,155 @@
+// launcher-pack's dispatch: --help, --version, help COMMAND, the subcommand's options.
+#include "cli/cli.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pack/printable.h"
+
+namespace pack {
+
+namespace {
+
+const OptionDef HELP_OPTION = {"help", 'h', nullptr, false, "print this help and exit"};
+
+std::vector<OptionDef> OptionsOf(const Command& command) {
+    std::vector<OptionDef> defs = command.options;
+    defs.push_back(HELP_OPTION);
+    return defs;
+}
+
+void PrintHelp(std::ostream& out) {
+    out << "Usage: launcher-pack COMMAND [OPTION]... ARGS...\n"
+           "Builds and checks the payload that the setup launcher carries.\n\nCommands:\n";
+    for (const Command& command : Commands()) {
+        out << "  launcher-pack " << command.name << ' ' << command.usage << "\n      "
+            << command.summary << '\n';
+    }
+    out << "\n'launcher-pack help COMMAND' describes a command and its options.\n"
+           "'launcher-pack --version' prints the version.\n"
+           "Exit status: 0 on success (with warnings or without), 1 when refused, 2 for bad "
+           "usage.\n";
+}
+
+// "-o, --output=OUT" as the help shows an option.
+std::string Synopsis(const OptionDef& def) {
+    std::string text = def.letter ? std::string("-") + def.letter + ", " : "    ";
+    text += "--" + std::string(def.name);
+    if (def.valueName)
+        text +=
+            (def.bareValue ? "[=" : "=") + std::string(def.valueName) + (def.bareValue ? "]" : "");
+    return text;
+}
+
+void PrintCommandHelp(const Command& command, std::ostream& out) {
+    out << "Usage: launcher-pack " << command.name << ' ' << command.usage << '\n'
+        << command.summary << "\n\nOptions:\n";
+    size_t width = 0;
+    for (const OptionDef& def : OptionsOf(command)) width = std::max(width, Synopsis(def).size());
+    for (const OptionDef& def : OptionsOf(command)) {
+        std::string synopsis = Synopsis(def);
+        out << "  " << synopsis << std::string(width + 2 - synopsis.size(), ' ') << def.help
+            << '\n';
+    }
+    if (command.printDetails) command.printDetails(out);
+}
+
+const Command* FindCommand(const std::string& name) {
+    for (const Command& command : Commands()) {
+        if (name == command.name) return &command;
+    }
+    return nullptr;
+}
+
+int UnknownCommand(std::ostream& err, const std::string& name) {
+    err << "launcher-pack: '" << Printable(name)
+        << "' is not a command (see launcher-pack --help)\n";
+    return EXIT_BAD_USAGE;
+}
+
+// launcher-pack help [COMMAND]
+int RunHelp(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        PrintHelp(out);
+        return EXIT_OK;
+    }
+    if (args.size() > 1) return BadUsage(err, "help", "give one command at most");
+    const Command* command = FindCommand(args[0]);
+    if (!command) return UnknownCommand(err, args[0]);
+    PrintCommandHelp(*command, out);
+    return EXIT_OK;
+}
+
+// An option naming a file or folder given as "" would fail later, far from its cause.
+std::string EmptyPath(const Options& options) {
+    for (const char* name : {"output", "stub", "settings"}) {
+        if (options.Has(name) && options.Value(name).empty())
+            return "option '--" + std::string(name) + "' needs a name, not an empty one";
+    }
+    return "";
+}
+
+int RunCommand(const Command& command, const std::vector<std::string>& args, std::ostream& out,
+               std::ostream& err, bool errIsTerminal) {
+    Options options;
+    options.errIsTerminal = errIsTerminal;
+    std::string why = ParseOptions(OptionsOf(command), args, &options);
+    if (!why.empty()) return BadUsage(err, command.name, why);
+    if (options.Has("help")) {
+        PrintCommandHelp(command, out);
+        return EXIT_OK;
+    }
+    why = EmptyPath(options);
+    if (!why.empty()) return BadUsage(err, command.name, why);
+    size_t count = options.operands.size();
+    if (count < command.minOperands) return BadUsage(err, command.name, "too few arguments");
+    if (count > command.maxOperands) return BadUsage(err, command.name, "too many arguments");
+    std::ostream discard(nullptr);
+    return command.run(options, options.Has("quiet") ? discard : out, err);
+}
+
+}  // namespace
+
+int Fail(std::ostream& err, const std::string& subject, const std::string& message) {
+    err << "launcher-pack: " << Printable(subject.empty() ? "" : subject + ": ")
+        << Printable(message) << '\n';
+    return EXIT_BAD_INPUT;
+}
+
+// A warning is printed even with --quiet: it tells of a launcher that will not do its work.
+void Warn(const Options&, std::ostream& err, const std::string& subject,
+          const std::string& message) {
+    err << "launcher-pack: warning: " << Printable(subject.empty() ? "" : subject + ": ")
+        << Printable(message) << '\n';
+}
+
+bool ShowsProgress(const Options& options) {
+    return options.errIsTerminal && !options.Has("quiet");
+}
+
+int BadUsage(std::ostream& err, const std::string& command, const std::string& why) {
+    err << "launcher-pack: " << Printable(command) << ": " << Printable(why)
+        << "\nTry 'launcher-pack help " << command << "' for more information.\n";
+    return EXIT_BAD_USAGE;
+}
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           bool errIsTerminal) {
+    if (argc < 2) {
+        PrintHelp(err);
+        return EXIT_BAD_USAGE;
+    }
+    std::vector<std::string> args(argv + 2, argv + argc);
+    std::string first = argv[1];
+    if (first == "--help" || first == "-h") return RunHelp({}, out, err);
+    if (first == "--version") {
+        out << "launcher-pack " << LAUNCHER_PACK_VERSION << '\n';
+        return EXIT_OK;
+    }
+    if (first == "help") return RunHelp(args, out, err);
+    const Command* command = FindCommand(first);
+    return command ? RunCommand(*command, args, out, err, errIsTerminal)
+                   : UnknownCommand(err, first);
+}
+
+}  // namespace pack

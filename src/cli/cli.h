@@ -1,0 +1,62 @@
+// launcher-pack's command line: subcommands looked up by name in one table.
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+
+namespace pack {
+
+// Exit statuses of every subcommand.
+enum { EXIT_OK = 0, EXIT_BAD_INPUT = 1, EXIT_BAD_USAGE = 2 };
+
+// One subcommand: its options, how many operands it takes, and what runs it. --help is
+// added to every subcommand's options.
+struct Command {
+    const char* name;
+    const char* usage;    // the arguments, as shown by --help
+    const char* summary;  // one line
+    std::vector<OptionDef> options;
+    size_t minOperands;
+    size_t maxOperands;
+    int (*run)(const Options& options, std::ostream& out, std::ostream& err);
+    void (*printDetails)(std::ostream& out);  // what help shows after the options, or null
+};
+
+// Runs launcher-pack with the program's arguments; returns the exit status.
+// Progress is shown on `err` only when `errIsTerminal` is set.
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           bool errIsTerminal = false);
+
+// The subcommands (pack/commands.cpp lists them).
+const std::vector<Command>& Commands();
+
+// Tells `err` "launcher-pack: SUBJECT: MESSAGE" (no subject when it is empty); returns 1.
+int Fail(std::ostream& err, const std::string& subject, const std::string& message);
+
+// Tells `err` "launcher-pack: SUBJECT: warning: MESSAGE", unless --quiet was given.
+void Warn(const Options& options, std::ostream& err, const std::string& subject,
+          const std::string& message);
+
+// Whether a long write shows its progress: standard error is a terminal and --quiet is not given.
+bool ShowsProgress(const Options& options);
+
+// Tells `err` what is wrong with the command line of `command` and where help is; returns 2.
+int BadUsage(std::ostream& err, const std::string& command, const std::string& why);
+
+int RunCreate(const Options& options, std::ostream& out, std::ostream& err);
+int RunList(const Options& options, std::ostream& out, std::ostream& err);
+int RunWrap(const Options& options, std::ostream& out, std::ostream& err);
+int RunVerify(const Options& options, std::ostream& out, std::ostream& err);
+int RunExtract(const Options& options, std::ostream& out, std::ostream& err);
+
+struct PayloadListing;
+
+// Tells `err` of each name in the listing that Windows would not keep as given.
+void WarnAboutNames(const Options& options, const std::string& file, const PayloadListing& listing,
+                    std::ostream& err);
+
+}  // namespace pack

@@ -1,0 +1,80 @@
+// The table of launcher-pack's subcommands; a new subcommand is one more row.
+#include "cli/cli.h"
+#include "pack/brand_settings.h"
+#include "pack/compress_settings.h"
+#include "pack/wrap_help.h"
+
+namespace pack {
+
+namespace {
+
+const size_t ANY = size_t(-1);
+
+OptionDef Output(const char* valueName, const char* help) {
+    return {"output", 'o', valueName, false, help};
+}
+
+const OptionDef QUIET = {"quiet", 'q', nullptr, false, "print nothing but errors and warnings"};
+
+// wrap's own options, then its branding and the settings file that may hold it.
+std::vector<OptionDef> WrapOptions() {
+    std::vector<OptionDef> options = {
+        Output("OUT.exe", "write the launcher to this file (required)"),
+        {"stub", 's', "STUB.exe", false, "the launcher stub to wrap (default: the installed one)"},
+        QUIET,
+        {"settings", 0, "FILE", false,
+         "branding from FILE's 'key = value' lines; options override it"}};
+    options.insert(options.end(), CompressOptions().begin(), CompressOptions().end());
+    options.insert(options.end(), BrandOptions().begin(), BrandOptions().end());
+    return options;
+}
+
+}  // namespace
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands = {
+        {"create",
+         "-o OUT FILE...",
+         "write a payload of the FILEs, in the order given, each under its own file name",
+         {Output("OUT", "write the payload to this file (required)"), QUIET},
+         1,
+         ANY,
+         RunCreate,
+         nullptr},
+        {"list",
+         "[--format=tsv|json] FILE",
+         "print the entries of a payload or of a launcher's payload, or where and why it is "
+         "malformed",
+         {{"format", 0, "FORMAT", false,
+           "tsv (the default: tab-separated, with a header) or json"}},
+         1,
+         1,
+         RunList,
+         nullptr},
+        {"wrap", "-o OUT.exe [--stub STUB.exe] [--settings FILE] [BRANDING...] FILE...|DIR",
+         "write a launcher: the stub (default: the installed one, or the build tree's) with the "
+         "package as its payload",
+         WrapOptions(), 1, ANY, RunWrap, PrintWrapHelp},
+        {"extract",
+         "-o DIR [--force] FILE",
+         "write the entries of a launcher's or a payload's payload into DIR, all of them or none",
+         {Output("DIR", "the folder to write into, made when missing (required)"),
+          {"force", 'f', nullptr, false, "replace files of the entries' names already in DIR"},
+          QUIET},
+         1,
+         1,
+         RunExtract,
+         nullptr},
+        {"verify",
+         "FILE",
+         "check a launcher or a payload against every rule the launcher applies; exit 0 or 1",
+         {QUIET},
+         1,
+         1,
+         RunVerify,
+         nullptr},
+    };
+    return commands;
+}
+
+}  // namespace pack

@@ -1,0 +1,48 @@
+// The launcher's resources as branding sees them.
+#include "image/brand_resources.h"
+
+namespace pack {
+
+namespace {
+
+enum : uint32_t { SS_NOPREFIX = 0x80 };
+
+}  // namespace
+
+std::vector<unsigned char> LeafBytes(const pe::Launcher& launcher, const pe::ResourceLeaf& leaf) {
+    const unsigned char* data = pe::LeafData(launcher.image, leaf);
+    return std::vector<unsigned char>(data, data + leaf.dataSize);
+}
+
+pe::DialogItem* FailureStatic(pe::DialogTemplate& dialog) {
+    pe::DialogItem* found = nullptr;
+    for (pe::DialogItem& item : dialog.items) {
+        if (!item.windowClass.isOrdinal || item.windowClass.ordinal != pe::CLASS_STATIC) continue;
+        if (found) return nullptr;
+        found = &item;
+    }
+    return found;
+}
+
+std::u16string AsStaticText(const std::u16string& text, uint32_t style) {
+    if (style & SS_NOPREFIX) return text;
+    std::u16string stored;
+    for (char16_t c : text) {
+        stored.push_back(c);
+        if (c == '&') stored.push_back(c);
+    }
+    return stored;
+}
+
+std::u16string ShownByStatic(const std::u16string& stored, uint32_t style) {
+    if (style & SS_NOPREFIX) return stored;
+    std::u16string shown;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        // "&&" shows one "&"; "&x" shows an underlined "x"; a last "&" shows nothing.
+        if (stored[i] == '&' && ++i == stored.size()) break;
+        shown.push_back(stored[i]);
+    }
+    return shown;
+}
+
+}  // namespace pack

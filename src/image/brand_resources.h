@@ -1,0 +1,37 @@
+// What applying and reading branding share: the launcher's resource ids and their texts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "image/launcher_image.h"
+#include "pe/pe_dialog.h"
+#include "resource.h"
+
+namespace pack {
+
+// The system's command ids of the dialogs' buttons.
+enum : uint32_t { COMMAND_OK = 1, COMMAND_CANCEL = 2 };
+
+// Dialog units a caption leaves for its text: the icon, the close box and the borders.
+enum { CAPTION_RESERVED = 40 };
+
+struct Branding;
+
+// The parts of ApplyBranding: the texts and wait classes, the icon, the version resource.
+bool ApplyTexts(const Branding& branding, pe::Launcher* launcher, std::string* why);
+bool ApplyIcon(const Branding& branding, pe::Launcher* launcher, std::string* why);
+bool ApplyVersion(const Branding& branding, pe::Launcher* launcher, std::string* why);
+
+// The bytes of one resource leaf of the launcher.
+std::vector<unsigned char> LeafBytes(const pe::Launcher& launcher, const pe::ResourceLeaf& leaf);
+
+// The failure dialog's one static; null when it has none or more than one.
+pe::DialogItem* FailureStatic(pe::DialogTemplate& dialog);
+
+// A static without SS_NOPREFIX shows "&" as an underline; the text as stored so it shows as is.
+std::u16string AsStaticText(const std::u16string& text, uint32_t style);
+// The text a static shows for what is stored: the reverse of AsStaticText.
+std::u16string ShownByStatic(const std::u16string& stored, uint32_t style);
+
+}  // namespace pack

@@ -1,0 +1,68 @@
+// ApplyBranding: every setting checked before the output is planned, so a refusal writes nothing.
+#include "image/launcher_brand.h"
+
+#include "image/brand_resources.h"
+
+namespace pack {
+
+bool Branding::Empty() const {
+    return !title && !prompt && !working && !failure && !iconPath && versionInfo.empty() &&
+           waitClasses.empty();
+}
+
+std::string Branding::Refusal(const std::string& id, const std::string& what,
+                              const std::string& reason) const {
+    auto line = fileLines.find(id);
+    if (line == fileLines.end()) return "--" + what + ": " + reason;
+    return line->second + ": " + what + ": " + reason;
+}
+
+namespace {
+
+enum : uint32_t { DIALOG_CLASS_ATOM = 32770 };
+
+// Whether the system reads `name` as the dialog class's atom: "#" and decimal digits alone (any
+// leading zeros) are an integer atom; its low 16 bits are taken too, as a system that keeps
+// only those would read it (Wine finds no window by a value past 16 bits).
+bool IsDialogClassAtom(const std::string& name) {
+    if (name.size() < 2 || name[0] != '#') return false;
+    uint32_t low16 = 0;
+    for (size_t i = 1; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        low16 = (low16 * 10 + uint32_t(name[i] - '0')) & 0xFFFF;
+    }
+    return low16 == DIALOG_CLASS_ATOM;
+}
+
+}  // namespace
+
+std::string WhyWaitClassIsBad(const std::string& name) {
+    if (name.empty()) return "the class name is empty";
+    if (name.size() > MAX_WAIT_CLASS_LENGTH)
+        return std::to_string(name.size()) + " characters; at most " +
+               std::to_string(MAX_WAIT_CLASS_LENGTH) + " fit in a class name";
+    for (char c : name) {
+        if (c < 0x20 || c > 0x7E) return "only printable ASCII characters can be looked up";
+    }
+    // The launcher's own hidden dialog is of the dialog class: it would wait for itself.
+    if (IsDialogClassAtom(name))
+        return "the launcher's own dialog is of that class (#32770, the dialogs' class)";
+    return "";
+}
+
+std::string WhyWaitClassCountIsBad(size_t count) {
+    if (count <= MAX_WAIT_CLASSES) return "";
+    return std::to_string(count) + " window classes; at most " + std::to_string(MAX_WAIT_CLASSES) +
+           " can be waited for";
+}
+
+bool ApplyBranding(const Branding& branding, pe::Launcher* launcher, std::string* why) {
+    if (!ApplyTexts(branding, launcher, why) || !ApplyIcon(branding, launcher, why) ||
+        !ApplyVersion(branding, launcher, why))
+        return false;
+    // The tree's vectors may have moved: find the payload's leaf again.
+    pe::FindPayloadAgain(launcher);
+    return true;
+}
+
+}  // namespace pack

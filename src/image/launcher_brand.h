@@ -1,0 +1,60 @@
+// A launcher's branding: the texts, icon, version information and wait classes that wrap sets
+// in its resources, and reads back for list and verify.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "image/launcher_image.h"
+#include "pe/pe_icon.h"
+#include "pe/pe_version.h"
+
+namespace pack {
+
+// What wrap is asked to set; what is absent stays as the stub has it. Texts are UTF-8.
+struct Branding {
+    std::optional<std::string> title, prompt, working, failure;
+    std::optional<std::string> iconPath;
+    std::vector<unsigned char> icon;  // the .ico file's bytes, when iconPath is set
+    std::vector<std::pair<std::string, std::string>> versionInfo;  // key, value
+    std::vector<std::string> waitClasses;
+    // "FILE:LINE" of each setting read from the settings file, by the setting's id: its key,
+    // "version-info FIELD" or "wait-window N" (counting from 0).
+    std::map<std::string, std::string> fileLines;
+
+    bool Empty() const;
+    // The refusal of setting `id`, named `what` in it: "FILE:LINE: what: reason" for one of
+    // the settings file, "--what: reason" for one of the command line.
+    std::string Refusal(const std::string& id, const std::string& what,
+                        const std::string& reason) const;
+};
+
+// Rewrites the stub's resources for `branding`; says why a setting cannot be made.
+bool ApplyBranding(const Branding& branding, pe::Launcher* launcher, std::string* why);
+
+// The branding a launcher shows, read from its resources.
+struct BrandingView {
+    std::u16string title, failureTitle, usageTitle, prompt, working, failure;
+    std::vector<pe::IconImage> icon;
+    bool hasVersion = false;
+    pe::VersionInfo version;
+    std::vector<std::string> waitClasses;  // as stored; empty when the built-in ones apply
+};
+
+// Reads the branding and checks what the launcher relies on: both templates parse and hold
+// their controls, the wait classes are well-formed. Says why not.
+bool ReadBranding(const pe::Launcher& launcher, BrandingView* view, std::string* why);
+
+// Why `name` cannot be a wait class, or "" when it can.
+std::string WhyWaitClassIsBad(const std::string& name);
+
+// Why `count` wait classes are too many, or "" when they are not.
+std::string WhyWaitClassCountIsBad(size_t count);
+
+// Why `field` is not a version field, or "" when it is one.
+std::string WhyVersionFieldIsBad(const std::string& field);
+
+}  // namespace pack

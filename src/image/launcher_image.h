@@ -1,0 +1,72 @@
+// A launcher rebuilt around a new payload: the stub's checks, the plan, and the streamed write.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pe/pe_image.h"
+#include "pe/pe_resources.h"
+
+namespace pe {
+
+// The payload's resource: "FILE" 1 holds the records stored, "FILE" 2 the compressed container.
+enum : uint16_t { PAYLOAD_STORED_ID = 1, PAYLOAD_COMPRESSED_ID = 2 };
+
+// A launcher read from its bytes: the headers, the resources and its payload resource.
+struct Launcher {
+    Launcher() = default;
+    Launcher(const Launcher&) = delete;  // `payload` points into `resources`
+    Launcher& operator=(const Launcher&) = delete;
+
+    Image image;
+    ResourceTree resources;
+    const ResourceLeaf* payload = nullptr;  // "FILE" 1 or 2, inside `resources`
+    uint16_t payloadId = PAYLOAD_STORED_ID;
+};
+
+// Checks that the bytes are a launcher (PE32, resources, one "FILE" 1 or 2); says why not.
+bool ReadLauncher(const unsigned char* bytes, size_t size, Launcher* launcher, std::string* why);
+
+// Where the bytes of the output go. Patch rewrites bytes already written.
+class ByteSink {
+  public:
+    virtual ~ByteSink() = default;
+    virtual bool Write(const unsigned char* bytes, size_t size) = 0;
+    virtual bool Patch(uint64_t offset, const unsigned char* bytes, size_t size) = 0;
+};
+
+// The payload, written exactly Size() bytes long into a sink.
+class PayloadSource {
+  public:
+    virtual ~PayloadSource() = default;
+    virtual uint64_t Size() const = 0;
+    virtual bool WriteTo(ByteSink& sink, std::string* why) = 0;
+};
+
+// Everything of the output but the payload: the stub's bytes before the resources with
+// patched headers and zeros up to a page boundary, the new resource section around the
+// payload, and what followed it.
+struct WrapPlan {
+    std::vector<unsigned char> head;
+    std::vector<unsigned char> resources;  // up to the payload's first byte
+    uint64_t payloadSize = 0;
+    uint32_t resourcePadding = 0;  // zeros after the payload, to the section's file size
+    std::vector<unsigned char> tail;
+    uint32_t checksumOffset = 0;
+    bool signatureDropped = false;
+    bool packageTooLarge = false;  // why PlanWrap refused, when it did for the memory limit
+};
+
+// The stub's payload leaf again, after its tree was edited.
+void FindPayloadAgain(Launcher* launcher);
+
+// Plans the output for a payload of `payloadSize` bytes as resource "FILE" `payloadId`, in place
+// of the stub's own; refuses stubs it cannot rebuild.
+bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::string* why,
+              uint16_t payloadId = PAYLOAD_STORED_ID);
+
+// Writes the planned output with the payload streamed in, then patches its checksum.
+bool WriteWrapped(const WrapPlan& plan, PayloadSource& payload, ByteSink& sink, std::string* why);
+
+}  // namespace pe

@@ -1,0 +1,33 @@
+// Whether a stub's image survives a rebuild of its resources: what lies in them or after them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "image/launcher_image.h"
+
+namespace pe {
+
+const Section& ResourceSection(const Launcher& stub);
+
+// Where the bytes after the resource section begin: its data padded to the file alignment
+// (a linker may leave the last piece short), but never past the file or into a signature.
+uint64_t ResourceFileEnd(const Launcher& stub);
+
+// How the resources are rebuilt: whether what follows them moves, and where in the file the
+// new resource section begins.
+struct Rebuild {
+    bool moving;
+    uint64_t resourceOffset;
+};
+
+// Refuses a stub whose directories, base relocations, sections' file data or symbol table lie
+// in the resources, in bytes before them that are dropped, or after them when what follows
+// them moves.
+bool CheckRebuild(const Launcher& stub, const Rebuild& rebuild, std::string* why);
+
+// The signature's file range [from, to), which is left out: it cannot stay valid. It must lie
+// at the end, after every section's data and the symbol table; empty when there is none.
+bool CheckSignature(const Launcher& stub, uint64_t* from, uint64_t* to, std::string* why);
+
+}  // namespace pe

@@ -1,0 +1,209 @@
+// What wrap writes and verify accepts loads and finds its resources: every resource table in the
+// order the system searches, nothing the loader follows in what a rebuild moves, and the image
+// within the memory a 32-bit process has for it. Each case is a small crafted file.
+#include <gtest/gtest.h>
+
+#include "image/launcher_image.h"
+#include "image/loadable.h"
+#include "memory_wrap.h"
+#include "pack/package_files.h"
+#include "pack/payload_builder.h"
+#include "pack_files.h"
+
+using namespace pack_test;
+
+namespace {
+
+const std::string kStubs = PE_STUB_DIR;
+const uint16_t kDialogType = 5;
+const char kLimit[] =
+    "a launcher must take at most 1536 MiB in memory, or 32-bit Windows cannot load it";
+
+// A launcher read from `bytes`, which it points into.
+void Read(const Bytes& bytes, pe::Launcher* l) {
+    std::string why;
+    EXPECT_TRUE(pe::ReadLauncher(bytes.data(), bytes.size(), l, &why)) << why;
+}
+
+bool InFileOrder(const Bytes& bytes) {
+    pe::Launcher l;
+    Read(bytes, &l);
+    return l.resources.inFileOrder;
+}
+
+// The file offset of the first entry of the table that numbered type `type` points to.
+size_t TypeEntries(const Bytes& b, uint16_t type) {
+    pe::Launcher l;
+    Read(b, &l);
+    size_t root = l.image.sections[l.resources.section].rawOffset;
+    size_t count = pe::Read16(&b[root + 12]) + pe::Read16(&b[root + 14]);
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* e = &b[root + 16 + 8 * i];
+        if (pe::Read32(e) == type) return root + (pe::Read32(e + 4) & ~pe::RESOURCE_HIGH_BIT) + 16;
+    }
+    ADD_FAILURE() << "no type " << type;
+    return 0;
+}
+
+// The ids of the dialogs in the order of the file's table (the stubs hold 102 and 132).
+std::vector<uint32_t> DialogIds(const Bytes& b) {
+    size_t at = TypeEntries(b, kDialogType);
+    return {pe::Read32(&b[at]), pe::Read32(&b[at + 8])};
+}
+
+class LauncherLoads : public FilesTest {
+  protected:
+    void SetUp() override {
+        FilesTest::SetUp();
+        File("pkg/setup.exe", Text("MZ"));
+    }
+    PackRun Wrap(const std::string& stub) {
+        return Pack({"wrap", "-q", "-o", PathOf("out.exe"), "--stub", stub, PathOf("pkg")});
+    }
+};
+
+}  // namespace
+
+// The system compares names by their UTF-16 units, a prefix first, and puts them before numbers.
+TEST(ResourceOrder, NamesByTheirUnitsThenNumbersRising) {
+    auto name = [](const char16_t* text) {
+        pe::ResourceKey k;
+        k.isText = true;
+        k.text = text;
+        return k;
+    };
+    auto number = [](uint16_t id) {
+        pe::ResourceKey k;
+        k.id = id;
+        return k;
+    };
+    const pe::ResourceKey keys[] = {name(u"B"), name(u"FILE"), name(u"FILEX"), name(u"\xC9"),
+                                    number(1),  number(102),   number(132),    number(65535)};
+    for (size_t i = 0; i + 1 < std::size(keys); ++i) {
+        EXPECT_TRUE(pe::KeyLess(keys[i], keys[i + 1])) << i;
+        EXPECT_FALSE(pe::KeyLess(keys[i + 1], keys[i])) << i;
+        EXPECT_FALSE(pe::KeyLess(keys[i], keys[i])) << i;
+    }
+}
+
+// Dialogs 132 before 102 in a launcher: the system's binary search would not find 102. verify
+// refuses it; wrap, given it as the stub, writes the tables sorted, and its output passes verify.
+// One id twice is malformed for every command.
+TEST_F(LauncherLoads, ResourceTablesOutOfOrderAreSortedByWrapAndRefusedByVerify) {
+    std::string why;
+    Bytes stub = WrapInMemory(ReadAll(kStubs + "/stub_stripped.exe"),
+                              pack::BuildPayload({{"setup.exe", Text("MZ")}}), &why);
+    ASSERT_FALSE(stub.empty()) << why;
+    ASSERT_EQ((std::vector<uint32_t>{102, 132}), DialogIds(stub));
+    size_t at = TypeEntries(stub, kDialogType);
+    Bytes swapped = stub;
+    std::swap_ranges(swapped.begin() + at, swapped.begin() + at + 8, swapped.begin() + at + 8);
+    ASSERT_EQ((std::vector<uint32_t>{132, 102}), DialogIds(swapped));
+    EXPECT_FALSE(InFileOrder(swapped));
+    std::string unsorted = File("unsorted.exe", swapped);
+
+    PackRun verify = Pack({"verify", unsorted});
+    EXPECT_EQ(1, verify.status);
+    EXPECT_NE(std::string::npos,
+              verify.err.find("refused: a resource table is out of the order the system searches"))
+        << verify.err;
+    PackRun wrap = Wrap(unsorted);
+    ASSERT_EQ(0, wrap.status) << wrap.err;
+    Bytes out = ReadAll(PathOf("out.exe"));
+    EXPECT_EQ((std::vector<uint32_t>{102, 132}), DialogIds(out));
+    EXPECT_TRUE(InFileOrder(out));
+    PackRun again = Pack({"verify", PathOf("out.exe")});
+    EXPECT_EQ(0, again.status) << again.err;
+
+    Bytes twice = stub;
+    pe::Write32(&twice[at + 8], 102);
+    std::string duplicated = File("twice.exe", twice);
+    fs::remove(PathOf("out.exe"));
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"verify", duplicated},
+          {"list", duplicated},
+          {"wrap", "-o", PathOf("out.exe"), "--stub", duplicated, PathOf("pkg")}}) {
+        PackRun run = Pack(args);
+        EXPECT_EQ(1, run.status) << args[0];
+        EXPECT_NE(std::string::npos,
+                  run.err.find("malformed resources: a table holds one name twice"))
+            << args[0] << ": " << run.err;
+    }
+    EXPECT_FALSE(fs::exists(PathOf("out.exe")));
+}
+
+// The largest payload wrap plans takes the launcher to the limit exactly; one byte more is
+// refused with the limit named. The package is real sparse files: the one at the limit is
+// planned in memory (writing 1.5 GiB would only cost time), the one over is refused by wrap.
+TEST_F(LauncherLoads, WrapStopsAtTheMemoryLimit) {
+    Bytes stubBytes = ReadAll(kStubs + "/stub_stripped.exe");
+    pe::Launcher stub;
+    Read(stubBytes, &stub);
+    auto plans = [&](uint64_t size, pe::WrapPlan* plan, std::string* why) {
+        return pe::PlanWrap(stub, size, plan, why);
+    };
+    uint64_t lo = 0, hi = pe::MAX_LAUNCHER_MEMORY;  // planned, refused
+    while (hi - lo > 1) {
+        uint64_t mid = (lo + hi) / 2;
+        pe::WrapPlan plan;
+        std::string why;
+        (plans(mid, &plan, &why) ? lo : hi) = mid;
+    }
+    pe::WrapPlan plan;
+    std::string why;
+    ASSERT_TRUE(plans(lo, &plan, &why)) << why;
+    EXPECT_EQ(pe::MAX_LAUNCHER_MEMORY, pe::Read32(plan.head.data() + stub.image.optionalOffset +
+                                                  pe::OPTIONAL_SIZE_OF_IMAGE));
+    EXPECT_FALSE(plans(lo + 1, &plan, &why));
+    EXPECT_TRUE(plan.packageTooLarge);
+    EXPECT_EQ("the package is too large (the launcher would take 1537 MiB in memory): " +
+                  std::string(kLimit),
+              why);
+
+    uint64_t records =
+        pack::BuildPayload({{"data.cab", Text("x")}, {"setup.exe", Text("MZ")}}).size() - 1;
+    std::string data = File("pkg/data.cab", Text("x"));
+    fs::resize_file(data, lo - records);  // sparse: costs no disk
+    std::vector<std::string> paths;
+    std::vector<pack::PackageFile> files;
+    ASSERT_TRUE(pack::PackagePaths({PathOf("pkg")}, &paths, &why) &&
+                pack::CheckPackage(paths, &files, &why))
+        << why;
+    pack::PackagePayload payload(files);
+    ASSERT_EQ(lo, payload.Size());
+    EXPECT_TRUE(plans(payload.Size(), &plan, &why)) << why;
+
+    fs::resize_file(data, lo - records + 1);
+    PackRun run = Wrap(kStubs + "/stub_stripped.exe");
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("launcher-pack: " + PathOf("pkg") +
+                  ": the package is too large (the launcher would take 1537 MiB in memory): " +
+                  kLimit + "\n",
+              run.err);
+    EXPECT_FALSE(fs::exists(PathOf("out.exe")));
+}
+
+// A launcher whose image reaches the limit is accepted by verify; one page more is refused. Its
+// resource section is given memory without file data, so the files stay small.
+TEST_F(LauncherLoads, VerifyRefusesALauncherPastTheMemoryLimit) {
+    std::string why;
+    Bytes small = WrapInMemory(ReadAll(kStubs + "/stub_resources_last.exe"),
+                               pack::BuildPayload({{"setup.exe", Text("MZ")}}), &why);
+    ASSERT_FALSE(small.empty()) << why;
+    pe::Launcher l;
+    Read(small, &l);
+    const pe::Section& rs = l.image.sections[l.resources.section];
+    ASSERT_EQ(l.image.sections.size(), size_t(l.resources.section) + 1);
+    for (uint32_t over : {0u, 1u}) {
+        uint32_t memory = uint32_t(pe::MAX_LAUNCHER_MEMORY) + over * l.image.sectionAlignment;
+        Bytes big = small;
+        pe::Write32(&big[rs.headerOffset + pe::SECTION_VIRTUAL_SIZE], memory - rs.virtualAddress);
+        pe::Write32(&big[l.image.optionalOffset + pe::OPTIONAL_SIZE_OF_IMAGE], memory);
+        PackRun run = Pack({"verify", File("big.exe", big)});
+        EXPECT_EQ(int(over), run.status) << over << ": " << run.err;
+        if (over)
+            EXPECT_NE(std::string::npos,
+                      run.err.find("refused: it takes 1537 MiB in memory: " + std::string(kLimit)))
+                << run.err;
+    }
+}

@@ -24,10 +24,16 @@ using Names = std::vector<std::string>;
 const DWORD FAILED = 1;
 const char WIZARD_CLASS[] = "Tamberlochvin_Win";
 
-// The containers the build compressed: the x86 filter with a dictionary far smaller than the
-// package (so it wraps many times), and no filter with one as large as the package.
-const char* const kContainers[] = {COMPRESSED_DIR "/package_x86.lpkz",
-                                   COMPRESSED_DIR "/package_plain.lpkz"};
+// The compressed launchers of one package that the build made: wrapped by launcher-pack wrap
+// --compress, and two containers written with liblzma's options set, the x86 filter with a
+// dictionary far smaller than the package (so that it wraps many times) and no filter.
+struct Made {
+    const char* path;
+    bool wrapped;  // a launcher; else a container for the stub
+};
+const Made kMade[] = {{COMPRESSED_DIR "/package_wrapped.exe", true},
+                      {COMPRESSED_DIR "/package_x86.lpkz", false},
+                      {COMPRESSED_DIR "/package_plain.lpkz", false}};
 
 // Size and CRC-32 as the test installer reports them, of bytes that `next` hands out in pieces.
 std::string SizeAndCrc(const std::function<size_t(const unsigned char**)>& next) {
@@ -74,9 +80,18 @@ std::vector<std::pair<std::string, Bytes>> PackageFiles() {
             {"zeros.bin", Bytes(300000, 0)}};
 }
 
-Bytes Container(const char* unixPath) {
-    Bytes bytes = test_support::ReadFileBytes(driver::WindowsPath(unixPath));
-    EXPECT_GT(bytes.size(), size_t(lzma::HEADER_BYTES)) << unixPath;
+// The header and stream: a wrapped launcher's resource FILE 2, or the container's file.
+Bytes Container(const Made& made) {
+    std::string path = driver::WindowsPath(made.path);
+    Bytes bytes;
+    if (made.wrapped) {
+        driver::ResourceModule launcher(path);
+        bytes = driver::ResourceBytes(launcher.module,
+                                      {"FILE", "#2", MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)});
+    } else {
+        bytes = test_support::ReadFileBytes(path);
+    }
+    EXPECT_GT(bytes.size(), size_t(lzma::HEADER_BYTES)) << made.path;
     return bytes;
 }
 
@@ -92,6 +107,14 @@ class CompressedLauncher : public ::testing::Test {
     }
 
     std::string Report() const { return m_work.PathOf("report.txt"); }
+
+    // The launcher as made: a copy of a wrapped one, or the stub with the container.
+    std::string Launcher(const Made& made) {
+        if (!made.wrapped) return Launcher(Container(made));
+        std::string exe = m_work.PathOf("launcher.exe");
+        EXPECT_TRUE(CopyFileA(driver::WindowsPath(made.path).c_str(), exe.c_str(), FALSE));
+        return exe;
+    }
 
     std::string Launcher(const Bytes& container) {
         std::string exe = m_work.PathOf("launcher.exe");
@@ -115,11 +138,11 @@ class CompressedLauncher : public ::testing::Test {
 }  // namespace
 
 TEST_F(CompressedLauncher, APackageInstallsByteForByteAskedAndUnattended) {
-    for (const char* path : kContainers) {
+    for (const Made& made : kMade) {
         for (bool unattended : {false, true}) {
-            SCOPED_TRACE(std::string(path) + (unattended ? " /S" : " asked"));
+            SCOPED_TRACE(std::string(made.path) + (unattended ? " /S" : " asked"));
             DeleteFileA(Report().c_str());
-            driver::LauncherProcess run(Launcher(Container(path)), unattended ? "/S" : "");
+            driver::LauncherProcess run(Launcher(made), unattended ? "/S" : "");
             if (!unattended) {
                 HWND dialog = run.WaitForLauncherDialog();
                 ASSERT_NE(nullptr, dialog);
@@ -154,10 +177,10 @@ TEST_F(CompressedLauncher, ADamagedStreamFailsWithNothingStartedAndNothingLeft) 
         {"the last byte missing", [](Bytes* b) { b->pop_back(); }},
         {"another CRC in the header", [](Bytes* b) { (*b)[24] ^= 0x01; }},
     };
-    for (const char* path : kContainers) {
+    for (const Made& made : kMade) {
         for (const Damage& damage : cases) {
-            SCOPED_TRACE(std::string(path) + ": " + damage.name);
-            Bytes container = Container(path);
+            SCOPED_TRACE(std::string(made.path) + ": " + damage.name);
+            Bytes container = Container(made);
             damage.apply(&container);
             DeleteFileA(Report().c_str());
             driver::LauncherProcess run(Launcher(container), "/S");
@@ -169,7 +192,7 @@ TEST_F(CompressedLauncher, ADamagedStreamFailsWithNothingStartedAndNothingLeft) 
 }
 
 TEST_F(CompressedLauncher, ADamagedStreamAskedShowsSetupFailed) {
-    Bytes container = Container(kContainers[0]);
+    Bytes container = Container(kMade[0]);
     container[container.size() / 2] ^= 0x10;
     driver::LauncherProcess run(Launcher(container));
     HWND dialog = run.WaitForLauncherDialog();
@@ -187,7 +210,7 @@ TEST_F(CompressedLauncher, ADamagedStreamAskedShowsSetupFailed) {
 
 // make test-large: about 2.2 GB decoded from a few hundred KB, each entry below 4 GiB.
 TEST_F(CompressedLauncher, LargeAPayloadPastTwoGiBInstalls) {
-    Bytes container = Container(COMPRESSED_DIR "/large.lpkz");
+    Bytes container = Container({COMPRESSED_DIR "/large.lpkz", false});
     driver::LauncherProcess run(Launcher(container), "/S");
     ExpectEnded(run, 0, 0);
     Bytes pattern = test_support::PatternBytes(251 * 4096);

@@ -1,18 +1,23 @@
-// Compressed launchers end to end: the stub decodes a real package itself and it installs byte
-// for byte, asked and under /S; a stream altered or cut short fails with nothing started and
-// nothing left; a payload past 2 GiB installs (the large test).
+// Compressed launchers: the compressed road of extraction in this process, with the system
+// failing on cue through the seam; then end to end, a real package decoded by the stub itself
+// and installed byte for byte, asked and under /S; a stream altered or cut short failing with
+// nothing started and nothing left; a payload past 2 GiB installed (the large test).
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <climits>
 #include <cstdio>
 #include <functional>
+#include <map>
 
 #include "launcher_driver.h"
 #include "lzma/crc32.h"
 #include "lzma/lzma_header.h"
+#include "run_state.h"
 #include "test_installer.h"
 #include "test_support.h"
+#include "ui/launcher_dlg.h"
 
 namespace {
 
@@ -81,6 +86,11 @@ std::vector<std::pair<std::string, Bytes>> PackageFiles() {
 }
 
 // The header and stream: a wrapped launcher's resource FILE 2, or the container's file.
+std::map<std::string, Bytes> PackageFileMap() {
+    std::vector<std::pair<std::string, Bytes>> files = PackageFiles();
+    return std::map<std::string, Bytes>(files.begin(), files.end());
+}
+
 Bytes Container(const Made& made) {
     std::string path = driver::WindowsPath(made.path);
     Bytes bytes;
@@ -93,6 +103,56 @@ Bytes Container(const Made& made) {
     }
     EXPECT_GT(bytes.size(), size_t(lzma::HEADER_BYTES)) << made.path;
     return bytes;
+}
+
+// The block of the compressed road, real, with each allocation and release counted; or
+// refused, as on a machine without the memory.
+class BlockOs : public platform::Os {
+  public:
+    explicit BlockOs(bool refuse = false) : m_refuse(refuse) {}
+    LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD type, DWORD protect) override {
+        sizes.push_back(size);
+        return m_refuse ? nullptr : Os::VirtualAlloc(address, size, type, protect);
+    }
+    BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD type) override {
+        ++frees;
+        return Os::VirtualFree(address, size, type);
+    }
+    std::vector<SIZE_T> sizes;
+    int frees = 0;
+
+  private:
+    bool m_refuse;
+};
+
+// WriteFile fails from call `failAt` on (counting from 0).
+class FailingWriteOs : public platform::Os {
+  public:
+    explicit FailingWriteOs(int failAt) : m_failAt(failAt) {}
+    BOOL WriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                   LPOVERLAPPED overlapped) override {
+        if (m_calls++ >= m_failAt) return FALSE;
+        return Os::WriteFile(file, data, size, written, overlapped);
+    }
+
+  private:
+    int m_calls = 0;
+    int m_failAt;
+};
+
+// After a failure: every recorded entry but the last is in the run folder whole, and the last,
+// the one being written, is gone.
+void ExpectOnlyWholeEntriesBeforeTheLast(const CLauncherDlg& dlg) {
+    std::map<std::string, Bytes> expected = PackageFileMap();
+    ASSERT_GT(dlg.m_nExtracted, 0);
+    Names left = ListDirectory(test_support::RunFolderOf(dlg));
+    EXPECT_EQ(size_t(dlg.m_nExtracted - 1), left.size());
+    for (const std::string& name : left)
+        EXPECT_EQ(expected[name],
+                  test_support::ReadFileBytes(test_support::RunFolderOf(dlg) + name))
+            << name;
+    EXPECT_FALSE(
+        test_support::FileExists(test_support::Narrow(dlg.m_extracted[dlg.m_nExtracted - 1])));
 }
 
 // A private TMP, and the report and product folder that the package's setup.cfg names
@@ -136,6 +196,101 @@ class CompressedLauncher : public ::testing::Test {
 };
 
 }  // namespace
+
+TEST(ExtractCompressed, OneBlockOfTheDictionaryAndLittleMoreFreedBeforeTheInstaller) {
+    std::map<std::string, Bytes> expected = PackageFileMap();
+    for (const Made& made : kMade) {
+        SCOPED_TRACE(made.path);
+        test_support::ScopedTempDir dir;
+        Bytes container = Container(made);
+        lzma::Header header;
+        ASSERT_EQ(lzma::HEADER_OK, lzma::ReadHeader(container.data(), container.size(), &header));
+        test_support::PayloadModule module(container, 2);
+        ASSERT_TRUE(module.ok());
+        BlockOs blocks;
+        test_support::ScopedOs seam(&blocks);
+        CLauncherDlg dlg;
+        ASSERT_TRUE(dlg.GetTempDirectory());
+        EXPECT_EQ(1, dlg.ExtractPayload());
+        // The dictionary and the decoder's own state: below the dictionary and 2 MiB.
+        ASSERT_EQ(1u, blocks.sizes.size());
+        EXPECT_GE(blocks.sizes[0], lzma::DictionaryToAllocate(header));
+        EXPECT_LE(blocks.sizes[0], lzma::DictionaryToAllocate(header) + (2u << 20));
+        EXPECT_EQ(1, blocks.frees);
+        EXPECT_EQ(5, dlg.m_nExtracted);
+        for (const auto& file : expected)
+            EXPECT_EQ(file.second,
+                      test_support::ReadFileBytes(test_support::RunFolderOf(dlg) + file.first))
+                << file.first;
+        dlg.RemoveRunFiles();
+        EXPECT_EQ(Names(), ListDirectory(dir.path()));
+    }
+}
+
+TEST(ExtractCompressed, NoMemoryFailsWithNothingWritten) {
+    test_support::ScopedTempDir dir;
+    test_support::PayloadModule module(Container(kMade[0]), 2);
+    BlockOs refusing(true);
+    test_support::ScopedOs seam(&refusing);
+    CLauncherDlg dlg;
+    ASSERT_TRUE(dlg.GetTempDirectory());
+    EXPECT_EQ(0, dlg.ExtractPayload());
+    EXPECT_EQ(0, dlg.m_nExtracted);
+    EXPECT_EQ(payload::STEP_PAYLOAD, dlg.m_failure.step);
+    EXPECT_EQ(Names(), ListDirectory(test_support::RunFolderOf(dlg)));
+    dlg.RemoveRunFiles();
+    EXPECT_EQ(Names(), ListDirectory(dir.path()));
+}
+
+// A stream cut short, or a write that fails, in the middle: the entry being written is deleted
+// at once, the whole ones stay for the clean-up.
+TEST(ExtractCompressed, AStreamCutShortOrAFailedWriteDeletesTheEntryBeingWritten) {
+    const struct {
+        const char* name;
+        double kept;  // of the stream
+        int failAt;   // the first WriteFile that fails, or -1
+    } cases[] = {
+        {"a third of the stream", 1 / 3.0, -1},
+        {"two thirds of the stream", 2 / 3.0, -1},
+        {"all but the last 20 bytes", -20, -1},
+        {"the fourth write fails", 1, 3},
+    };
+    for (const Made& made : kMade) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(made.path) + ": " + c.name);
+            test_support::ScopedTempDir dir;
+            Bytes container = Container(made);
+            size_t stream = container.size() - lzma::HEADER_BYTES;
+            container.resize(c.kept < 0 ? container.size() + int(c.kept)
+                                        : lzma::HEADER_BYTES + size_t(stream * c.kept));
+            test_support::PayloadModule module(container, 2);
+            FailingWriteOs writes(c.failAt < 0 ? INT_MAX : c.failAt);
+            test_support::ScopedOs seam(&writes);
+            CLauncherDlg dlg;
+            ASSERT_TRUE(dlg.GetTempDirectory());
+            EXPECT_EQ(0, dlg.ExtractPayload());
+            ExpectOnlyWholeEntriesBeforeTheLast(dlg);
+            dlg.RemoveRunFiles();
+            EXPECT_EQ(Names(), ListDirectory(dir.path()));
+        }
+    }
+}
+
+// A CRC that does not match is known only at the end: every entry was written, and the run
+// fails so that the clean-up deletes them all.
+TEST(ExtractCompressed, AWrongCrcFailsTheRunAfterTheLastEntry) {
+    test_support::ScopedTempDir dir;
+    Bytes container = Container(kMade[1]);
+    container[24] ^= 0x01;
+    test_support::PayloadModule module(container, 2);
+    CLauncherDlg dlg;
+    ASSERT_TRUE(dlg.GetTempDirectory());
+    EXPECT_EQ(0, dlg.ExtractPayload());
+    EXPECT_EQ(5, dlg.m_nExtracted);
+    EXPECT_EQ(payload::STEP_PAYLOAD, dlg.m_failure.step);
+    dlg.RemoveRunFiles();
+    EXPECT_EQ(Names(), ListDirectory(dir.path()));
+}
 
 TEST_F(CompressedLauncher, APackageInstallsByteForByteAskedAndUnattended) {
     for (const Made& made : kMade) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "image/loadable.h"
 #include "pack/printable.h"
 
 namespace pack {
@@ -18,6 +19,12 @@ std::vector<OptionDef> OptionsOf(const Command& command) {
     return defs;
 }
 
+// The limits every command applies, one line each.
+void PrintLimits(std::ostream& out) {
+    out << "\nLimits:\n  a launcher takes at most " << pe::MAX_LAUNCHER_MIB
+        << " MiB in memory; 32-bit Windows cannot load a larger one\n";
+}
+
 void PrintHelp(std::ostream& out) {
     out << "Usage: launcher-pack COMMAND [OPTION]... ARGS...\n"
            "Builds and checks the payload that the setup launcher carries.\n\nCommands:\n";
@@ -29,6 +36,7 @@ void PrintHelp(std::ostream& out) {
            "'launcher-pack --version' prints the version.\n"
            "Exit status: 0 on success (with warnings or without), 1 when refused, 2 for bad "
            "usage.\n";
+    PrintLimits(out);
 }
 
 // "-o, --output=OUT" as the help shows an option.
@@ -52,6 +60,7 @@ void PrintCommandHelp(const Command& command, std::ostream& out) {
             << '\n';
     }
     if (command.printDetails) command.printDetails(out);
+    PrintLimits(out);
 }
 
 const Command* FindCommand(const std::string& name) {
@@ -110,10 +119,25 @@ int RunCommand(const Command& command, const std::vector<std::string>& args, std
 
 }  // namespace
 
+int ExitStatus(pe::Refusal kind) {
+    switch (kind) {
+        case pe::Refusal::NONE:
+            return EXIT_OK;
+        case pe::Refusal::MISUSE:
+            return EXIT_BAD_USAGE;
+        default:
+            return EXIT_BAD_INPUT;
+    }
+}
+
 int Fail(std::ostream& err, const std::string& subject, const std::string& message) {
+    return Fail(err, subject, pe::Refuse(pe::Refusal::BAD_INPUT, message));
+}
+
+int Fail(std::ostream& err, const std::string& subject, const pe::Result& refused) {
     err << "launcher-pack: " << Printable(subject.empty() ? "" : subject + ": ")
-        << Printable(message) << '\n';
-    return EXIT_BAD_INPUT;
+        << Printable(refused.text) << '\n';
+    return ExitStatus(refused.kind);
 }
 
 // A warning is printed even with --quiet: it tells of a launcher that will not do its work.
@@ -130,7 +154,7 @@ bool ShowsProgress(const Options& options) {
 int BadUsage(std::ostream& err, const std::string& command, const std::string& why) {
     err << "launcher-pack: " << Printable(command) << ": " << Printable(why)
         << "\nTry 'launcher-pack help " << command << "' for more information.\n";
-    return EXIT_BAD_USAGE;
+    return ExitStatus(pe::Refusal::MISUSE);
 }
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,

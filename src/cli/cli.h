@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "image/result.h"
 
 namespace pack {
 
@@ -34,10 +35,17 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 // The subcommands (pack/commands.cpp lists them).
 const std::vector<Command>& Commands();
 
-// Tells `err` "launcher-pack: SUBJECT: MESSAGE" (no subject when it is empty); returns 1.
+// The exit status of work that ended so: 0 when done, 2 for misuse, 1 for every refusal.
+int ExitStatus(pe::Refusal kind);
+
+// Tells `err` "launcher-pack: SUBJECT: MESSAGE" (no subject when it is empty), escaped for the
+// terminal; returns 1.
 int Fail(std::ostream& err, const std::string& subject, const std::string& message);
 
-// Tells `err` "launcher-pack: SUBJECT: warning: MESSAGE", unless --quiet was given.
+// Tells `err` the refusal's reason as Fail does; returns its exit status.
+int Fail(std::ostream& err, const std::string& subject, const pe::Result& refused);
+
+// Tells `err` "launcher-pack: warning: SUBJECT: MESSAGE", with --quiet too; both escaped.
 void Warn(const Options& options, std::ostream& err, const std::string& subject,
           const std::string& message);
 

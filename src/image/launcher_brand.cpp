@@ -56,13 +56,14 @@ std::string WhyWaitClassCountIsBad(size_t count) {
            " can be waited for";
 }
 
-bool ApplyBranding(const Branding& branding, pe::Launcher* launcher, std::string* why) {
-    if (!ApplyTexts(branding, launcher, why) || !ApplyIcon(branding, launcher, why) ||
-        !ApplyVersion(branding, launcher, why))
-        return false;
+pe::Result ApplyBranding(const Branding& branding, pe::Launcher* launcher) {
+    std::string why;
+    if (!ApplyTexts(branding, launcher, &why) || !ApplyIcon(branding, launcher, &why) ||
+        !ApplyVersion(branding, launcher, &why))
+        return pe::Refuse(pe::Refusal::REFUSED, why);
     // The tree's vectors may have moved: find the payload's leaf again.
     pe::FindPayloadAgain(launcher);
-    return true;
+    return pe::Done();
 }
 
 }  // namespace pack

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/launcher_image.h"
+#include "image/result.h"
 #include "pe/pe_icon.h"
 #include "pe/pe_version.h"
 
@@ -33,7 +34,7 @@ struct Branding {
 };
 
 // Rewrites the stub's resources for `branding`; says why a setting cannot be made.
-bool ApplyBranding(const Branding& branding, pe::Launcher* launcher, std::string* why);
+pe::Result ApplyBranding(const Branding& branding, pe::Launcher* launcher);
 
 // The branding a launcher shows, read from its resources.
 struct BrandingView {

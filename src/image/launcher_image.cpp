@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "image/loadable.h"
+#include "pe/pe_bytes.h"
 #include "image/rebuild_checks.h"
 #include "pe/pe_checksum.h"
 #include "pe/pe_layout.h"
@@ -21,9 +22,10 @@ bool Fail(std::string* why, const std::string& reason) {
 }
 
 // The refusal of a package that would take the launcher to `memory` bytes, or more.
-bool TooLarge(std::string* why, uint64_t memory) {
-    return Fail(why, "the package is too large (the launcher would take " +
-                         std::to_string(MiBOf(memory)) + " MiB in memory): " + MemoryLimitText());
+Result TooLarge(uint64_t memory) {
+    return Refuse(Refusal::TOO_LARGE, "the package is too large (the launcher would take " +
+                                          std::to_string(MiBOf(memory)) +
+                                          " MiB in memory): " + MemoryLimitText());
 }
 
 // Where the rebuilt resources begin in the file: the first page boundary after the headers and
@@ -67,7 +69,9 @@ void PatchSections(const Launcher& stub, const Moves& m, std::vector<unsigned ch
     unsigned char* o = h + image.optionalOffset;
     Write32(o + OPTIONAL_SIZE_OF_IMAGE, uint32_t(AlignUp(lastEnd, image.sectionAlignment)));
     int64_t grown = int64_t(m.newRawSize) - image.sections[k].rawSize;
-    Write32(o + OPTIONAL_INITIALIZED_DATA, uint32_t(Read32(o + OPTIONAL_INITIALIZED_DATA) + grown));
+    uint32_t initialized = ByteReader(head->data(), head->size())
+                               .U32At(image.optionalOffset + OPTIONAL_INITIALIZED_DATA);
+    Write32(o + OPTIONAL_INITIALIZED_DATA, uint32_t(initialized + grown));
     Write32(o + OPTIONAL_CHECKSUM, 0);
 }
 
@@ -86,7 +90,7 @@ void PatchDirectories(const Launcher& stub, const Moves& m, std::vector<unsigned
                 uint32_t(image.symbolTableOffset + m.file));
 }
 
-bool CheckSizes(const Launcher& stub, const Moves& m, uint64_t signatureBytes, std::string* why) {
+Result CheckSizes(const Launcher& stub, const Moves& m, uint64_t signatureBytes) {
     const Image& image = stub.image;
     const Section& last = image.sections.back();
     uint64_t imageEnd = uint64_t(last.virtualAddress) + last.virtualSize + m.memory;
@@ -94,10 +98,11 @@ bool CheckSizes(const Launcher& stub, const Moves& m, uint64_t signatureBytes, s
         imageEnd = uint64_t(last.virtualAddress) + m.newVirtualSize;
     uint64_t fileSize = image.size - signatureBytes + m.file;
     uint64_t memory = AlignUp(imageEnd, image.sectionAlignment);
-    if (memory > MAX_LAUNCHER_MEMORY) return TooLarge(why, memory);
+    if (memory > MAX_LAUNCHER_MEMORY) return TooLarge(memory);
     if (fileSize > MAX_IMAGE_BYTES)
-        return Fail(why, "the package is too large: the launcher's file would take 2 GiB or more");
-    return true;
+        return Refuse(Refusal::TOO_LARGE,
+                      "the package is too large: the launcher's file would take 2 GiB or more");
+    return Done();
 }
 
 // Counts and checksums the bytes on their way to the sink.
@@ -150,22 +155,22 @@ void FindPayloadAgain(Launcher* launcher) {
         &FindResource(launcher->resources, "FILE", launcher->payloadId)->languages[0];
 }
 
-bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::string* why,
-              uint16_t payloadId) {
+Result PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, uint16_t payloadId) {
     const Image& image = stub.image;
     const Section& rs = ResourceSection(stub);
-    plan->packageTooLarge = rs.virtualAddress + payloadSize > MAX_LAUNCHER_MEMORY;
-    if (plan->packageTooLarge) return TooLarge(why, rs.virtualAddress + payloadSize);
+    if (rs.virtualAddress + payloadSize > MAX_LAUNCHER_MEMORY)
+        return TooLarge(rs.virtualAddress + payloadSize);
     // One of FILE 1 and 2 stands in the type's table, so renaming it keeps the table in order.
     ResourceTree tree = stub.resources;
     ResourceName* payload = FindResource(tree, "FILE", stub.payloadId);
     payload->key.id = payloadId;
     ResourceLayout layout;
-    if (!LayOutResources(image, tree, *payload, payloadSize, rs.virtualAddress, &layout, why))
-        return false;
+    std::string why;
+    if (!LayOutResources(image, tree, *payload, payloadSize, rs.virtualAddress, &layout, &why))
+        return Refuse(Refusal::REFUSED, why);
     // Checked before any size is narrowed to the headers' 32 bits.
-    plan->packageTooLarge = rs.virtualAddress + layout.size > MAX_LAUNCHER_MEMORY;
-    if (plan->packageTooLarge) return TooLarge(why, rs.virtualAddress + layout.size);
+    if (rs.virtualAddress + layout.size > MAX_LAUNCHER_MEMORY)
+        return TooLarge(rs.virtualAddress + layout.size);
     Moves m;
     m.newVirtualSize = uint32_t(layout.size);
     m.newRawSize = uint32_t(AlignUp(layout.size, image.fileAlignment));
@@ -174,11 +179,11 @@ bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::s
     m.resourceOffset = NewResourceOffset(stub);
     m.file = int64_t(m.resourceOffset) + m.newRawSize - int64_t(ResourceFileEnd(stub));
     uint64_t signatureFrom, signatureTo;
-    if (!CheckRebuild(stub, {m.memory != 0 || m.file != 0, m.resourceOffset}, why) ||
-        !CheckSignature(stub, &signatureFrom, &signatureTo, why))
-        return false;
-    plan->packageTooLarge = !CheckSizes(stub, m, signatureTo - signatureFrom, why);
-    if (plan->packageTooLarge) return false;
+    if (!CheckRebuild(stub, {m.memory != 0 || m.file != 0, m.resourceOffset}, &why) ||
+        !CheckSignature(stub, &signatureFrom, &signatureTo, &why))
+        return Refuse(Refusal::REFUSED, why);
+    Result sizes = CheckSizes(stub, m, signatureTo - signatureFrom);
+    if (!sizes.ok()) return sizes;
     *plan = WrapPlan();
     // The stub's bytes up to its resources, then zeros up to the new section's page boundary.
     plan->head.assign(image.bytes,
@@ -193,7 +198,7 @@ bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::s
     plan->tail.insert(plan->tail.end(), image.bytes + signatureTo, image.bytes + image.size);
     plan->checksumOffset = image.optionalOffset + OPTIONAL_CHECKSUM;
     plan->signatureDropped = signatureTo != signatureFrom;
-    return true;
+    return Done();
 }
 
 bool WriteWrapped(const WrapPlan& plan, PayloadSource& payload, ByteSink& sink, std::string* why) {

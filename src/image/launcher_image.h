@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "image/result.h"
 #include "pe/pe_image.h"
 #include "pe/pe_resources.h"
 
@@ -55,16 +56,16 @@ struct WrapPlan {
     std::vector<unsigned char> tail;
     uint32_t checksumOffset = 0;
     bool signatureDropped = false;
-    bool packageTooLarge = false;  // why PlanWrap refused, when it did for the memory limit
 };
 
 // The stub's payload leaf again, after its tree was edited.
 void FindPayloadAgain(Launcher* launcher);
 
 // Plans the output for a payload of `payloadSize` bytes as resource "FILE" `payloadId`, in place
-// of the stub's own; refuses stubs it cannot rebuild.
-bool PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, std::string* why,
-              uint16_t payloadId = PAYLOAD_STORED_ID);
+// of the stub's own: refused as TOO_LARGE when the launcher would pass its memory limit, as
+// REFUSED when the stub cannot be rebuilt.
+Result PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan,
+                uint16_t payloadId = PAYLOAD_STORED_ID);
 
 // Writes the planned output with the payload streamed in, then patches its checksum.
 bool WriteWrapped(const WrapPlan& plan, PayloadSource& payload, ByteSink& sink, std::string* why);

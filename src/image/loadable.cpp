@@ -1,6 +1,8 @@
 // The memory limit and the order of the resource tables, checked on a launcher read back.
 #include "image/loadable.h"
 
+#include "pe/pe_bytes.h"
+
 namespace pe {
 
 std::string MemoryLimitText() {
@@ -12,7 +14,8 @@ uint64_t MiBOf(uint64_t bytes) { return (bytes + (uint64_t(1) << 20) - 1) >> 20;
 
 bool CheckLoadable(const Launcher& launcher, std::string* why) {
     const Image& image = launcher.image;
-    uint32_t memory = Read32(image.bytes + image.optionalOffset + OPTIONAL_SIZE_OF_IMAGE);
+    uint32_t memory =
+        ByteReader(image.bytes, image.size).U32At(image.optionalOffset + OPTIONAL_SIZE_OF_IMAGE);
     if (memory > MAX_LAUNCHER_MEMORY) {
         *why = "it takes " + std::to_string(MiBOf(memory)) + " MiB in memory: " + MemoryLimitText();
         return false;

@@ -10,7 +10,7 @@ namespace pe {
 
 // The most a launcher may take in memory (its SizeOfImage), in MiB. Under Wine a launcher of
 // 1,994 MiB shows its window and one of 1,995 MiB does not; 32-bit Windows places its system
-// DLLs lower than Wine does (from about 1,792 MiB down), so the limit leaves 458 MiB of room.
+// DLLs lower than Wine does (often from about 1,792 MiB down), so the limit leaves 458 MiB.
 enum : uint32_t { MAX_LAUNCHER_MIB = 1536 };
 const uint64_t MAX_LAUNCHER_MEMORY = uint64_t(MAX_LAUNCHER_MIB) << 20;
 

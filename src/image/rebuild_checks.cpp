@@ -2,6 +2,9 @@
 // every section's file data, the symbol table and the signature, against what moves.
 #include "image/rebuild_checks.h"
 
+#include "pe/pe_bytes.h"
+#include "pe/pe_references.h"
+
 namespace pe {
 
 namespace {
@@ -105,6 +108,25 @@ bool CheckDirectories(const Launcher& stub, const Rebuild& rebuild, std::string*
     return true;
 }
 
+// What the directories lead to, followed as the loader follows it: a name or a table in the
+// resources, or in what moves after them, would be read from bytes that are no longer there.
+bool CheckReferences(const Launcher& stub, const Rebuild& rebuild, std::string* why) {
+    std::vector<Reference> references;
+    if (!FollowDirectories(stub.image, &references, why)) return false;
+    Reach inResources = ReachOf(stub, {false, rebuild.resourceOffset});
+    Reach rebuilt = ReachOf(stub, rebuild);
+    auto hits = [](const Reach& reach, const Reference& r) {
+        return r.size == 0 ? reach.HitsPoint(r.rva) : reach.HitsMemory(r.rva, r.size);
+    };
+    for (const Reference& r : references) {
+        if (hits(inResources, r))
+            return Fail(why, "cannot rebuild: " + r.what + " lies in the resource section");
+        if (hits(rebuilt, r))
+            return Fail(why, "cannot rebuild: " + r.what + " lies after the resources");
+    }
+    return true;
+}
+
 // Debug entries point at their data by address and by file offset; neither may be moved or
 // dropped with the signature.
 bool CheckDebugData(const Launcher& stub, const Rebuild& rebuild, std::string* why) {
@@ -117,9 +139,11 @@ bool CheckDebugData(const Launcher& stub, const Rebuild& rebuild, std::string* w
         return Fail(why, "inconsistent headers: the debug directory lies outside the file");
     Reach r = ReachOf(stub, rebuild);
     const Directory& signature = image.directories[DIRECTORY_SECURITY];
+    ByteReader file(image.bytes, image.size);
     for (uint32_t done = 0; d.size - done >= DEBUG_ENTRY_BYTES; done += DEBUG_ENTRY_BYTES) {
-        const unsigned char* e = image.bytes + at + done;
-        uint32_t size = Read32(e + 16), address = Read32(e + 20), offset = Read32(e + 24);
+        size_t e = size_t(at) + done;
+        uint32_t size = file.U32At(e + 16), address = file.U32At(e + 20);
+        uint32_t offset = file.U32At(e + 24);
         bool inSignature = signature.size != 0 &&
                            offset < uint64_t(signature.address) + signature.size &&
                            uint64_t(offset) + size > signature.address;
@@ -134,11 +158,10 @@ bool CheckDebugData(const Launcher& stub, const Rebuild& rebuild, std::string* w
 
 // Checks each fixup, not only its block's page: with a section alignment under 4 KiB a block
 // of an earlier page can reach into the resources.
-bool CheckRelocationBlock(const unsigned char* block, uint32_t size, uint32_t firstMoved,
-                          std::string* why) {
-    uint64_t page = Read32(block);
-    for (uint32_t i = RELOCATION_BLOCK_BYTES; i + 2 <= size; i += 2) {
-        uint16_t entry = Read16(block + i);
+bool CheckRelocationBlock(ByteReader block, uint32_t firstMoved, std::string* why) {
+    uint64_t page = block.U32At(0);
+    for (uint32_t i = RELOCATION_BLOCK_BYTES; i + 2 <= block.size(); i += 2) {
+        uint16_t entry = block.U16At(i);
         if (entry >> 12 == 0) continue;  // padding, which fixes nothing
         uint32_t width = entry >> 12 == RELOCATION_DIR64 ? 8 : 4;
         if (page + (entry & RELOCATION_PAGE_MASK) + width > firstMoved)
@@ -156,10 +179,10 @@ bool CheckRelocations(const Image& image, uint32_t firstMoved, std::string* why)
     if (!RvaToOffset(image, d.address, d.size, &at))
         return Fail(why, "inconsistent headers: the base relocations lie outside the file");
     for (uint32_t done = 0; done + RELOCATION_BLOCK_BYTES <= d.size;) {
-        uint32_t blockSize = Read32(image.bytes + at + done + 4);
+        uint32_t blockSize = ByteReader(image.bytes, image.size).U32At(size_t(at) + done + 4);
         if (blockSize < RELOCATION_BLOCK_BYTES || blockSize > d.size - done)
             return Fail(why, "inconsistent headers: a block of base relocations is malformed");
-        if (!CheckRelocationBlock(image.bytes + at + done, blockSize, firstMoved, why))
+        if (!CheckRelocationBlock(ByteReader(image.bytes + at + done, blockSize), firstMoved, why))
             return false;
         done += blockSize;
     }
@@ -220,8 +243,8 @@ uint64_t ResourceFileEnd(const Launcher& stub) {
 bool CheckRebuild(const Launcher& stub, const Rebuild& rebuild, std::string* why) {
     if (stub.image.directories[DIRECTORY_RESOURCE].address != ResourceSection(stub).virtualAddress)
         return Fail(why, "cannot rebuild: the resources do not begin their own section");
-    return CheckDirectories(stub, rebuild, why) && CheckDebugData(stub, rebuild, why) &&
-           CheckSectionData(stub, rebuild, why) &&
+    return CheckDirectories(stub, rebuild, why) && CheckReferences(stub, rebuild, why) &&
+           CheckDebugData(stub, rebuild, why) && CheckSectionData(stub, rebuild, why) &&
            (!rebuild.moving || CheckMovableSections(stub, why)) &&
            CheckRelocations(stub.image, ResourceSection(stub).virtualAddress, why);
 }

@@ -21,9 +21,9 @@ struct Rebuild {
     uint64_t resourceOffset;
 };
 
-// Refuses a stub whose directories, base relocations, sections' file data or symbol table lie
-// in the resources, in bytes before them that are dropped, or after them when what follows
-// them moves.
+// Refuses a stub whose directories, what they lead to (as the loader follows them), base
+// relocations, sections' file data or symbol table lie in the resources, in bytes before them
+// that are dropped, or after them when what follows them moves.
 bool CheckRebuild(const Launcher& stub, const Rebuild& rebuild, std::string* why);
 
 // The signature's file range [from, to), which is left out: it cannot stay valid. It must lie

@@ -20,28 +20,36 @@ enum { MARGIN_NUMERATOR = 9, MARGIN_DENOMINATOR = 8 };
 // The widths in pixels of a font at 96 dpi.
 struct FontWidths {
     unsigned char ascii[0x7F - 0x20];  // 0x20 to 0x7E, measured
-    int widest;                        // any other narrow character: the widest measured
+    int widest;                        // any other narrow character: the font's widest
     int wide;  // a wide East Asian character: an em of a 9-point font, rounded up
 };
 
 // MS Sans Serif 8 of the stub's templates: GetTextExtentPoint32 of each character on the live
 // control 1001 under Wine (tests/win/measure_dialog_font.cpp).
+// Sixteen characters a row, as the tool prints them.
+// clang-format off
 const FontWidths kDialogFont = {
-    {3, 3, 5, 7, 6, 8, 6, 2,  3,  3, 4, 6, 3, 3, 3, 5, 6, 6, 6, 6, 6, 6, 6, 6,
-     6, 6, 3, 3, 6, 6, 6, 6,  11, 7, 7, 7, 8, 7, 6, 8, 8, 3, 5, 7, 6, 9, 8, 8,
-     7, 8, 8, 7, 7, 8, 7, 11, 7,  7, 7, 3, 5, 3, 6, 6, 3, 6, 6, 6, 6, 6, 3, 6,
-     6, 2, 2, 6, 2, 8, 6, 6,  6,  6, 3, 5, 3, 6, 6, 8, 5, 5, 5, 4, 2, 4, 7},
+    { 3,  3,  5,  7,  6,  8,  6,  2,  3,  3,  4,  6,  3,  3,  3,  5,
+      6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  3,  3,  6,  6,  6,  6,
+     11,  7,  7,  7,  8,  7,  6,  8,  8,  3,  5,  7,  6,  9,  8,  8,
+      7,  8,  8,  7,  7,  8,  7, 11,  7,  7,  7,  3,  5,  3,  6,  6,
+      3,  6,  6,  6,  6,  6,  3,  6,  6,  2,  2,  6,  2,  8,  6,  6,
+      6,  6,  3,  5,  3,  6,  6,  8,  5,  5,  5,  4,  2,  4,  7},
     11,
     12};
 
-// The system's caption font as Wine sets it (Tahoma, 11 pixels), measured the same way.
+// The system's caption font as Wine sets it (Tahoma of 11-pixel characters), measured by the
+// same tool.
 const FontWidths kCaptionFont = {
-    {3, 3, 6, 9, 7, 14, 9, 4,  5,  5, 8, 9, 3, 5, 3, 6,  7, 7, 7, 7, 7, 7,  7, 7,
-     7, 7, 4, 4, 9, 9,  9, 6,  11, 8, 8, 8, 8, 7, 6, 8,  9, 6, 6, 8, 6, 10, 9, 9,
-     7, 9, 8, 7, 7, 8,  7, 11, 8,  8, 8, 5, 6, 5, 9, 7,  6, 7, 7, 6, 8, 7,  4, 8,
-     8, 4, 4, 7, 4, 10, 7, 7,  7,  8, 5, 6, 5, 8, 6, 10, 7, 6, 6, 7, 7, 7,  9},
-    14,
+    { 3,  3,  6,  9,  7, 14,  9,  4,  5,  5,  8,  9,  3,  5,  3,  6,
+      7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  4,  4,  9,  9,  9,  6,
+     11,  8,  8,  8,  8,  7,  6,  8,  9,  6,  6,  8,  6, 10,  9,  9,
+      7,  9,  8,  7,  7,  8,  7, 11,  8,  8,  8,  5,  6,  5,  9,  7,
+      6,  7,  7,  6,  8,  7,  4,  8,  8,  4,  4,  7,  4, 10,  7,  7,
+      7,  8,  5,  6,  5,  8,  6, 10,  7,  6,  6,  7,  7,  7,  9},
+    17,
     12};
+// clang-format on
 
 // East Asian wide and full-width characters, which take two columns.
 bool IsWide(char16_t c) {

@@ -292,7 +292,8 @@ int DecodeToDictionary(Decoder* d, const unsigned char* in, size_t* inPos, size_
             d->streamLeft -= used - kept;
             d->tempBytes = 0;
         } else {
-            memmove(d->temp, d->temp + used, kept - used);
+            // A forward copy within the few bytes kept: the launcher imports no memmove.
+            for (uint32_t i = 0; i < kept - used; ++i) d->temp[i] = d->temp[used + i];
             d->tempBytes = kept - used;
         }
         if (result != STEP_INPUT_LOW || *inPos == inSize) return result;

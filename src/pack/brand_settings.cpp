@@ -153,7 +153,10 @@ bool IsBrandKey(const std::string& key, bool* repeatable) {
     return false;
 }
 
-bool ReadBrandSettings(const std::string& path, std::vector<BrandSetting>* settings,
+namespace {
+
+// ReadBrandSettings with a bool and the reason.
+bool ReadSettingsLines(const std::string& path, std::vector<BrandSetting>* settings,
                        std::string* why) {
     MappedFile file;
     if (!OpenSmallFile(path, &file, why)) return Fail(why, path + ": cannot be read: " + *why);
@@ -179,8 +182,9 @@ bool ReadBrandSettings(const std::string& path, std::vector<BrandSetting>* setti
     });
 }
 
-bool MakeBranding(const std::vector<BrandSetting>& fromFile,
-                  const std::vector<BrandSetting>& fromCommandLine, Branding* b, std::string* why) {
+// MakeBranding with a bool and the reason.
+bool Merge(const std::vector<BrandSetting>& fromFile,
+           const std::vector<BrandSetting>& fromCommandLine, Branding* b, std::string* why) {
     std::set<std::string> overridden;
     bool cliWaits = false;
     for (const BrandSetting& s : fromCommandLine) {
@@ -207,6 +211,22 @@ bool MakeBranding(const std::vector<BrandSetting>& fromFile,
     if (b->iconPath && !ReadSmallFile(*b->iconPath, &b->icon, why))
         return Fail(why, b->Refusal("icon", "icon " + *b->iconPath, "cannot be read: " + *why));
     return true;
+}
+
+}  // namespace
+
+pe::Result ReadBrandSettings(const std::string& path, std::vector<BrandSetting>* settings) {
+    std::string why;
+    return ReadSettingsLines(path, settings, &why) ? pe::Done()
+                                                   : pe::Refuse(pe::Refusal::BAD_INPUT, why);
+}
+
+pe::Result MakeBranding(const std::vector<BrandSetting>& fromFile,
+                        const std::vector<BrandSetting>& fromCommandLine, Branding* branding) {
+    std::string why;
+    return Merge(fromFile, fromCommandLine, branding, &why)
+               ? pe::Done()
+               : pe::Refuse(pe::Refusal::BAD_INPUT, why);
 }
 
 }  // namespace pack

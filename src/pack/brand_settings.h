@@ -38,16 +38,14 @@ const std::vector<OptionDef>& BrandOptions();
 bool IsBrandKey(const std::string& key, bool* repeatable);
 
 // Reads `key = value` lines (`#` comments, blank lines, UTF-8); an unknown key, a malformed
-// line or a setting given twice is refused with the file and line in `why`. A relative icon
-// path is taken from the file's folder.
-bool ReadBrandSettings(const std::string& path, std::vector<BrandSetting>* settings,
-                       std::string* why);
+// line, a setting given twice or one too many is refused with the file and line. A relative
+// icon path is taken from the file's folder.
+pe::Result ReadBrandSettings(const std::string& path, std::vector<BrandSetting>* settings);
 
 // The branding of the file's settings with the command line's over them: a text, the icon or
 // a version field given on the command line replaces the file's; wait windows given there
 // replace the file's list. Reads the icon file.
-bool MakeBranding(const std::vector<BrandSetting>& fromFile,
-                  const std::vector<BrandSetting>& fromCommandLine, Branding* branding,
-                  std::string* why);
+pe::Result MakeBranding(const std::vector<BrandSetting>& fromFile,
+                        const std::vector<BrandSetting>& fromCommandLine, Branding* branding);
 
 }  // namespace pack

@@ -56,6 +56,10 @@ std::string Named(const BrandSetting& s) {
     return s.fileLine.empty() ? "--" + s.key + " '" + s.value + "'" : s.fileLine + ": " + s.key;
 }
 
+pe::Result BadValue(const BrandSetting& s, const std::string& why) {
+    return pe::Refuse(pe::Refusal::BAD_INPUT, Named(s) + ": " + why);
+}
+
 }  // namespace
 
 const std::vector<BrandKey>& CompressKeys() {
@@ -66,7 +70,7 @@ const std::vector<BrandKey>& CompressKeys() {
         {{"compress-level", 0, "LEVEL", false, "the compression level, 0 to 9 (default 9)"},
          "0 to 9, only with compress = lzma"},
         {{"dictionary", 0, "SIZE", false,
-          "the LZMA dictionary: bytes, KiB or MiB (default 64MiB, at most the payload's size)"},
+          "the LZMA dictionary: bytes, KiB or MiB (default: the level's, 64MiB at 9)"},
          "4 KiB to 64 MiB, as 65536, 64KiB or 8MiB, only with compress = lzma; the launcher "
          "takes this much memory to unpack"},
     };
@@ -78,34 +82,32 @@ const std::vector<OptionDef>& CompressOptions() {
     return options;
 }
 
-CompressFault MakeCompression(const std::vector<BrandSetting>& fromFile, const Options& options,
-                              Compression* c, std::string* why) {
+pe::Result MakeCompression(const std::vector<BrandSetting>& fromFile, const Options& options,
+                           Compression* c) {
     BrandSetting given[3];
     const BrandSetting* method = Pick(fromFile, options, "compress", &given[0]);
-    if (method && !(*why = ReadMethod(method->value, &c->on)).empty())
-        return *why = Named(*method) + ": " + *why, COMPRESS_BAD_VALUE;
+    std::string why;
+    if (method && !(why = ReadMethod(method->value, &c->on)).empty()) return BadValue(*method, why);
     // Compression turned off on the command line takes the file's level and dictionary with it.
     std::vector<BrandSetting> none;
-    const std::vector<BrandSetting>& file =
-        method && !c->on && options.Has("compress") ? none : fromFile;
+    bool offHere = method && !c->on && options.Has("compress");
+    const std::vector<BrandSetting>& file = offHere ? none : fromFile;
     const BrandSetting* level = Pick(file, options, "compress-level", &given[1]);
     const BrandSetting* dictionary = Pick(file, options, "dictionary", &given[2]);
     c->settings.level = DEFAULT_COMPRESS_LEVEL;
-    c->settings.dictionaryBytes = DEFAULT_DICTIONARY_BYTES;
+    c->settings.dictionaryBytes = 0;
     c->settings.x86 = compress::X86_AUTO;
-    if (level && !(*why = ReadLevel(level->value, &c->settings.level)).empty())
-        return *why = Named(*level) + ": " + *why, COMPRESS_BAD_VALUE;
+    if (level && !(why = ReadLevel(level->value, &c->settings.level)).empty())
+        return BadValue(*level, why);
     if (dictionary &&
-        !(*why = ReadDictionary(dictionary->value, &c->settings.dictionaryBytes)).empty())
-        return *why = Named(*dictionary) + ": " + *why, COMPRESS_BAD_VALUE;
+        !(why = ReadDictionary(dictionary->value, &c->settings.dictionaryBytes)).empty())
+        return BadValue(*dictionary, why);
     const BrandSetting* stray = level ? level : dictionary;
-    if (stray && !c->on) {
-        *why = Named(*stray) +
-               ": a level or a dictionary needs compression (--compress or "
-               "compress = lzma)";
-        return COMPRESS_MISUSE;
-    }
-    return COMPRESS_OK;
+    if (stray && !c->on)
+        return pe::Refuse(pe::Refusal::MISUSE, Named(*stray) +
+                                                   ": a level or a dictionary needs compression "
+                                                   "(--compress or compress = lzma)");
+    return pe::Done();
 }
 
 std::string DictionaryText(uint32_t bytes) {

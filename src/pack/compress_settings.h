@@ -7,13 +7,14 @@
 
 #include "cli/options.h"
 #include "compress/payload_compressor.h"
+#include "image/result.h"
 #include "pack/brand_settings.h"
 
 namespace pack {
 
-// The defaults, chosen by measurement (docs/launcher-pack.md says why).
+// The default level, chosen by measurement (docs/launcher-pack.md says why); the dictionary is
+// the level's own unless given: 64 MiB at level 9.
 enum : unsigned { DEFAULT_COMPRESS_LEVEL = 9 };
-enum : uint32_t { DEFAULT_DICTIONARY_BYTES = 64 << 20 };
 
 struct Compression {
     bool on = false;
@@ -24,14 +25,11 @@ struct Compression {
 const std::vector<BrandKey>& CompressKeys();
 const std::vector<OptionDef>& CompressOptions();
 
-// Whether a refusal is of a value (bad input) or of a level or dictionary without compression
-// (bad usage).
-enum CompressFault { COMPRESS_OK, COMPRESS_BAD_VALUE, COMPRESS_MISUSE };
-
 // The compression of the file's settings with the command line's over them; a command line's
-// --compress=none drops the file's level and dictionary with its compression.
-CompressFault MakeCompression(const std::vector<BrandSetting>& fromFile, const Options& options,
-                              Compression* compression, std::string* why);
+// --compress=none drops the file's level and dictionary with its compression. A value is
+// refused as BAD_INPUT, a level or dictionary without compression as MISUSE.
+pe::Result MakeCompression(const std::vector<BrandSetting>& fromFile, const Options& options,
+                           Compression* compression);
 
 // A dictionary as messages and list show it: "8 MiB", "64 KiB" or "5000 bytes".
 std::string DictionaryText(uint32_t bytes);

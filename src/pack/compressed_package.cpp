@@ -71,7 +71,21 @@ std::string SystemError(const char* what) {
 bool CompressedPayload::Compress(pe::PayloadSource& payload, const compress::Settings& given,
                                  Progress& progress, std::string* why) {
     compress::Settings settings = given;
-    if (!ChooseX86(payload, &settings, why)) return false;
+    if (settings.x86 == compress::X86_AUTO && payload.Size() <= compress::X86_SAMPLE_BYTES) {
+        // The samples would be the whole payload: both ways are compressed, the smaller kept.
+        CompressedPayload without;
+        settings.x86 = compress::X86_OFF;
+        if (!without.CompressWith(payload, settings, progress, why)) return false;
+        settings.x86 = compress::X86_ON;
+        if (!CompressWith(payload, settings, progress, why)) return false;
+        if (without.m_size <= m_size) *this = std::move(without);
+        return true;
+    }
+    return ChooseX86(payload, &settings, why) && CompressWith(payload, settings, progress, why);
+}
+
+bool CompressedPayload::CompressWith(pe::PayloadSource& payload, const compress::Settings& settings,
+                                     Progress& progress, std::string* why) {
     m_file.reset(std::tmpfile());
     if (!m_file) return Fail(why, SystemError("no temporary file for the compressed payload"));
     std::FILE* file = m_file.get();

@@ -17,7 +17,8 @@ namespace pack {
 class CompressedPayload : public pe::PayloadSource {
   public:
     // Compresses the records of `payload`; with the x86 filter left to judge, it reads samples of
-    // the payload first. Counts the bytes compressed into `progress`.
+    // the payload first, or compresses a payload no larger than the samples both ways. Counts
+    // the bytes compressed into `progress`.
     bool Compress(pe::PayloadSource& payload, const compress::Settings& settings,
                   Progress& progress, std::string* why);
 
@@ -26,6 +27,10 @@ class CompressedPayload : public pe::PayloadSource {
     const lzma::Header& header() const { return m_header; }
 
   private:
+    // Compresses with the x86 filter decided.
+    bool CompressWith(pe::PayloadSource& payload, const compress::Settings& settings,
+                      Progress& progress, std::string* why);
+
     struct FileCloser {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };

@@ -14,8 +14,9 @@ namespace {
 enum : uint32_t {
     DOS_HEADER_BYTES = 64,
     NEW_HEADER_AT = 0x3C,  // where the DOS header holds the PE header's offset
+    MZ_SIGNATURE = 0x5A4D,
     PE_SIGNATURE = 0x00004550,
-    FILE_HEADER_BYTES = 24,  // the signature and the file header after it
+    FILE_CHARACTERISTICS_AT = 22,  // from the signature
     FILE_DLL = 0x2000,
     MACHINE_I386 = 0x14C,
     MACHINE_AMD64 = 0x8664,
@@ -46,16 +47,12 @@ std::string AsCodePage1252(const std::string& name) {
 
 std::string InstallerWarning(const unsigned char* bytes, uint64_t size) {
     pe::ByteReader r(bytes, size_t(std::min<uint64_t>(size, SIZE_MAX)));
-    bool mz = r.U8() == 'M' && r.U8() == 'Z';
-    if (!mz) return "it has no MZ header, so it is no program" + std::string(kWillNotStart);
-    if (size < DOS_HEADER_BYTES) r.SkipTo(DOS_HEADER_BYTES);  // fails: no PE header follows
-    r.SkipTo(NEW_HEADER_AT);
-    uint32_t at = r.U32();
-    r.SkipTo(at);
-    uint32_t signature = r.U32();
-    uint16_t machine = r.U16();
-    r.SkipTo(size_t(at) + FILE_HEADER_BYTES - 2);
-    uint16_t characteristics = r.U16();
+    if (r.U16At(0) != MZ_SIGNATURE)
+        return "it has no MZ header, so it is no program" + std::string(kWillNotStart);
+    uint64_t at = size < DOS_HEADER_BYTES ? size : r.U32At(NEW_HEADER_AT);
+    uint32_t signature = r.U32At(size_t(at));
+    uint16_t machine = r.U16At(size_t(at) + 4);
+    uint16_t characteristics = r.U16At(size_t(at + FILE_CHARACTERISTICS_AT));
     if (!r.ok() || signature != PE_SIGNATURE)
         return "it has no PE header, so it is no Windows program" + std::string(kWillNotStart);
     if (characteristics & FILE_DLL)

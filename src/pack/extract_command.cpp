@@ -7,6 +7,7 @@
 #include "cli/cli.h"
 #include "cli/progress.h"
 #include "pack/compressed_listing.h"
+#include "pack/printable.h"
 #include "pack/launcher_file.h"
 #include "pack/output_file.h"
 #include "pack/payload_listing.h"
@@ -239,7 +240,7 @@ int RunExtract(const Options& options, std::ostream& out, std::ostream& err) {
     progress.Finish();
     if (!written) return Fail(err, x.subject, x.why);
     out << "extracted " << listing.entries.size() << " entries, " << TotalBytes(listing)
-        << " bytes, into " << x.folder.string() << '\n';
+        << " bytes, into " << Printable(x.folder.string()) << '\n';
     return EXIT_OK;
 }
 

@@ -8,6 +8,7 @@
 #include "image/launcher_image.h"
 #include "image/loadable.h"
 #include "payload/payload_walk.h"
+#include "pe/pe_bytes.h"
 
 namespace pack {
 
@@ -27,8 +28,9 @@ std::string FirstRecordFault(const unsigned char* bytes, uint64_t size) {
 
 bool LooksLikeLauncher(const unsigned char* bytes, uint64_t size) {
     if (size < 64 || bytes[0] != 'M' || bytes[1] != 'Z') return false;
-    uint64_t pe = pe::Read32(bytes + 0x3C);
-    return pe + 4 <= size && pe::Read32(bytes + pe) == 0x00004550;
+    pe::ByteReader file(bytes, size_t(std::min<uint64_t>(size, SIZE_MAX)));
+    uint64_t pe = file.U32At(0x3C);
+    return pe + 4 <= size && file.U32At(size_t(pe)) == 0x00004550;
 }
 
 bool FindPayload(const unsigned char* bytes, uint64_t size, uint64_t* offset, uint64_t* length,

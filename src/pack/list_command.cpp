@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "cli/cli.h"
+#include "pack/printable.h"
 #include "pack/brand_listing.h"
 #include "pack/compressed_listing.h"
 #include "pack/launcher_file.h"
@@ -44,7 +45,8 @@ void PrintTable(const PayloadListing& listing, std::ostream& out) {
     out << "#\tname\tsize\tsize-offset\n";
     for (size_t i = 0; i < listing.entries.size(); ++i) {
         const ListedEntry& e = listing.entries[i];
-        out << i + 1 << '\t' << e.name << '\t' << e.size << '\t' << e.sizeOffset << '\n';
+        out << i + 1 << '\t' << Printable(e.name, true) << '\t' << e.size << '\t' << e.sizeOffset
+            << '\n';
     }
     if (!listing.reachedEnd) return;
     out << "end marker at offset " << listing.endOffset << "; " << listing.bytes << " bytes";
@@ -53,8 +55,8 @@ void PrintTable(const PayloadListing& listing, std::ostream& out) {
     out << '\n';
 }
 
-// A JSON string of a name's bytes: those from 0x80 as \u0080-\u00FF, one per byte, since the
-// code page they are read in is the target system's, unknown here.
+// A JSON string of a name's bytes: DEL and those from 0x80 as \u007f-\u00ff, one per byte, since
+// the code page they are read in is the target system's, unknown here.
 std::string JsonString(const std::string& text) {
     std::string json = "\"";
     for (unsigned char c : text) {
@@ -62,7 +64,7 @@ std::string JsonString(const std::string& text) {
         if (c == '"' || c == '\\') {
             json += '\\';
             json += char(c);
-        } else if (c < 0x20 || c >= 0x80) {
+        } else if (c < 0x20 || c >= 0x7F) {
             std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
             json += escaped;
         } else {

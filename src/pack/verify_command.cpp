@@ -5,6 +5,7 @@
 #include "cli/cli.h"
 #include "compress/reference_decoder.h"
 #include "pack/compressed_listing.h"
+#include "pack/printable.h"
 #include "pack/brand_listing.h"
 #include "pack/entry_warnings.h"
 #include "pack/launcher_file.h"
@@ -96,7 +97,7 @@ int RunVerify(const Options& options, std::ostream& out, std::ostream& err) {
     if (launcher && !CheckLoads(payload, &why)) return Fail(err, file, "refused: " + why);
     if (launcher && !ReadFileBranding(file, &branding, &launcher, &why))
         return Fail(err, file, "refused: " + why);
-    out << file << ": ok (" << (launcher ? "a launcher" : "a payload")
+    out << Printable(file) << ": ok (" << (launcher ? "a launcher" : "a payload")
         << " that the launcher accepts" << (checkedBy.empty() ? "" : "; compressed, " + checkedBy)
         << ")\n";
     return EXIT_OK;

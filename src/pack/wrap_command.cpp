@@ -3,6 +3,7 @@
 
 #include "cli/cli.h"
 #include "cli/progress.h"
+#include "pack/printable.h"
 #include "pack/brand_settings.h"
 #include "pack/compress_settings.h"
 #include "pack/compressed_package.h"
@@ -28,35 +29,30 @@ std::vector<BrandSetting> CommandLineBranding(const Options& options) {
 }
 
 // The branding of the settings file and the command line, applied to the stub's resources.
-bool Brand(const Options& options, const std::vector<BrandSetting>& fromFile, pe::Launcher* stub,
-           std::string* why) {
+pe::Result Brand(const Options& options, const std::vector<BrandSetting>& fromFile,
+                 pe::Launcher* stub) {
     Branding branding;
-    if (!MakeBranding(fromFile, CommandLineBranding(options), &branding, why)) return false;
-    return branding.Empty() || ApplyBranding(branding, stub, why);
+    pe::Result result = MakeBranding(fromFile, CommandLineBranding(options), &branding);
+    if (result.ok() && !branding.Empty()) result = ApplyBranding(branding, stub);
+    return result;
 }
 
-// The settings file's lines, or none without --settings; exit status 0 or why not.
-int ReadSettingsFile(const Options& options, std::vector<BrandSetting>* fromFile,
-                     std::ostream& err) {
-    std::string why;
-    if (options.Has("settings") && !ReadBrandSettings(options.Value("settings"), fromFile, &why))
-        return Fail(err, "", why);
-    return EXIT_OK;
+// The settings file's lines, or none without --settings.
+pe::Result ReadSettingsFile(const Options& options, std::vector<BrandSetting>* fromFile) {
+    return options.Has("settings") ? ReadBrandSettings(options.Value("settings"), fromFile)
+                                   : pe::Done();
 }
 
-// The compression asked for; exit status 0, or 2 for a level without compression, 1 otherwise.
-int ReadCompression(const Options& options, const std::vector<BrandSetting>& fromFile,
-                    Compression* compression, std::ostream& err) {
-    std::string why;
-    CompressFault fault = MakeCompression(fromFile, options, compression, &why);
-    if (fault == COMPRESS_MISUSE) return BadUsage(err, "wrap", why);
-    if (fault != COMPRESS_OK) return Fail(err, "", why);
-    if (compression->on && !compress::CompressorAvailable())
-        return Fail(err, "",
-                    "--compress: this launcher-pack cannot compress: it was built without "
-                    "liblzma (none is packaged for Windows); it reads compressed launchers, but "
-                    "only launcher-pack for Linux writes them");
-    return EXIT_OK;
+// The compression asked for, and that this build can do it.
+pe::Result ReadCompression(const Options& options, const std::vector<BrandSetting>& fromFile,
+                           Compression* compression) {
+    pe::Result result = MakeCompression(fromFile, options, compression);
+    if (result.ok() && compression->on && !compress::CompressorAvailable())
+        return pe::Refuse(pe::Refusal::REFUSED,
+                          "--compress: this launcher-pack cannot compress: it was built without "
+                          "liblzma (none is packaged for Windows); it reads compressed launchers, "
+                          "but only launcher-pack for Linux writes them");
+    return result;
 }
 
 // What verify checks of a launcher's resources, checked on the one about to be written.
@@ -117,6 +113,13 @@ void WarnAboutPackage(const Options& options, const std::vector<PackageFile>& fi
     }
 }
 
+// A refusal of the plan names the package when it is too large, else the stub.
+int RefusePlan(const pe::Result& planned, const Options& options, const std::string& stubPath,
+               std::ostream& err) {
+    bool tooLarge = planned.kind == pe::Refusal::TOO_LARGE;
+    return Fail(err, tooLarge ? PackageName(options.operands) : stubPath, planned);
+}
+
 // The payload as the launcher will hold it: stored, or compressed (with its progress).
 pe::PayloadSource* FinalPayload(const Options& options, const Compression& compression,
                                 PackagePayload& stored, CompressedPayload* compressed,
@@ -129,7 +132,7 @@ pe::PayloadSource* FinalPayload(const Options& options, const Compression& compr
 // What wrap says of the launcher it wrote: its entries, and how the payload was compressed.
 void Report(const std::string& output, size_t entries, uint64_t payloadBytes,
             const CompressedPayload* compressed, std::ostream& out) {
-    out << "wrote " << output << ": " << entries << " entries, " << payloadBytes
+    out << "wrote " << Printable(output) << ": " << entries << " entries, " << payloadBytes
         << " payload bytes";
     if (compressed) {
         const lzma::Header& h = compressed->header();
@@ -147,8 +150,10 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
     std::string output = options.Value("output");
     std::vector<BrandSetting> fromFile;
     Compression compression;
-    if (int status = ReadSettingsFile(options, &fromFile, err)) return status;
-    if (int status = ReadCompression(options, fromFile, &compression, err)) return status;
+    pe::Result read = ReadSettingsFile(options, &fromFile);
+    if (read.ok()) read = ReadCompression(options, fromFile, &compression);
+    if (read.kind == pe::Refusal::MISUSE) return BadUsage(err, "wrap", read.text);
+    if (!read.ok()) return Fail(err, "", read);
     uint16_t payloadId = compression.on ? pe::PAYLOAD_COMPRESSED_ID : pe::PAYLOAD_STORED_ID;
     std::string stubPath = FindStub(options);
     if (stubPath.empty()) return NoStub(err);
@@ -159,7 +164,8 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
     if (stubFile.size() > SIZE_MAX ||
         !pe::ReadLauncher(stubFile.data(), size_t(stubFile.size()), &stub, &why))
         return Fail(err, stubPath, "not a launcher stub: " + why);
-    if (!Brand(options, fromFile, &stub, &why)) return Fail(err, "", why);
+    pe::Result branded = Brand(options, fromFile, &stub);
+    if (!branded.ok()) return Fail(err, "", branded);
     if (!VerifiesAsLauncher(stub, &why)) return Fail(err, stubPath, why);
     std::vector<std::string> paths;
     std::vector<PackageFile> files;
@@ -170,8 +176,8 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
     pe::WrapPlan plan;
     // A compressed payload's size is known only once compressed: the stub is judged first.
     uint64_t plannedSize = compression.on ? uint64_t(lzma::HEADER_BYTES) : payload.Size();
-    if (!pe::PlanWrap(stub, plannedSize, &plan, &why, payloadId))
-        return Fail(err, plan.packageTooLarge ? PackageName(options.operands) : stubPath, why);
+    pe::Result planned = pe::PlanWrap(stub, plannedSize, &plan, payloadId);
+    if (!planned.ok()) return RefusePlan(planned, options, stubPath, err);
     if (plan.signatureDropped)
         Warn(options, err, stubPath,
              "it is signed; a signature cannot stay valid in the output and is dropped: sign " +
@@ -182,8 +188,8 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
     CompressedPayload compressed;
     pe::PayloadSource* final = FinalPayload(options, compression, payload, &compressed, &why, err);
     if (!final) return Fail(err, PackageName(options.operands), why);
-    if (compression.on && !pe::PlanWrap(stub, final->Size(), &plan, &why, payloadId))
-        return Fail(err, plan.packageTooLarge ? PackageName(options.operands) : stubPath, why);
+    if (compression.on && !(planned = pe::PlanWrap(stub, final->Size(), &plan, payloadId)).ok())
+        return RefusePlan(planned, options, stubPath, err);
     Progress progress(err, ShowsProgress(options) && !compression.on, final->Size());
     ProgressPayload counted(*final, progress);
     bool written = WriteLauncherFile(output, plan, counted, &why);

@@ -6,8 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "image/loadable.h"
+#include "lzma/lzma_header.h"
 #include "pack/brand_settings.h"
+#include "pack/compress_settings.h"
 #include "payload/payload_walk.h"
 
 namespace pack {
@@ -31,27 +32,44 @@ std::vector<std::pair<std::string, std::string>> PackageLimits() {
         {"its name", "a plain file name of at most " +
                          std::to_string(payload::NAME_BUFFER_BYTES - 1) +
                          " bytes that Windows keeps as given"},
-        {"the launcher", "at most " + std::to_string(pe::MAX_LAUNCHER_MIB) +
-                             " MiB in memory: stub, branding and package"},
         {"--settings FILE", "at most 16 MiB"},
+    };
+}
+
+std::vector<std::pair<std::string, std::string>> CompressionLimits() {
+    return {
+        {"the payload",
+         "may decompress past what a launcher can hold: 32 entries below 4 GiB "
+         "each, " +
+             std::to_string(lzma::DECODED_MAX) + " bytes at most"},
+        {"the launcher", "its compressed payload counts against its memory limit"},
+        {"the dictionary",
+         "at most the payload's size (and 64 MiB): the memory the launcher "
+         "takes to unpack, besides its image"},
+        {"defaults", "level " + std::to_string(DEFAULT_COMPRESS_LEVEL) +
+                         ", the level's dictionary (0: 256 KiB, 1: 1 MiB, 2: 2 MiB, 3-4: 4 MiB, "
+                         "5-6: 8 MiB, 7: 16 MiB, 8: 32 MiB, 9: 64 MiB), the x86 filter where it "
+                         "makes samples of the payload smaller"},
     };
 }
 
 }  // namespace
 
 void PrintWrapHelp(std::ostream& out) {
-    out << "\nSettings: the branding options' names are the keys of a settings file, one\n"
+    out << "\nSettings: the branding and compression options' names are the keys of a settings "
+           "file, one\n"
            "'key = value' a line ('#' begins a comment); an option given wins over the file.\n";
     std::vector<std::pair<std::string, std::string>> keys;
-    for (const BrandKey& key : BrandKeys()) keys.push_back({key.option.name, key.limits});
+    for (const std::vector<BrandKey>* table : {&BrandKeys(), &CompressKeys()})
+        for (const BrandKey& key : *table) keys.push_back({key.option.name, key.limits});
     PrintRows(keys, out);
     out << "Texts are UTF-8 without control characters (a line break aside), bidirectional\n"
            "overrides, byte-order marks or non-characters; widths are judged by the dialog\n"
            "and caption fonts' measured widths in dialog units, with an eighth to spare.\n"
-           "\nLimits:\n";
+           "\nLimits of a package and of a settings file:\n";
     PrintRows(PackageLimits(), out);
-    out << "\nExit status: 0 when written (with or without warnings), 1 when refused,\n"
-           "2 for bad usage.\n";
+    out << "\nCompression (--compress: one solid LZMA stream by liblzma, resource FILE 2):\n";
+    PrintRows(CompressionLimits(), out);
 }
 
 }  // namespace pack

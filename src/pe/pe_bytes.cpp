@@ -52,6 +52,19 @@ void ByteReader::SkipTo(size_t offset) {
     m_at = offset;
 }
 
+uint16_t ByteReader::U16At(size_t offset) {
+    if (!m_ok || offset > m_size || m_size - offset < 2) {
+        m_ok = false;
+        return 0;
+    }
+    return uint16_t(m_bytes[offset] | (m_bytes[offset + 1] << 8));
+}
+
+uint32_t ByteReader::U32At(size_t offset) {
+    uint32_t low = U16At(offset);
+    return low | (uint32_t(U16At(offset + 2)) << 16);
+}
+
 void ByteWriter::U16(uint16_t value) {
     bytes.push_back(uint8_t(value));
     bytes.push_back(uint8_t(value >> 8));

@@ -22,6 +22,9 @@ class ByteReader {
     void AlignTo4();
     void Take(size_t count, std::vector<unsigned char>* out);
     void SkipTo(size_t offset);  // anywhere in the range
+    // Values at an offset from the range's start, the position left where it is.
+    uint16_t U16At(size_t offset);
+    uint32_t U32At(size_t offset);
 
     bool ok() const { return m_ok; }
     size_t offset() const { return m_at; }

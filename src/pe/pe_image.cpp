@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "pe/pe_bytes.h"
+
 namespace pe {
 
 namespace {
@@ -26,37 +28,39 @@ bool IsPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) =
 // The DOS stub's pointer, the signature, the COFF header: where the optional header starts.
 bool ReadFileHeader(Image* image, std::string* why) {
     const unsigned char* b = image->bytes;
+    ByteReader file(image->bytes, image->size);
     if (image->size < DOS_HEADER_BYTES || b[0] != 'M' || b[1] != 'Z')
         return Fail(why, "not a Windows executable (no MZ header)");
-    uint64_t pe = Read32(b + DOS_PE_OFFSET);
+    uint64_t pe = file.U32At(DOS_PE_OFFSET);
     if (pe + 4 + COFF_HEADER_BYTES > image->size)
         return Fail(why, "truncated: the PE header lies past the end of the file");
-    if (Read32(b + pe) != 0x00004550) return Fail(why, "not a PE image (no PE signature)");
+    if (file.U32At(pe) != 0x00004550) return Fail(why, "not a PE image (no PE signature)");
     image->coffOffset = uint32_t(pe + 4);
     image->optionalOffset = image->coffOffset + COFF_HEADER_BYTES;
-    if (Read16(b + image->coffOffset) != MACHINE_I386) return Fail(why, "not an x86 (i386) image");
-    image->symbolTableOffset = Read32(b + image->coffOffset + COFF_SYMBOL_TABLE);
+    if (file.U16At(image->coffOffset) != MACHINE_I386) return Fail(why, "not an x86 (i386) image");
+    image->symbolTableOffset = file.U32At(image->coffOffset + COFF_SYMBOL_TABLE);
     return true;
 }
 
 // The optional header: PE32, its alignments and the data directories.
 bool ReadOptionalHeader(Image* image, std::string* why) {
-    const unsigned char* b = image->bytes;
-    uint32_t optionalSize = Read16(b + image->coffOffset + 16);
+    ByteReader file(image->bytes, image->size);
+    uint32_t optionalSize = file.U16At(image->coffOffset + 16);
     uint64_t end = uint64_t(image->optionalOffset) + optionalSize;
     if (end > image->size) return Fail(why, "truncated: the optional header runs past the end");
-    if (optionalSize < OPTIONAL_DIRECTORIES || Read16(b + image->optionalOffset) != MAGIC_PE32)
+    if (optionalSize < OPTIONAL_DIRECTORIES || file.U16At(image->optionalOffset) != MAGIC_PE32)
         return Fail(why, "not a 32-bit image (no PE32 optional header)");
-    const unsigned char* o = b + image->optionalOffset;
-    image->sectionAlignment = Read32(o + 32);
-    image->fileAlignment = Read32(o + 36);
-    image->sizeOfHeaders = Read32(o + 60);
-    uint32_t count = Read32(o + 92);
+    size_t o = image->optionalOffset;
+    image->sectionAlignment = file.U32At(o + 32);
+    image->fileAlignment = file.U32At(o + 36);
+    image->sizeOfHeaders = file.U32At(o + 60);
+    image->imageBase = file.U32At(o + 28);
+    uint32_t count = file.U32At(o + 92);
     if (count < MIN_DIRECTORIES || OPTIONAL_DIRECTORIES + uint64_t(count) * 8 > optionalSize)
         return Fail(why, "inconsistent headers: the data directories do not fit the header");
     for (uint32_t i = 0; i < count; ++i) {
-        const unsigned char* d = o + OPTIONAL_DIRECTORIES + i * DATA_DIRECTORY_BYTES;
-        image->directories.push_back({Read32(d), Read32(d + 4)});
+        size_t d = o + OPTIONAL_DIRECTORIES + i * DATA_DIRECTORY_BYTES;
+        image->directories.push_back({file.U32At(d), file.U32At(d + 4)});
     }
     if (!IsPowerOfTwo(image->fileAlignment) || !IsPowerOfTwo(image->sectionAlignment) ||
         image->fileAlignment > image->sectionAlignment)
@@ -67,14 +71,15 @@ bool ReadOptionalHeader(Image* image, std::string* why) {
 // One section header, checked against the file and against the section before it.
 bool ReadSection(Image* image, uint32_t at, std::string* why) {
     const unsigned char* s = image->bytes + at;
+    ByteReader file(image->bytes, image->size);
     Section section;
     section.name.assign(reinterpret_cast<const char*>(s), 8);
     section.name.resize(section.name.find('\0') == std::string::npos ? 8 : section.name.find('\0'));
-    section.virtualSize = Read32(s + SECTION_VIRTUAL_SIZE);
-    section.virtualAddress = Read32(s + SECTION_VIRTUAL_ADDRESS);
-    section.rawSize = Read32(s + SECTION_RAW_SIZE);
-    section.rawOffset = Read32(s + SECTION_RAW_OFFSET);
-    section.characteristics = Read32(s + 36);
+    section.virtualSize = file.U32At(at + SECTION_VIRTUAL_SIZE);
+    section.virtualAddress = file.U32At(at + SECTION_VIRTUAL_ADDRESS);
+    section.rawSize = file.U32At(at + SECTION_RAW_SIZE);
+    section.rawOffset = file.U32At(at + SECTION_RAW_OFFSET);
+    section.characteristics = file.U32At(at + 36);
     section.headerOffset = at;
     if (section.virtualSize == 0) section.virtualSize = section.rawSize;
     std::string named = "section '" + section.name + "'";
@@ -113,8 +118,9 @@ bool CheckFileOverlaps(const Image& image, std::string* why) {
 }
 
 bool ReadSections(Image* image, std::string* why) {
-    uint32_t count = Read16(image->bytes + image->coffOffset + 2);
-    uint32_t table = image->optionalOffset + Read16(image->bytes + image->coffOffset + 16);
+    ByteReader file(image->bytes, image->size);
+    uint32_t count = file.U16At(image->coffOffset + 2);
+    uint32_t table = image->optionalOffset + file.U16At(image->coffOffset + 16);
     uint64_t end = table + uint64_t(count) * SECTION_HEADER_BYTES;
     if (count == 0) return Fail(why, "inconsistent headers: the image has no section");
     if (end > image->size) return Fail(why, "truncated: the section table runs past the end");
@@ -126,7 +132,7 @@ bool ReadSections(Image* image, std::string* why) {
     const Section& last = image->sections.back();
     uint64_t imageSize =
         AlignUp(uint64_t(last.virtualAddress) + last.virtualSize, image->sectionAlignment);
-    if (Read32(image->bytes + image->optionalOffset + OPTIONAL_SIZE_OF_IMAGE) != imageSize)
+    if (file.U32At(image->optionalOffset + OPTIONAL_SIZE_OF_IMAGE) != imageSize)
         return Fail(why, "inconsistent headers: SizeOfImage does not match the sections");
     return CheckFileOverlaps(*image, why);
 }
@@ -135,12 +141,6 @@ bool ReadSections(Image* image, std::string* why) {
 
 uint64_t AlignUp(uint64_t value, uint32_t alignment) {
     return (value + alignment - 1) & ~uint64_t(alignment - 1);
-}
-
-uint16_t Read16(const unsigned char* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
-
-uint32_t Read32(const unsigned char* bytes) {
-    return Read16(bytes) | uint32_t(Read16(bytes + 2)) << 16;
 }
 
 void Write16(unsigned char* bytes, uint16_t value) {

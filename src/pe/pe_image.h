@@ -9,6 +9,7 @@
 namespace pe {
 
 enum {
+    DIRECTORY_EXPORT = 0,
     DIRECTORY_IMPORT = 1,
     DIRECTORY_RESOURCE = 2,
     DIRECTORY_SECURITY = 4,  // holds a file offset, not an address
@@ -64,6 +65,7 @@ struct Image {
     uint32_t fileAlignment = 0;
     uint32_t sectionAlignment = 0;
     uint32_t sizeOfHeaders = 0;
+    uint32_t imageBase = 0;  // where the addresses that are not relative count from
     uint32_t symbolTableOffset = 0;
     std::vector<Directory> directories;
     std::vector<Section> sections;
@@ -81,8 +83,6 @@ int SectionAt(const Image& image, uint32_t rva);
 // `value` rounded up to a multiple of `alignment` (a power of two); 64-bit so nothing wraps.
 uint64_t AlignUp(uint64_t value, uint32_t alignment);
 
-uint16_t Read16(const unsigned char* bytes);
-uint32_t Read32(const unsigned char* bytes);
 void Write16(unsigned char* bytes, uint16_t value);
 void Write32(unsigned char* bytes, uint32_t value);
 

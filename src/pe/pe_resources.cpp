@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <set>
 
+#include "pe/pe_bytes.h"
+
 namespace pe {
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 // entries by the directory's size, and the names and data copied by the file's size.
 struct Reader {
     const Image& image;
-    const unsigned char* base;
+    ByteReader in;  // the directory's bytes
     uint32_t size;
     uint32_t entriesLeft;
     uint64_t copiesLeft;
@@ -42,22 +44,20 @@ bool ReadKey(Reader& r, uint32_t nameField, ResourceKey* key) {
     }
     uint32_t at = nameField & ~RESOURCE_HIGH_BIT;
     if (!r.Has(at, 2)) return r.Fail("a name lies outside the resource section");
-    uint32_t length = Read16(r.base + at);
+    uint32_t length = r.in.U16At(at);
     if (!r.Has(at + 2, uint64_t(length) * 2)) return r.Fail("a name runs out of the section");
     if (!r.Spend(2 + uint64_t(length) * 2)) return false;
-    for (uint32_t i = 0; i < length; ++i)
-        key->text.push_back(char16_t(Read16(r.base + at + 2 + i * 2)));
+    for (uint32_t i = 0; i < length; ++i) key->text.push_back(char16_t(r.in.U16At(at + 2 + i * 2)));
     return true;
 }
 
 bool ReadLeaf(Reader& r, uint32_t at, ResourceLeaf* leaf) {
     if (!r.Has(at, RESOURCE_DATA_ENTRY_BYTES))
         return r.Fail("a data entry lies outside the section");
-    const unsigned char* e = r.base + at;
-    leaf->dataRva = Read32(e);
-    leaf->dataSize = Read32(e + 4);
-    leaf->codePage = Read32(e + 8);
-    leaf->reserved = Read32(e + 12);
+    leaf->dataRva = r.in.U32At(at);
+    leaf->dataSize = r.in.U32At(at + 4);
+    leaf->codePage = r.in.U32At(at + 8);
+    leaf->reserved = r.in.U32At(at + 12);
     if (!RvaToOffset(r.image, leaf->dataRva, leaf->dataSize, &leaf->fileOffset))
         return r.Fail("a resource's data lies outside the file");
     return r.Spend(leaf->dataSize);
@@ -68,22 +68,21 @@ template <typename Visit>
 bool ReadTable(Reader& r, uint32_t at, TableHeader* header, Visit visit) {
     if (!r.Has(at, RESOURCE_TABLE_BYTES)) return r.Fail("a table lies outside the section");
     if (!r.tables.insert(at).second) return r.Fail("tables are shared or loop");
-    const unsigned char* t = r.base + at;
-    header->characteristics = Read32(t);
-    header->timeDateStamp = Read32(t + 4);
-    header->majorVersion = Read16(t + 8);
-    header->minorVersion = Read16(t + 10);
-    uint32_t named = Read16(t + 12), count = named + Read16(t + 14);
+    header->characteristics = r.in.U32At(at);
+    header->timeDateStamp = r.in.U32At(at + 4);
+    header->majorVersion = r.in.U16At(at + 8);
+    header->minorVersion = r.in.U16At(at + 10);
+    uint32_t named = r.in.U16At(at + 12), count = named + r.in.U16At(at + 14);
     if (!r.Has(at + RESOURCE_TABLE_BYTES, uint64_t(count) * RESOURCE_ENTRY_BYTES))
         return r.Fail("a table's entries run out of the section");
     if (count > r.entriesLeft) return r.Fail("tables are shared or loop");
     r.entriesLeft -= count;
     for (uint32_t i = 0; i < count; ++i) {
-        const unsigned char* e = t + RESOURCE_TABLE_BYTES + i * RESOURCE_ENTRY_BYTES;
+        uint32_t e = at + RESOURCE_TABLE_BYTES + i * RESOURCE_ENTRY_BYTES;
         // Its counts say how many of each kind a rebuilt table holds, so they must be true.
-        if (((Read32(e) & RESOURCE_HIGH_BIT) != 0) != (i < named))
+        if (((r.in.U32At(e) & RESOURCE_HIGH_BIT) != 0) != (i < named))
             return r.Fail("a table's named entries do not come first, as its counts say");
-        if (!visit(Read32(e), Read32(e + 4))) return false;
+        if (!visit(r.in.U32At(e), r.in.U32At(e + 4))) return false;
     }
     return true;
 }
@@ -186,7 +185,7 @@ bool ReadResources(const Image& image, ResourceTree* tree, std::string* why) {
         *why = "malformed resources: the resource directory lies outside the file";
         return false;
     }
-    Reader r{image,      image.bytes + s.rawOffset + inside,
+    Reader r{image,      ByteReader(image.bytes + s.rawOffset + inside, size),
              size,       size / RESOURCE_ENTRY_BYTES,
              image.size, {},
              why};

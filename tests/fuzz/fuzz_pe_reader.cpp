@@ -13,10 +13,12 @@
 
 #include "image/launcher_brand.h"
 #include "image/launcher_image.h"
+#include "image/loadable.h"
 #include "memory_wrap.h"
 #include "pack/launcher_file.h"
 #include "pack/payload_builder.h"
 #include "pack/payload_listing.h"
+#include "pe/pe_bytes.h"
 #include "pe/pe_checksum.h"
 #include "pe/pe_dialog.h"
 #include "pe/pe_edit.h"
@@ -99,15 +101,17 @@ void CheckFileOffsets(const pe::Launcher& before, const pe::Launcher& after) {
     uint32_t from, to;
     if (d.size != 0 && pe::RvaToOffset(b, d.address, d.size, &from) &&
         pe::RvaToOffset(a, a.directories[debug].address, d.size, &to)) {
+        pe::ByteReader was(b.bytes, b.size), is(a.bytes, a.size);
         for (uint32_t done = 0; d.size - done >= entryBytes; done += entryBytes) {
-            uint32_t size = pe::Read32(b.bytes + from + done + 16);
-            uint32_t was = pe::Read32(b.bytes + from + done + 24);
-            uint32_t is = pe::Read32(a.bytes + to + done + 24);
-            if (was == 0 || size == 0 || uint64_t(was) + size > b.size) continue;
-            Require(uint64_t(is) + size <= a.size && At(b, was, size) == At(a, is, size));
+            uint32_t size = was.U32At(size_t(from) + done + 16);
+            uint32_t wasAt = was.U32At(size_t(from) + done + 24);
+            uint32_t isAt = is.U32At(size_t(to) + done + 24);
+            if (wasAt == 0 || size == 0 || uint64_t(wasAt) + size > b.size) continue;
+            Require(uint64_t(isAt) + size <= a.size && At(b, wasAt, size) == At(a, isAt, size));
         }
     }
-    uint64_t symbols = uint64_t(pe::Read32(b.bytes + b.coffOffset + 12)) * symbolBytes;
+    uint64_t symbols =
+        uint64_t(pe::ByteReader(b.bytes, b.size).U32At(b.coffOffset + 12)) * symbolBytes;
     if (b.symbolTableOffset == 0 || b.symbolTableOffset + symbols > b.size) return;
     Require(a.symbolTableOffset + symbols <= a.size &&
             At(b, b.symbolTableOffset, symbols) == At(a, a.symbolTableOffset, symbols));
@@ -120,6 +124,9 @@ void CheckVerifyAccepts(const Bytes& out, const Bytes& payload) {
     Require(pack::FindPayload(out.data(), out.size(), &offset, &length, &why));
     Require(Bytes(out.begin() + offset, out.begin() + offset + length) == payload);
     Require(pack::ListPayload(out.data() + offset, length).fault.empty());
+    pe::Launcher launcher;
+    Require(pe::ReadLauncher(out.data(), out.size(), &launcher, &why) &&
+            pe::CheckLoadable(launcher, &why));
 }
 
 // Reads every leaf of the branded types with its reader; a template must survive a rewrite.
@@ -174,6 +181,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckVerifyAccepts(out, payload);
     uint32_t checksumAt = after.image.optionalOffset + pe::OPTIONAL_CHECKSUM;
     Require(pe::ImageChecksum(out.data(), out.size(), checksumAt) ==
-            pe::Read32(out.data() + checksumAt));
+            pe::ByteReader(out.data(), out.size()).U32At(checksumAt));
     return 0;
 }

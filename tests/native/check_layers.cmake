@@ -3,7 +3,8 @@
 # Each row: a folder under src, then the folders it must not include from.
 set(rows
     "pe:payload,image,pack,cli,ui,supervision,framework,platform,options"
-    "image:pack,cli,ui,framework,platform,options")
+    "image:pack,cli,ui,framework,platform,options"
+    "pack:ui,framework,platform")
 set(found "")
 foreach(row ${rows})
     string(REPLACE ":" ";" parts "${row}")

@@ -3,6 +3,8 @@
 // images cut short, texts that show nothing or hide what they are, texts too wide to show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "brand_files.h"
 #include "memory_wrap.h"
 #include "pe/pe_edit.h"
@@ -90,6 +92,17 @@ TEST_F(BrandingLimits, EverySpellingOfTheDialogClassIsRefused) {
     };
     for (const Case& c : cases)
         ExpectWrap(WrapWith({"--wait-window", c.name}), Out(), c.message, c.name);
+    // One stored by another tool: verify refuses it as well.
+    ASSERT_EQ(0, WrapWith({"--wait-window", "#032771"}).status);
+    Bytes launcher = ReadAll(Out());
+    const unsigned char stored[] = {'#', 0, '0', 0, '3', 0, '2', 0, '7', 0, '7', 0, '1', 0};
+    auto at = std::search(launcher.begin(), launcher.end(), stored, stored + sizeof stored);
+    ASSERT_NE(launcher.end(), at);
+    at[12] = '0';
+    PackRun run = Pack({"verify", File("own-dialog.exe", launcher)});
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("wait class 30008: the launcher's own dialog"))
+        << run.err;
 }
 
 // With every icon id taken, the search for a free one ends, and the icon is refused.

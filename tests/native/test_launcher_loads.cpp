@@ -9,6 +9,7 @@
 #include "pack/package_files.h"
 #include "pack/payload_builder.h"
 #include "pack_files.h"
+#include "pe/pe_edit.h"
 
 using namespace pack_test;
 
@@ -36,10 +37,11 @@ size_t TypeEntries(const Bytes& b, uint16_t type) {
     pe::Launcher l;
     Read(b, &l);
     size_t root = l.image.sections[l.resources.section].rawOffset;
-    size_t count = pe::Read16(&b[root + 12]) + pe::Read16(&b[root + 14]);
+    size_t count = Read16At(b, root + 12) + Read16At(b, root + 14);
     for (size_t i = 0; i < count; ++i) {
-        const unsigned char* e = &b[root + 16 + 8 * i];
-        if (pe::Read32(e) == type) return root + (pe::Read32(e + 4) & ~pe::RESOURCE_HIGH_BIT) + 16;
+        size_t e = root + 16 + 8 * i;
+        if (Read32At(b, e) == type)
+            return root + (Read32At(b, e + 4) & ~pe::RESOURCE_HIGH_BIT) + 16;
     }
     ADD_FAILURE() << "no type " << type;
     return 0;
@@ -48,7 +50,7 @@ size_t TypeEntries(const Bytes& b, uint16_t type) {
 // The ids of the dialogs in the order of the file's table (the stubs hold 102 and 132).
 std::vector<uint32_t> DialogIds(const Bytes& b) {
     size_t at = TypeEntries(b, kDialogType);
-    return {pe::Read32(&b[at]), pe::Read32(&b[at + 8])};
+    return {Read32At(b, at), Read32At(b, at + 8)};
 }
 
 class LauncherLoads : public FilesTest {
@@ -139,8 +141,11 @@ TEST_F(LauncherLoads, WrapStopsAtTheMemoryLimit) {
     Bytes stubBytes = ReadAll(kStubs + "/stub_stripped.exe");
     pe::Launcher stub;
     Read(stubBytes, &stub);
+    pe::Result planned;
     auto plans = [&](uint64_t size, pe::WrapPlan* plan, std::string* why) {
-        return pe::PlanWrap(stub, size, plan, why);
+        planned = pe::PlanWrap(stub, size, plan);
+        *why = planned.text;
+        return planned.ok();
     };
     uint64_t lo = 0, hi = pe::MAX_LAUNCHER_MEMORY;  // planned, refused
     while (hi - lo > 1) {
@@ -152,10 +157,10 @@ TEST_F(LauncherLoads, WrapStopsAtTheMemoryLimit) {
     pe::WrapPlan plan;
     std::string why;
     ASSERT_TRUE(plans(lo, &plan, &why)) << why;
-    EXPECT_EQ(pe::MAX_LAUNCHER_MEMORY, pe::Read32(plan.head.data() + stub.image.optionalOffset +
-                                                  pe::OPTIONAL_SIZE_OF_IMAGE));
+    EXPECT_EQ(pe::MAX_LAUNCHER_MEMORY,
+              Read32At(plan.head, stub.image.optionalOffset + pe::OPTIONAL_SIZE_OF_IMAGE));
     EXPECT_FALSE(plans(lo + 1, &plan, &why));
-    EXPECT_TRUE(plan.packageTooLarge);
+    EXPECT_EQ(pe::Refusal::TOO_LARGE, planned.kind);
     EXPECT_EQ("the package is too large (the launcher would take 1537 MiB in memory): " +
                   std::string(kLimit),
               why);
@@ -205,5 +210,62 @@ TEST_F(LauncherLoads, VerifyRefusesALauncherPastTheMemoryLimit) {
             EXPECT_NE(std::string::npos,
                       run.err.find("refused: it takes 1537 MiB in memory: " + std::string(kLimit)))
                 << run.err;
+    }
+}
+
+// Addresses inside the directories that lead into the resources, which the rebuild moves, or
+// past them: the loader would read a name or a table from bytes no longer there (an import's DLL
+// name in the icon's bytes made a launcher that imports ".dll"). wrap refuses each, naming it.
+TEST_F(LauncherLoads, WhatTheLoaderFollowsMustNotLieInWhatMoves) {
+    Bytes stub = ReadAll(kStubs + "/stub_stripped.exe");  // .reloc follows .rsrc, so it moves
+    pe::Launcher l;
+    Read(stub, &l);
+    const pe::Image& image = l.image;
+    const pe::Section& rs = image.sections[l.resources.section];
+    ASSERT_EQ(size_t(l.resources.section) + 2, image.sections.size());
+    uint32_t after = image.sections.back().virtualAddress;
+    uint32_t icon = pe::FindType(l.resources, 3)->names.at(0).languages.at(0).dataRva;
+    auto offset = [&](uint32_t rva) {
+        uint32_t at = 0;
+        EXPECT_TRUE(pe::RvaToOffset(image, rva, 4, &at)) << rva;
+        return size_t(at);
+    };
+    size_t import = offset(image.directories[pe::DIRECTORY_IMPORT].address);
+    size_t tls = offset(image.directories[pe::DIRECTORY_TLS].address);
+    size_t lookup = offset(Read32At(stub, import));
+    size_t callbacks = offset(Read32At(stub, tls + 12) - image.imageBase);
+    const struct {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"the import directory's DLL name lies in the resource section", import + 12, icon},
+        {"the import hint lies in the resource section", lookup, rs.virtualAddress + 0x10},
+        {"the import address table lies after the resources", import + 16, after},
+        {"the TLS index lies in the resource section", tls + 8, image.imageBase + icon},
+        {"a TLS callback lies in the resource section", callbacks, image.imageBase + icon},
+        {"the TLS data lies in the resource section", tls + 4, image.imageBase + after + 4},
+    };
+    for (const auto& c : cases) {
+        Bytes patched = stub;
+        pe::Write32(&patched[c.at], c.value);
+        PackRun run = Wrap(File("patched.exe", patched));
+        EXPECT_EQ(1, run.status) << c.what;
+        EXPECT_NE(std::string::npos, run.err.find("cannot rebuild: " + std::string(c.what)))
+            << c.what << ": " << run.err;
+        EXPECT_FALSE(fs::exists(PathOf("out.exe"))) << c.what;
+    }
+}
+
+// The limit stands in the help of the tool and of each command that applies it.
+TEST(MemoryLimit, TheHelpNamesIt) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--help"},
+                                          {"help", "wrap"},
+                                          {"help", "create"},
+                                          {"help", "verify"}}) {
+        PackRun run = Pack(args);
+        EXPECT_EQ(0, run.status) << args.back();
+        EXPECT_NE(std::string::npos, run.out.find("a launcher takes at most 1536 MiB in memory"))
+            << args.back() << ": " << run.out;
     }
 }

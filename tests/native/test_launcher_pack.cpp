@@ -246,8 +246,10 @@ TEST_F(LauncherPack, CreateRefusesSizesNoLauncherCanCarry) {
     } cases[] = {
         {(uint64_t(1536) << 20) + 1 - records,
          "the package is too large (its payload takes 1537 MiB): " + kLimit},
-        {uint64_t(1) << 32, "big.cab: is too large for one entry (4 GiB or more)"},
-        {(uint64_t(1) << 32) + 5, "big.cab: is too large for one entry (4 GiB or more)"},
+        {uint64_t(1) << 32,
+         "big.cab: is too large for one entry: 4294967296 bytes; at most 4294967295 fit"},
+        {(uint64_t(1) << 32) + 5,
+         "big.cab: is too large for one entry: 4294967301 bytes; at most 4294967295 fit"},
         {(uint64_t(1) << 32) - 1,
          "the package is too large (its payload takes 4097 MiB): " + kLimit},
         {uint64_t(1) << 31, "the package is too large (its payload takes 2049 MiB): " + kLimit},

@@ -23,12 +23,12 @@ Bytes ProgramFor(uint16_t machine, uint16_t characteristics) {
     return b;
 }
 
-// Whether `text` holds a byte a terminal could act on: a control character other than the
-// line break, or the UTF-8 form of a C1 control.
+// Whether `text` holds a byte a terminal could act on: a control character other than a tab
+// or a line break, or the UTF-8 form of a C1 control.
 bool HoldsTerminalControl(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         unsigned char c = (unsigned char)text[i];
-        if ((c < 0x20 && c != '\n') || c == 0x7F) return true;
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) return true;
         if (c == 0xC2 && i + 1 < text.size() && (unsigned char)text[i + 1] < 0xA0) return true;
     }
     return false;
@@ -61,6 +61,21 @@ TEST_F(Messages, EveryMessageEscapesTheControlCharactersItEchoes) {
         EXPECT_FALSE(HoldsTerminalControl(run.err)) << c.shown << ": " << run.err;
         EXPECT_NE(std::string::npos, run.err.find(c.shown)) << c.shown << ": " << run.err;
     }
+}
+
+// A name of bytes a terminal acts on (CSI, DEL), which the launcher takes, is listed escaped.
+TEST_F(Messages, ListEscapesTheNamesItShows) {
+    std::string payload = File("p.bin", pack::BuildPayload({{"setup.exe", ProgramHeaders()},
+                                                            {"a\x9b"
+                                                             "31m\x7f.txt",
+                                                             Text("x")}}));
+    PackRun run = Pack({"list", payload});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("\ta\\x9b31m\\x7f.txt\t")) << run.out;
+    EXPECT_FALSE(HoldsTerminalControl(run.err + run.out)) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("'a\\x9b31m\\x7f.txt' is not ASCII")) << run.err;
+    run = Pack({"list", "--format=json", payload});
+    EXPECT_NE(std::string::npos, run.out.find("\"a\\u009b31m\\u007f.txt\"")) << run.out;
 }
 
 // A template with no room for a text says so, rather than that "-8" characters fit.
@@ -237,7 +252,11 @@ TEST_F(Messages, HelpOfWrapListsEverySettingAndEveryLimit) {
     }
     for (const char* limit :
          {"1 to 32 files", "at most 99 bytes", "below 4 GiB", "at most 1536 MiB in memory",
-          "at most 16 MiB", "1 to 64 images", "at most 8", "255 characters", "0-65535",
-          "Exit status: 0 when written"})
+          "at most 16 MiB", "1 to 64 images", "at most 8", "255 characters", "0-65535"})
         EXPECT_NE(std::string::npos, run.out.find(limit)) << limit << "\n" << run.out;
+    run = Pack({"--help"});
+    EXPECT_NE(std::string::npos,
+              run.out.find("Exit status: 0 on success (with warnings or without), 1 when refused, "
+                           "2 for bad usage."))
+        << run.out;
 }

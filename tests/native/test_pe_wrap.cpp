@@ -50,9 +50,7 @@ struct Parsed {
     }
     const pe::Image& image() const { return launcher.image; }
     const pe::Section& rsrc() const { return image().sections[launcher.resources.section]; }
-    uint32_t Optional(uint32_t at) const {
-        return pe::Read32(bytes.data() + image().optionalOffset + at);
-    }
+    uint32_t Optional(uint32_t at) const { return Read32At(bytes, image().optionalOffset + at); }
     Bytes Raw(const pe::Section& s) const {
         return Bytes(bytes.begin() + s.rawOffset, bytes.begin() + s.rawOffset + s.rawSize);
     }
@@ -436,7 +434,7 @@ TEST_F(WrapFiles, ASignedStubLosesItsSignatureWithAWarning) {
     ASSERT_EQ(0, run.status) << run.err;
     EXPECT_NE(std::string::npos, run.err.find("is signed")) << run.err;
     Bytes out = ReadAll(Out());
-    EXPECT_EQ(0u, pe::Read32(out.data() + at + 4));
+    EXPECT_EQ(0u, Read32At(out, at + 4));
     EXPECT_EQ(unsignedOut, out);
 }
 

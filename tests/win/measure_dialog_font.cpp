@@ -9,10 +9,10 @@ namespace {
 
 INT_PTR CALLBACK Quiet(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
-// Each character's width in pixels, as GetTextExtentPoint32 measures it in the control's font.
-void PrintWidths(HWND control) {
+// Each character's width in pixels, as GetTextExtentPoint32 measures it in `font` on `window`.
+void PrintWidths(HWND control, HFONT font) {
     HDC dc = GetDC(control);
-    HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessageW(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICW metrics = {};
     GetTextMetricsW(dc, &metrics);
     wchar_t face[LF_FACESIZE] = L"";
@@ -50,7 +50,14 @@ int main(int argc, char** argv) {
     GetClientRect(control, &box);
     std::printf("// base unit %ld by %ld pixels; control 1001 is %ld pixels wide\n", units.right,
                 units.bottom, box.right);
-    PrintWidths(control);
+    PrintWidths(control, (HFONT)SendMessageW(control, WM_GETFONT, 0, 0));
+    // The captions are drawn in the system's caption font, not the template's.
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HFONT caption = CreateFontIndirectW(&metrics.lfCaptionFont);
+    PrintWidths(dialog, caption);
+    DeleteObject(caption);
     DestroyWindow(dialog);
     FreeLibrary(stub);
     return 0;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "pe/pe_bytes.h"
 
 namespace pack_test {
 
@@ -41,6 +42,14 @@ Bytes ProgramHeaders() {
     b[64 + 5] = 0x01;
     b[64 + 22] = 0x02;  // an executable image
     return b;
+}
+
+uint16_t Read16At(const Bytes& bytes, size_t at) {
+    return pe::ByteReader(bytes.data(), bytes.size()).U16At(at);
+}
+
+uint32_t Read32At(const Bytes& bytes, size_t at) {
+    return pe::ByteReader(bytes.data(), bytes.size()).U32At(at);
 }
 
 void FilesTest::SetUp() {

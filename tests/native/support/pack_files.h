@@ -27,6 +27,10 @@ Bytes Text(const std::string& text);
 // The headers of a 32-bit Windows program (i386), enough for setup.exe to draw no warning.
 Bytes ProgramHeaders();
 
+// The little-endian values at `at`, read by the library's checked reader (0 past the end).
+uint16_t Read16At(const Bytes& bytes, size_t at);
+uint32_t Read32At(const Bytes& bytes, size_t at);
+
 // A fresh directory for each test, named after it and removed after it.
 class FilesTest : public ::testing::Test {
   protected:

@@ -64,13 +64,11 @@ pe::Result BadValue(const BrandSetting& s, const std::string& why) {
 
 const std::vector<BrandKey>& CompressKeys() {
     static const std::vector<BrandKey> keys = {
-        {{"compress", 0, "METHOD", false,
-          "compress the payload: lzma (the default of --compress alone) or none", "lzma"},
+        {{"compress", 0, "METHOD", false, "compress the payload: lzma (alone) or none", "lzma"},
          "lzma or none (the default without it: stored as it is)"},
         {{"compress-level", 0, "LEVEL", false, "the compression level, 0 to 9 (default 9)"},
          "0 to 9, only with compress = lzma"},
-        {{"dictionary", 0, "SIZE", false,
-          "the LZMA dictionary: bytes, KiB or MiB (default: the level's, 64MiB at 9)"},
+        {{"dictionary", 0, "SIZE", false, "the LZMA dictionary, as 65536, 64KiB or 8MiB"},
          "4 KiB to 64 MiB, as 65536, 64KiB or 8MiB, only with compress = lzma; the launcher "
          "takes this much memory to unpack"},
     };

@@ -103,8 +103,9 @@ bool CompressedPayload::CompressWith(pe::PayloadSource& payload, const compress:
         return Fail(why, "cannot be compressed: " + *why);
     if (!counted.WriteTo(feed, why))
         return Fail(why, feed.error.empty() ? *why : "cannot be compressed: " + feed.error);
-    if (!compressor.Finish(&m_header, why) || !lzma::WriteHeader(m_header, header.data()))
-        return Fail(why, "cannot be compressed: " + *why);
+    if (!compressor.Finish(&m_header, why)) return Fail(why, "cannot be compressed: " + *why);
+    if (!lzma::WriteHeader(m_header, header.data()))
+        return Fail(why, "cannot be compressed: its header would be refused");
     if (std::fseek(file, 0, SEEK_SET) != 0 || !toFile(header.data(), header.size()) ||
         std::fflush(file) != 0)
         return Fail(why,

@@ -34,6 +34,20 @@ bool HoldsTerminalControl(const std::string& text) {
     return false;
 }
 
+// Help's text with the lines that a column was broken into joined again.
+std::string Unbroken(const std::string& text) {
+    std::string joined;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' || text.compare(i + 1, 4, "    ") != 0) {
+            joined += text[i];
+            continue;
+        }
+        joined += ' ';
+        while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
+    }
+    return joined;
+}
+
 }  // namespace
 
 TEST_F(Messages, EveryMessageEscapesTheControlCharactersItEchoes) {
@@ -248,12 +262,12 @@ TEST_F(Messages, HelpOfWrapListsEverySettingAndEveryLimit) {
     for (const pack::BrandKey& key : pack::BrandKeys()) {
         EXPECT_NE(std::string::npos, run.out.find("\n  " + std::string(key.option.name) + " "))
             << key.option.name;
-        EXPECT_NE(std::string::npos, run.out.find(key.limits)) << key.option.name;
+        EXPECT_NE(std::string::npos, Unbroken(run.out).find(key.limits)) << key.option.name;
     }
     for (const char* limit :
          {"1 to 32 files", "at most 99 bytes", "below 4 GiB", "at most 1536 MiB in memory",
           "at most 16 MiB", "1 to 64 images", "at most 8", "255 characters", "0-65535"})
-        EXPECT_NE(std::string::npos, run.out.find(limit)) << limit << "\n" << run.out;
+        EXPECT_NE(std::string::npos, Unbroken(run.out).find(limit)) << limit << "\n" << run.out;
     run = Pack({"--help"});
     EXPECT_NE(std::string::npos,
               run.out.find("Exit status: 0 on success (with warnings or without), 1 when refused, "

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compress/payload_compressor.h"
+#include "compress/reference_decoder.h"
 #include "lzma/lzma_decoder.h"
 #include "lzma/lzma_header.h"
 
@@ -51,30 +52,18 @@ Bytes Payload(int count, char** files) {
 
 // liblzma's own raw decoder, the reference.
 double ReferenceSeconds(const Bytes& container, const lzma::Header& header, Bytes* out) {
-    lzma_options_lzma options;
-    lzma_lzma_preset(&options, 6);
-    options.dict_size = header.dictionaryBytes;
-    options.lc = header.lc;
-    options.lp = header.lp;
-    options.pb = header.pb;
-    lzma_filter filters[3];
-    int n = 0;
-    if (header.filter == lzma::FILTER_X86) filters[n++] = {LZMA_FILTER_X86, nullptr};
-    filters[n++] = {LZMA_FILTER_LZMA1, &options};
-    filters[n] = {LZMA_VLI_UNKNOWN, nullptr};
-    lzma_stream stream = LZMA_STREAM_INIT;
-    out->assign(header.decodedBytes, 0);
+    out->clear();
+    out->reserve(header.decodedBytes);
+    std::string why;
     double start = Now();
-    if (lzma_raw_decoder(&stream, filters) != LZMA_OK) exit(1);
-    stream.next_in = container.data() + lzma::HEADER_BYTES;
-    stream.avail_in = container.size() - lzma::HEADER_BYTES;
-    stream.next_out = out->data();
-    stream.avail_out = out->size();
-    lzma_ret ret = lzma_code(&stream, LZMA_FINISH);
-    double seconds = Now() - start;
-    lzma_end(&stream);
-    if (ret != LZMA_STREAM_END && ret != LZMA_OK) exit(1);
-    return seconds;
+    compress::Sink append = [out](const unsigned char* bytes, size_t size) {
+        out->insert(out->end(), bytes, bytes + size);
+        return true;
+    };
+    if (!compress::ReferenceDecode(header, container.data() + lzma::HEADER_BYTES,
+                                   container.size() - lzma::HEADER_BYTES, append, &why))
+        exit(1);
+    return Now() - start;
 }
 
 // Ours, into a dictionary of the header's size, handing out pieces of 1 MiB.

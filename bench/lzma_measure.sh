@@ -9,7 +9,7 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$out"
 for flags in -O2 -Os; do
     g++ -std=c++17 $flags -I"$src/src" "$src/bench/lzma_measure.cpp" \
-        "$src/src/compress/payload_compressor_lzma.cpp" "$src"/src/lzma/*.cpp -llzma \
+        "$src/src/compress/payload_compressor_lzma.cpp" "$src/src/compress/reference_decoder_lzma.cpp" "$src"/src/lzma/*.cpp -llzma \
         -o "$out/lzma_measure$flags"
 done
 dlls=/usr/lib/i386-linux-gnu/wine/i386-windows

@@ -22,5 +22,6 @@
 #define IDC_STATIC (-1)
 #endif
 
-// The payload: resource type "FILE", integer identifier 1.
+// The payload: resource type "FILE", integer identifier 1; a compressed one is identifier 2.
 #define IDR_PAYLOAD 1
+#define IDR_COMPRESSED_PAYLOAD 2

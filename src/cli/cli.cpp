@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "image/loadable.h"
+#include "pack/printable.h"
 
 namespace pack {
 
@@ -33,7 +34,8 @@ void PrintHelp(std::ostream& out) {
     }
     out << "\n'launcher-pack help COMMAND' describes a command and its options.\n"
            "'launcher-pack --version' prints the version.\n"
-           "Exit status: 0 on success, 1 for bad input, 2 for bad usage.\n";
+           "Exit status: 0 on success (with warnings or without), 1 when refused, 2 for bad "
+           "usage.\n";
     PrintLimits(out);
 }
 
@@ -41,7 +43,9 @@ void PrintHelp(std::ostream& out) {
 std::string Synopsis(const OptionDef& def) {
     std::string text = def.letter ? std::string("-") + def.letter + ", " : "    ";
     text += "--" + std::string(def.name);
-    if (def.valueName) text += "=" + std::string(def.valueName);
+    if (def.valueName)
+        text +=
+            (def.bareValue ? "[=" : "=") + std::string(def.valueName) + (def.bareValue ? "]" : "");
     return text;
 }
 
@@ -55,6 +59,7 @@ void PrintCommandHelp(const Command& command, std::ostream& out) {
         out << "  " << synopsis << std::string(width + 2 - synopsis.size(), ' ') << def.help
             << '\n';
     }
+    if (command.printDetails) command.printDetails(out);
     PrintLimits(out);
 }
 
@@ -66,7 +71,8 @@ const Command* FindCommand(const std::string& name) {
 }
 
 int UnknownCommand(std::ostream& err, const std::string& name) {
-    err << "launcher-pack: '" << name << "' is not a command (see launcher-pack --help)\n";
+    err << "launcher-pack: '" << Printable(name)
+        << "' is not a command (see launcher-pack --help)\n";
     return EXIT_BAD_USAGE;
 }
 
@@ -129,14 +135,16 @@ int Fail(std::ostream& err, const std::string& subject, const std::string& messa
 }
 
 int Fail(std::ostream& err, const std::string& subject, const pe::Result& refused) {
-    err << "launcher-pack: " << (subject.empty() ? "" : subject + ": ") << refused.text << '\n';
+    err << "launcher-pack: " << Printable(subject.empty() ? "" : subject + ": ")
+        << Printable(refused.text) << '\n';
     return ExitStatus(refused.kind);
 }
 
-void Warn(const Options& options, std::ostream& err, const std::string& subject,
+// A warning is printed even with --quiet: it tells of a launcher that will not do its work.
+void Warn(const Options&, std::ostream& err, const std::string& subject,
           const std::string& message) {
-    if (options.Has("quiet")) return;
-    err << "launcher-pack: " << subject << ": warning: " << message << '\n';
+    err << "launcher-pack: warning: " << Printable(subject.empty() ? "" : subject + ": ")
+        << Printable(message) << '\n';
 }
 
 bool ShowsProgress(const Options& options) {
@@ -144,8 +152,8 @@ bool ShowsProgress(const Options& options) {
 }
 
 int BadUsage(std::ostream& err, const std::string& command, const std::string& why) {
-    err << "launcher-pack: " << command << ": " << why << "\nTry 'launcher-pack help " << command
-        << "' for more information.\n";
+    err << "launcher-pack: " << Printable(command) << ": " << Printable(why)
+        << "\nTry 'launcher-pack help " << command << "' for more information.\n";
     return ExitStatus(pe::Refusal::MISUSE);
 }
 

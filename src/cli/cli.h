@@ -24,6 +24,7 @@ struct Command {
     size_t minOperands;
     size_t maxOperands;
     int (*run)(const Options& options, std::ostream& out, std::ostream& err);
+    void (*printDetails)(std::ostream& out);  // what help shows after the options, or null
 };
 
 // Runs launcher-pack with the program's arguments; returns the exit status.
@@ -37,13 +38,14 @@ const std::vector<Command>& Commands();
 // The exit status of work that ended so: 0 when done, 2 for misuse, 1 for every refusal.
 int ExitStatus(pe::Refusal kind);
 
-// Tells `err` "launcher-pack: SUBJECT: MESSAGE" (no subject when it is empty); returns 1.
+// Tells `err` "launcher-pack: SUBJECT: MESSAGE" (no subject when it is empty), escaped for the
+// terminal; returns 1.
 int Fail(std::ostream& err, const std::string& subject, const std::string& message);
 
 // Tells `err` the refusal's reason as Fail does; returns its exit status.
 int Fail(std::ostream& err, const std::string& subject, const pe::Result& refused);
 
-// Tells `err` "launcher-pack: SUBJECT: warning: MESSAGE", unless --quiet was given.
+// Tells `err` "launcher-pack: warning: SUBJECT: MESSAGE", with --quiet too; both escaped.
 void Warn(const Options& options, std::ostream& err, const std::string& subject,
           const std::string& message);
 

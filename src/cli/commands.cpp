@@ -1,6 +1,8 @@
 // The table of launcher-pack's subcommands; a new subcommand is one more row.
 #include "cli/cli.h"
 #include "pack/brand_settings.h"
+#include "pack/compress_settings.h"
+#include "pack/wrap_help.h"
 
 namespace pack {
 
@@ -12,7 +14,7 @@ OptionDef Output(const char* valueName, const char* help) {
     return {"output", 'o', valueName, false, help};
 }
 
-const OptionDef QUIET = {"quiet", 'q', nullptr, false, "print nothing but errors"};
+const OptionDef QUIET = {"quiet", 'q', nullptr, false, "print nothing but errors and warnings"};
 
 // wrap's own options, then its branding and the settings file that may hold it.
 std::vector<OptionDef> WrapOptions() {
@@ -22,6 +24,7 @@ std::vector<OptionDef> WrapOptions() {
         QUIET,
         {"settings", 0, "FILE", false,
          "branding from FILE's 'key = value' lines; options override it"}};
+    options.insert(options.end(), CompressOptions().begin(), CompressOptions().end());
     options.insert(options.end(), BrandOptions().begin(), BrandOptions().end());
     return options;
 }
@@ -36,7 +39,8 @@ const std::vector<Command>& Commands() {
          {Output("OUT", "write the payload to this file (required)"), QUIET},
          1,
          ANY,
-         RunCreate},
+         RunCreate,
+         nullptr},
         {"list",
          "[--format=tsv|json] FILE",
          "print the entries of a payload or of a launcher's payload, or where and why it is "
@@ -45,11 +49,12 @@ const std::vector<Command>& Commands() {
            "tsv (the default: tab-separated, with a header) or json"}},
          1,
          1,
-         RunList},
+         RunList,
+         nullptr},
         {"wrap", "-o OUT.exe [--stub STUB.exe] [--settings FILE] [BRANDING...] FILE...|DIR",
          "write a launcher: the stub (default: the installed one, or the build tree's) with the "
          "package as its payload",
-         WrapOptions(), 1, ANY, RunWrap},
+         WrapOptions(), 1, ANY, RunWrap, PrintWrapHelp},
         {"extract",
          "-o DIR [--force] FILE",
          "write the entries of a launcher's or a payload's payload into DIR, all of them or none",
@@ -58,14 +63,16 @@ const std::vector<Command>& Commands() {
           QUIET},
          1,
          1,
-         RunExtract},
+         RunExtract,
+         nullptr},
         {"verify",
          "FILE",
          "check a launcher or a payload against every rule the launcher applies; exit 0 or 1",
          {QUIET},
          1,
          1,
-         RunVerify},
+         RunVerify,
+         nullptr},
     };
     return commands;
 }

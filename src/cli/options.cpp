@@ -29,7 +29,8 @@ std::string Record(const OptionDef& def, const std::string& value, Options* opti
     return "";
 }
 
-// --name, --name=VALUE or --name VALUE; `next` moves past a value taken from the next argument.
+// --name, --name=VALUE, --name VALUE, or --name alone for an optional value; `next` moves past a
+// value taken from the next argument.
 std::string ReadLong(const std::vector<OptionDef>& defs, const std::vector<std::string>& args,
                      size_t* next, Options* options) {
     const std::string& arg = args[*next];
@@ -40,6 +41,8 @@ std::string ReadLong(const std::vector<OptionDef>& defs, const std::vector<std::
         return "option " + Named(*def) + " takes no value";
     if (!def->valueName) return Record(*def, "", options);
     if (equals != std::string::npos) return Record(*def, arg.substr(equals + 1), options);
+    // An optional value is only ever taken after '=', as GNU does.
+    if (def->bareValue) return Record(*def, def->bareValue, options);
     if (*next + 1 == args.size()) return "option " + Named(*def) + " needs a value";
     return Record(*def, args[++*next], options);
 }

@@ -13,7 +13,8 @@ struct OptionDef {
     char letter;            // the short form, or 0 when there is none
     const char* valueName;  // what its value is called in help, or nullptr for a flag
     bool repeatable;
-    const char* help;  // one line
+    const char* help;                 // one line
+    const char* bareValue = nullptr;  // the value of the long form given without one, if it may be
 };
 
 // What a command line held: the values of each option given (a flag holds one "" per use),

@@ -58,9 +58,22 @@ class StreamCompressor {
 bool CompressPayload(const unsigned char* bytes, uint64_t size, const Settings& settings,
                      std::vector<unsigned char>* container, std::string* error);
 
-// Whether the x86 filter makes this payload smaller: both ways on evenly spread samples of at
-// most `sampleBytes` in all (the whole payload when it is smaller).
+// How much of a payload the x86 filter is judged on.
+const uint64_t X86_SAMPLE_BYTES = uint64_t(16) << 20;
+
+// A slice of the payload that the filter is judged on: [offset, offset + size).
+struct SampleRange {
+    uint64_t offset, size;
+};
+
+// Evenly spread slices of at most `sampleBytes` in all (the whole payload when it is smaller).
+std::vector<SampleRange> SampleRanges(uint64_t size, uint64_t sampleBytes);
+
+// Whether the x86 filter makes this payload smaller: both ways on the samples of SampleRanges.
 bool X86Helps(const unsigned char* bytes, uint64_t size, const Settings& settings,
               uint64_t sampleBytes);
+
+// Whether the x86 filter makes `sample` (the samples already cut out) smaller.
+bool X86HelpsSample(const std::vector<unsigned char>& sample, const Settings& settings);
 
 }  // namespace compress

@@ -1,6 +1,7 @@
 // The compressor by liblzma: LZMA1 in raw form, after the x86 filter when asked, level 0 to 9.
 #include <lzma.h>
 
+#include "compress/lzma_filters.h"
 #include "compress/payload_compressor.h"
 #include "lzma/crc32.h"
 
@@ -75,10 +76,7 @@ bool StreamCompressor::Begin(const Settings& settings, uint64_t decodedBytes, Si
     s.options.lp = LP;
     s.options.pb = PB;
     lzma_filter filters[3];
-    int n = 0;
-    if (settings.x86 == X86_ON) filters[n++] = {LZMA_FILTER_X86, nullptr};
-    filters[n++] = {LZMA_FILTER_LZMA1, &s.options};
-    filters[n] = {LZMA_VLI_UNKNOWN, nullptr};
+    FilterChain(settings.x86 == X86_ON, &s.options, filters);
     lzma_ret ret = lzma_raw_encoder(&s.stream, filters);
     if (ret != LZMA_OK) {
         *error = Describe(ret);
@@ -131,7 +129,7 @@ bool StreamCompressor::Feed(const unsigned char* bytes, size_t size, std::string
     s.fed += size;
     s.crc = lzma::Crc32Update(s.table, s.crc, bytes, size);
     while (size) {
-        size_t piece = size < FEED_PIECE ? size : FEED_PIECE;
+        size_t piece = size < size_t(FEED_PIECE) ? size : size_t(FEED_PIECE);
         if (!Run(bytes, piece, false, error)) return false;
         bytes += piece;
         size -= piece;
@@ -155,7 +153,7 @@ bool CompressPayload(const unsigned char* bytes, uint64_t size, const Settings& 
                      std::vector<unsigned char>* container, std::string* error) {
     Settings chosen = settings;
     if (chosen.x86 == X86_AUTO)
-        chosen.x86 = X86Helps(bytes, size, settings, uint64_t(16) << 20) ? X86_ON : X86_OFF;
+        chosen.x86 = X86Helps(bytes, size, settings, X86_SAMPLE_BYTES) ? X86_ON : X86_OFF;
     container->assign(lzma::HEADER_BYTES, 0);
     StreamCompressor compressor;
     Sink append = [container](const unsigned char* piece, size_t n) {
@@ -173,20 +171,25 @@ bool CompressPayload(const unsigned char* bytes, uint64_t size, const Settings& 
     return true;
 }
 
+std::vector<SampleRange> SampleRanges(uint64_t size, uint64_t sampleBytes) {
+    // The filter's effect is local, the cost of both runs not.
+    enum { SLICES = 16 };
+    if (size <= sampleBytes) return {{0, size}};
+    std::vector<SampleRange> ranges;
+    uint64_t slice = sampleBytes / SLICES;
+    for (int i = 0; i < SLICES; ++i) ranges.push_back({(size - slice) / (SLICES - 1) * i, slice});
+    return ranges;
+}
+
 bool X86Helps(const unsigned char* bytes, uint64_t size, const Settings& settings,
               uint64_t sampleBytes) {
-    // Samples spread over the payload: the filter's effect is local, the cost of both runs not.
-    enum { SLICES = 16 };
     std::vector<unsigned char> sample;
-    if (size <= sampleBytes) {
-        sample.assign(bytes, bytes + size);
-    } else {
-        uint64_t slice = sampleBytes / SLICES;
-        for (int i = 0; i < SLICES; ++i) {
-            const unsigned char* from = bytes + (size - slice) / (SLICES - 1) * i;
-            sample.insert(sample.end(), from, from + slice);
-        }
-    }
+    for (const SampleRange& r : SampleRanges(size, sampleBytes))
+        sample.insert(sample.end(), bytes + r.offset, bytes + r.offset + r.size);
+    return X86HelpsSample(sample, settings);
+}
+
+bool X86HelpsSample(const std::vector<unsigned char>& sample, const Settings& settings) {
     uint64_t made[2] = {0, 0};
     for (int way = 0; way < 2; ++way) {
         Settings trial = settings;

@@ -37,6 +37,10 @@ bool CompressPayload(const unsigned char*, uint64_t, const Settings&, std::vecto
     return false;
 }
 
+std::vector<SampleRange> SampleRanges(uint64_t size, uint64_t) { return {{0, size}}; }
+
 bool X86Helps(const unsigned char*, uint64_t, const Settings&, uint64_t) { return false; }
+
+bool X86HelpsSample(const std::vector<unsigned char>&, const Settings&) { return false; }
 
 }  // namespace compress

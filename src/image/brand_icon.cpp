@@ -52,31 +52,55 @@ uint32_t RemoveGroup(pe::Launcher* l, uint16_t id) {
     return language;
 }
 
-// The lowest icon id that no icon resource has.
-uint16_t FreeIconId(const pe::Launcher& l, uint16_t from) {
-    for (uint16_t id = from;; ++id) {
-        if (!pe::FindNumbered(l.resources, pe::TYPE_ICON, id)) return id;
+// The icon ids in use, one flag per id: a lookup each, whatever the number of icons.
+std::vector<bool> IconIdsTaken(const pe::Launcher& l) {
+    std::vector<bool> taken(0x10000, false);
+    taken[0] = true;  // an id of 0 names no resource
+    const pe::ResourceType* icons = pe::FindType(l.resources, pe::TYPE_ICON);
+    if (!icons) return taken;
+    for (const pe::ResourceName& n : icons->names) {
+        if (!n.key.isText) taken[n.key.id] = true;
     }
+    return taken;
+}
+
+// Ids for `count` new icons, the lowest that no icon resource has; false when too few are free.
+bool FreeIconIds(const pe::Launcher& l, size_t count, std::vector<uint16_t>* ids) {
+    std::vector<bool> taken = IconIdsTaken(l);
+    for (uint32_t id = 1; id < taken.size() && ids->size() < count; ++id) {
+        if (!taken[id]) ids->push_back(uint16_t(id));
+    }
+    return ids->size() == count;
 }
 
 // Why a version field's value cannot be stored, or "" when it can.
 std::string WhyVersionTextIsBad(const std::string& key, const std::string& value,
                                 std::u16string* text) {
-    if (std::find(pe::VersionKeys().begin(), pe::VersionKeys().end(), key) ==
-        pe::VersionKeys().end())
-        return "not a version field (the fields are Comments, CompanyName, "
-               "FileDescription, FileVersion, InternalName, LegalCopyright, "
-               "LegalTrademarks, OriginalFilename, PrivateBuild, ProductName, "
-               "ProductVersion, SpecialBuild)";
+    std::string unknown = WhyVersionFieldIsBad(key);
+    if (!unknown.empty()) return unknown;
     if (!pe::Utf8ToUtf16(value, text)) return "it is not valid UTF-8";
     std::string reason = WhyTextIsUnfit(*text);
     if (reason.empty() && text->find(u'\n') != std::u16string::npos) reason = "it has a line break";
     if (reason.empty() && text->size() > pe::VERSION_TEXT_LIMIT)
-        reason = "it is longer than " + std::to_string(pe::VERSION_TEXT_LIMIT) + " characters";
+        reason = std::to_string(text->size()) + " characters; at most " +
+                 std::to_string(pe::VERSION_TEXT_LIMIT) + " fit";
+    bool numbered = key == "FileVersion" || key == "ProductVersion";
+    uint32_t halves[2];
+    if (reason.empty() && numbered && !pe::ParseDottedVersion(value, halves))
+        reason = "'" + value +
+                 "' is not a version of one to four numbers of 0 to 65535, such as 2.0.3.41";
     return reason;
 }
 
 }  // namespace
+
+std::string WhyVersionFieldIsBad(const std::string& field) {
+    const std::vector<std::string>& keys = pe::VersionKeys();
+    if (std::find(keys.begin(), keys.end(), field) != keys.end()) return "";
+    std::string known;
+    for (const std::string& key : keys) known += (known.empty() ? "" : ", ") + key;
+    return "not a version field (the fields are " + known + ")";
+}
 
 bool ApplyIcon(const Branding& b, pe::Launcher* l, std::string* why) {
     if (!b.iconPath) return true;
@@ -85,10 +109,15 @@ bool ApplyIcon(const Branding& b, pe::Launcher* l, std::string* why) {
         return Fail(why,
                     b.Refusal("icon", "icon " + *b.iconPath, "not a valid .ico file: " + *why));
     uint32_t language = RemoveGroup(l, IDR_MAINFRAME);
-    uint16_t id = 1;
-    for (pe::IconImage& image : images) {
-        image.id = id = FreeIconId(*l, id);
-        pe::PutResource(&l->resources, pe::TYPE_ICON, id, language, image.data);
+    std::vector<uint16_t> ids;
+    if (!FreeIconIds(*l, images.size(), &ids))
+        return Fail(why, b.Refusal("icon", "icon " + *b.iconPath,
+                                   std::to_string(images.size()) + " images; only " +
+                                       std::to_string(ids.size()) +
+                                       " icon ids are free in the stub (65535 at most)"));
+    for (size_t i = 0; i < images.size(); ++i) {
+        images[i].id = ids[i];
+        pe::PutResource(&l->resources, pe::TYPE_ICON, ids[i], language, images[i].data);
     }
     pe::PutResource(&l->resources, pe::TYPE_GROUP_ICON, IDR_MAINFRAME, language,
                     pe::WriteIconGroup(images));

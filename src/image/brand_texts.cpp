@@ -23,7 +23,9 @@ bool TextFor(const Branding& b, const std::string& key, const std::string& utf8,
     std::string reason;
     if (!pe::Utf8ToUtf16(utf8, text)) reason = "it is not valid UTF-8";
     if (reason.empty()) reason = WhyTextIsUnfit(*text);
-    if (reason.empty()) reason = WhyTextDoesNotFit(*text, width, height);
+    // The title is shown in the captions, in the system's caption font.
+    TextFont font = key == "title" ? TextFont::CAPTION : TextFont::DIALOG;
+    if (reason.empty()) reason = WhyTextDoesNotFit(*text, width, height, font);
     return reason.empty() || Fail(why, b.Refusal(key, key, reason));
 }
 
@@ -134,10 +136,10 @@ bool BrandStrings(const Branding& b, pe::Launcher* l, std::string* why) {
 }
 
 bool CheckWaitClasses(const Branding& b, std::string* why) {
-    if (b.waitClasses.size() > MAX_WAIT_CLASSES)
+    std::string tooMany = WhyWaitClassCountIsBad(b.waitClasses.size());
+    if (!tooMany.empty())
         return Fail(why, b.Refusal("wait-window " + std::to_string(MAX_WAIT_CLASSES), "wait-window",
-                                   "at most " + std::to_string(MAX_WAIT_CLASSES) +
-                                       " window classes can be waited for"));
+                                   tooMany));
     for (size_t i = 0; i < b.waitClasses.size(); ++i) {
         const std::string& c = b.waitClasses[i];
         std::string reason = WhyWaitClassIsBad(c);

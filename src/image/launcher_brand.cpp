@@ -17,15 +17,36 @@ std::string Branding::Refusal(const std::string& id, const std::string& what,
     return line->second + ": " + what + ": " + reason;
 }
 
+namespace {
+
+enum : uint32_t { DIALOG_CLASS_ATOM = 32770 };
+
+// Whether the system reads `name` as the dialog class's atom: "#" and decimal digits alone (any
+// leading zeros) are an integer atom; its low 16 bits are taken too, as a system that keeps
+// only those would read it (Wine finds no window by a value past 16 bits).
+bool IsDialogClassAtom(const std::string& name) {
+    if (name.size() < 2 || name[0] != '#') return false;
+    uint32_t low16 = 0;
+    for (size_t i = 1; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        low16 = (low16 * 10 + uint32_t(name[i] - '0')) & 0xFFFF;
+    }
+    return low16 == DIALOG_CLASS_ATOM;
+}
+
+}  // namespace
+
 std::string WhyWaitClassIsBad(const std::string& name) {
     if (name.empty()) return "the class name is empty";
     if (name.size() > MAX_WAIT_CLASS_LENGTH)
-        return "longer than " + std::to_string(MAX_WAIT_CLASS_LENGTH) + " characters";
+        return std::to_string(name.size()) + " characters; at most " +
+               std::to_string(MAX_WAIT_CLASS_LENGTH) + " fit in a class name";
     for (char c : name) {
         if (c < 0x20 || c > 0x7E) return "only printable ASCII characters can be looked up";
     }
     // The launcher's own hidden dialog is of the dialog class: it would wait for itself.
-    if (name == "#32770") return "the launcher's own dialog is of that class";
+    if (IsDialogClassAtom(name))
+        return "the launcher's own dialog is of that class (#32770, the dialogs' class)";
     return "";
 }
 
@@ -41,13 +62,20 @@ std::string WhySilentArgumentsAreBad(const std::string& arguments) {
     return "";
 }
 
-bool ApplyBranding(const Branding& branding, pe::Launcher* launcher, std::string* why) {
-    if (!ApplyTexts(branding, launcher, why) || !ApplyIcon(branding, launcher, why) ||
-        !ApplyVersion(branding, launcher, why))
-        return false;
+std::string WhyWaitClassCountIsBad(size_t count) {
+    if (count <= MAX_WAIT_CLASSES) return "";
+    return std::to_string(count) + " window classes; at most " + std::to_string(MAX_WAIT_CLASSES) +
+           " can be waited for";
+}
+
+pe::Result ApplyBranding(const Branding& branding, pe::Launcher* launcher) {
+    std::string why;
+    if (!ApplyTexts(branding, launcher, &why) || !ApplyIcon(branding, launcher, &why) ||
+        !ApplyVersion(branding, launcher, &why))
+        return pe::Refuse(pe::Refusal::REFUSED, why);
     // The tree's vectors may have moved: find the payload's leaf again.
-    launcher->payload = &pe::FindResource(launcher->resources, "FILE", 1)->languages[0];
-    return true;
+    pe::FindPayloadAgain(launcher);
+    return pe::Done();
 }
 
 }  // namespace pack

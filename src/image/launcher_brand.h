@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/launcher_image.h"
+#include "image/result.h"
 #include "pe/pe_icon.h"
 #include "pe/pe_version.h"
 
@@ -34,7 +35,7 @@ struct Branding {
 };
 
 // Rewrites the stub's resources for `branding`; says why a setting cannot be made.
-bool ApplyBranding(const Branding& branding, pe::Launcher* launcher, std::string* why);
+pe::Result ApplyBranding(const Branding& branding, pe::Launcher* launcher);
 
 // The branding a launcher shows, read from its resources.
 struct BrandingView {
@@ -55,5 +56,11 @@ std::string WhyWaitClassIsBad(const std::string& name);
 
 // Why `arguments` cannot be the stored silent arguments, or "" when they can.
 std::string WhySilentArgumentsAreBad(const std::string& arguments);
+
+// Why `count` wait classes are too many, or "" when they are not.
+std::string WhyWaitClassCountIsBad(size_t count);
+
+// Why `field` is not a version field, or "" when it is one.
+std::string WhyVersionFieldIsBad(const std::string& field);
 
 }  // namespace pack

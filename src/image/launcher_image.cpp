@@ -133,23 +133,40 @@ bool WriteAll(ByteSink& sink, const std::vector<unsigned char>& bytes) {
 bool ReadLauncher(const unsigned char* bytes, size_t size, Launcher* launcher, std::string* why) {
     if (!ReadImage(bytes, size, &launcher->image, why)) return false;
     if (!ReadResources(launcher->image, &launcher->resources, why)) return false;
-    const ResourceName* payload = FindResource(launcher->resources, "FILE", 1);
-    if (!payload) return Fail(why, "not a launcher: it has no \"FILE\" 1 resource");
+    const ResourceName* stored = FindResource(launcher->resources, "FILE", PAYLOAD_STORED_ID);
+    const ResourceName* compressed =
+        FindResource(launcher->resources, "FILE", PAYLOAD_COMPRESSED_ID);
+    if (stored && compressed)
+        return Fail(why,
+                    "not a launcher: it holds both \"FILE\" 1 and \"FILE\" 2 (a payload "
+                    "stored and one compressed)");
+    const ResourceName* payload = stored ? stored : compressed;
+    if (!payload) return Fail(why, "not a launcher: it has no \"FILE\" 1 resource (nor 2)");
     if (payload->languages.size() != 1)
-        return Fail(why, "not a launcher: it holds \"FILE\" 1 in more than one language");
+        return Fail(why, "not a launcher: it holds \"FILE\" " + std::to_string(payload->key.id) +
+                             " in more than one language");
+    launcher->payloadId = payload->key.id;
     launcher->payload = &payload->languages[0];
     return true;
 }
 
-Result PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan) {
+void FindPayloadAgain(Launcher* launcher) {
+    launcher->payload =
+        &FindResource(launcher->resources, "FILE", launcher->payloadId)->languages[0];
+}
+
+Result PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, uint16_t payloadId) {
     const Image& image = stub.image;
     const Section& rs = ResourceSection(stub);
     if (rs.virtualAddress + payloadSize > MAX_LAUNCHER_MEMORY)
         return TooLarge(rs.virtualAddress + payloadSize);
+    // One of FILE 1 and 2 stands in the type's table, so renaming it keeps the table in order.
+    ResourceTree tree = stub.resources;
+    ResourceName* payload = FindResource(tree, "FILE", stub.payloadId);
+    payload->key.id = payloadId;
     ResourceLayout layout;
     std::string why;
-    if (!LayOutResources(image, stub.resources, *FindResource(stub.resources, "FILE", 1),
-                         payloadSize, rs.virtualAddress, &layout, &why))
+    if (!LayOutResources(image, tree, *payload, payloadSize, rs.virtualAddress, &layout, &why))
         return Refuse(Refusal::REFUSED, why);
     // Checked before any size is narrowed to the headers' 32 bits.
     if (rs.virtualAddress + layout.size > MAX_LAUNCHER_MEMORY)

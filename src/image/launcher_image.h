@@ -11,6 +11,9 @@
 
 namespace pe {
 
+// The payload's resource: "FILE" 1 holds the records stored, "FILE" 2 the compressed container.
+enum : uint16_t { PAYLOAD_STORED_ID = 1, PAYLOAD_COMPRESSED_ID = 2 };
+
 // A launcher read from its bytes: the headers, the resources and its payload resource.
 struct Launcher {
     Launcher() = default;
@@ -19,10 +22,11 @@ struct Launcher {
 
     Image image;
     ResourceTree resources;
-    const ResourceLeaf* payload = nullptr;  // "FILE" 1, inside `resources`
+    const ResourceLeaf* payload = nullptr;  // "FILE" 1 or 2, inside `resources`
+    uint16_t payloadId = PAYLOAD_STORED_ID;
 };
 
-// Checks that the bytes are a launcher (PE32, resources, one "FILE" 1); says why not.
+// Checks that the bytes are a launcher (PE32, resources, one "FILE" 1 or 2); says why not.
 bool ReadLauncher(const unsigned char* bytes, size_t size, Launcher* launcher, std::string* why);
 
 // Where the bytes of the output go. Patch rewrites bytes already written.
@@ -54,9 +58,14 @@ struct WrapPlan {
     bool signatureDropped = false;
 };
 
-// Plans the output for a payload of `payloadSize` bytes: refused as TOO_LARGE when the launcher
-// would pass its memory limit, as REFUSED when the stub cannot be rebuilt.
-Result PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan);
+// The stub's payload leaf again, after its tree was edited.
+void FindPayloadAgain(Launcher* launcher);
+
+// Plans the output for a payload of `payloadSize` bytes as resource "FILE" `payloadId`, in place
+// of the stub's own: refused as TOO_LARGE when the launcher would pass its memory limit, as
+// REFUSED when the stub cannot be rebuilt.
+Result PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan,
+                uint16_t payloadId = PAYLOAD_STORED_ID);
 
 // Writes the planned output with the payload streamed in, then patches its checksum.
 bool WriteWrapped(const WrapPlan& plan, PayloadSource& payload, ByteSink& sink, std::string* why);

@@ -1,11 +1,55 @@
-// The fit of a text: lines against the box's height, estimated widths against its width.
+// The fit of a text: lines against the box's height, measured character widths against its width.
 #include "image/text_fit.h"
+
+#include <cstdint>
+#include <cstdio>
 
 namespace pack {
 
 namespace {
 
-enum { LINE_HEIGHT = 8, NARROW_WIDTH = 5, WIDE_WIDTH = 10 };
+enum { LINE_HEIGHT = 8 };
+
+// The measurements were taken where a dialog unit across is a quarter of a 6-pixel base unit.
+enum { BASE_UNIT_PIXELS = 6, UNITS_PER_BASE = 4 };
+
+// Windows' own fonts and other screen resolutions round otherwise than Wine's at 96 dpi: a
+// line must fit with an eighth of the box to spare.
+enum { MARGIN_NUMERATOR = 9, MARGIN_DENOMINATOR = 8 };
+
+// The widths in pixels of a font at 96 dpi.
+struct FontWidths {
+    unsigned char ascii[0x7F - 0x20];  // 0x20 to 0x7E, measured
+    int widest;                        // any other narrow character: the font's widest
+    int wide;  // a wide East Asian character: an em of a 9-point font, rounded up
+};
+
+// MS Sans Serif 8 of the stub's templates: GetTextExtentPoint32 of each character on the live
+// control 1001 under Wine (tests/win/measure_dialog_font.cpp).
+// Sixteen characters a row, as the tool prints them.
+// clang-format off
+const FontWidths kDialogFont = {
+    { 3,  3,  5,  7,  6,  8,  6,  2,  3,  3,  4,  6,  3,  3,  3,  5,
+      6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  3,  3,  6,  6,  6,  6,
+     11,  7,  7,  7,  8,  7,  6,  8,  8,  3,  5,  7,  6,  9,  8,  8,
+      7,  8,  8,  7,  7,  8,  7, 11,  7,  7,  7,  3,  5,  3,  6,  6,
+      3,  6,  6,  6,  6,  6,  3,  6,  6,  2,  2,  6,  2,  8,  6,  6,
+      6,  6,  3,  5,  3,  6,  6,  8,  5,  5,  5,  4,  2,  4,  7},
+    11,
+    12};
+
+// The system's caption font as Wine sets it (Tahoma of 11-pixel characters), measured by the
+// same tool.
+const FontWidths kCaptionFont = {
+    { 3,  3,  6,  9,  7, 14,  9,  4,  5,  5,  8,  9,  3,  5,  3,  6,
+      7,  7,  7,  7,  7,  7,  7,  7,  7,  7,  4,  4,  9,  9,  9,  6,
+     11,  8,  8,  8,  8,  7,  6,  8,  9,  6,  6,  8,  6, 10,  9,  9,
+      7,  9,  8,  7,  7,  8,  7, 11,  8,  8,  8,  5,  6,  5,  9,  7,
+      6,  7,  7,  6,  8,  7,  4,  8,  8,  4,  4,  7,  4, 10,  7,  7,
+      7,  8,  5,  6,  5,  8,  6, 10,  7,  6,  6,  7,  7,  7,  9},
+    17,
+    12};
+// clang-format on
 
 // East Asian wide and full-width characters, which take two columns.
 bool IsWide(char16_t c) {
@@ -15,37 +59,97 @@ bool IsWide(char16_t c) {
            (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0xD800 && c <= 0xDBFF);
 }
 
-int WidthOf(char16_t c) {
-    if (c >= 0xDC00 && c <= 0xDFFF) return 0;  // the second half of a pair, counted with the first
-    return IsWide(c) ? WIDE_WIDTH : NARROW_WIDTH;
+bool IsSecondHalf(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+int WidthOf(char16_t c, const FontWidths& font) {
+    if (IsSecondHalf(c)) return 0;  // counted with the first half
+    if (c >= 0x20 && c < 0x7F) return font.ascii[c - 0x20];
+    return IsWide(c) ? font.wide : font.widest;
+}
+
+// Whether `pixels` of text fit `width` dialog units with the margin to spare.
+bool Fits(int64_t pixels, int width) {
+    return pixels * MARGIN_NUMERATOR * UNITS_PER_BASE <=
+           int64_t(width) * BASE_UNIT_PIXELS * MARGIN_DENOMINATOR;
+}
+
+std::string CodePoint(uint32_t c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", unsigned(c));
+    return text;
+}
+
+bool IsNonCharacter(uint32_t c) { return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE; }
+
+// Why no shown text may hold `c`, or "" when one may.
+std::string WhyCharacterIsRefused(uint32_t c) {
+    if ((c < 0x20 && c != '\n') || (c >= 0x7F && c <= 0x9F))
+        return "a control character (" + CodePoint(c) + ")";
+    if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+        return "a bidirectional override (" + CodePoint(c) + ")";
+    if (c == 0xFEFF) return "a byte-order mark (U+FEFF)";
+    if (IsNonCharacter(c)) return "a non-character (" + CodePoint(c) + ")";
+    return "";
+}
+
+// Spaces, line breaks and the characters that take no room: a text of these alone shows nothing.
+bool IsInvisible(uint32_t c) {
+    return c == ' ' || c == '\n' || c == 0xA0 || c == 0xAD || c == 0x34F || c == 0x115F ||
+           c == 0x1160 || c == 0x180E || (c >= 0x2000 && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x2064) || c == 0x3000 ||
+           c == 0x3164 || c == 0xFFA0;
+}
+
+// The code point at `*i`, moving past it; a pair of halves is one.
+uint32_t NextCodePoint(const std::u16string& text, size_t* i) {
+    uint32_t c = text[(*i)++];
+    if (c >= 0xD800 && c < 0xDC00 && *i < text.size() && IsSecondHalf(text[*i]))
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[(*i)++] - 0xDC00);
+    return c;
+}
+
+std::string TooLong(size_t characters, size_t fitting, int width) {
+    return "a line of it is too long: " + std::to_string(characters) + " characters; at most " +
+           std::to_string(fitting) + " fit (its first ones, by the font's widths, in " +
+           std::to_string(width) + " dialog units)";
+}
+
+// The characters of the line from `*i` on, and how many of them fit; `*i` ends on its break.
+void MeasureLine(const std::u16string& text, size_t* i, const FontWidths& font, int width,
+                 size_t* characters, size_t* fitting) {
+    int64_t pixels = 0;
+    *characters = *fitting = 0;
+    for (; *i < text.size() && text[*i] != '\n'; ++*i) {
+        pixels += WidthOf(text[*i], font);
+        if (IsSecondHalf(text[*i])) continue;
+        ++*characters;
+        if (Fits(pixels, width)) ++*fitting;
+    }
 }
 
 }  // namespace
 
-int CharactersThatFit(int width) { return width / NARROW_WIDTH; }
-
 std::string WhyTextIsUnfit(const std::u16string& text) {
     if (text.empty()) return "it is empty";
-    for (char16_t c : text) {
-        if ((c < 0x20 && c != '\n') || c == 0x7F)
-            return "it holds a control character (" + std::to_string(int(c)) + ")";
+    bool visible = false;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t c = NextCodePoint(text, &i);
+        std::string why = WhyCharacterIsRefused(c);
+        if (!why.empty()) return "it holds " + why;
+        visible = visible || !IsInvisible(c);
     }
-    return "";
+    return visible ? "" : "it shows nothing: it holds only spaces and characters of no width";
 }
 
-std::string WhyTextDoesNotFit(const std::u16string& text, int width, int height) {
+std::string WhyTextDoesNotFit(const std::u16string& text, int width, int height, TextFont font) {
+    if (width <= 0) return "there is no room for it: its box leaves 0 dialog units for text";
+    const FontWidths& widths = font == TextFont::CAPTION ? kCaptionFont : kDialogFont;
     int linesHeld = height < LINE_HEIGHT ? 1 : height / LINE_HEIGHT;
-    int lines = 1, lineWidth = 0;
-    for (char16_t c : text) {
-        if (c == '\n') {
-            ++lines;
-            lineWidth = 0;
-            continue;
-        }
-        lineWidth += WidthOf(c);
-        if (lineWidth > width)
-            return "a line of it is too long: at most " + std::to_string(CharactersThatFit(width)) +
-                   " characters fit (half as many wide East Asian ones)";
+    int lines = 0;
+    for (size_t i = 0; i <= text.size(); ++i, ++lines) {
+        size_t characters, fitting;
+        MeasureLine(text, &i, widths, width, &characters, &fitting);
+        if (fitting < characters) return TooLong(characters, fitting, width);
     }
     if (lines > linesHeld)
         return "it has " + std::to_string(lines) + " lines where " + std::to_string(linesHeld) +

@@ -1,20 +1,20 @@
-// Whether a text fits the box it is shown in, judged from dialog units alone.
+// Whether a text fits the box it is shown in, by the measured widths of the font it is shown in.
 #pragma once
 
 #include <string>
 
 namespace pack {
 
-// Why `text` does not fit a box `width` by `height` dialog units, or "" when it does. A line
-// takes 8 units of height at any font (dialog units follow the font); a character is taken
-// as 5 units wide (4 is the average letter), a wide East Asian one as 10.
-std::string WhyTextDoesNotFit(const std::u16string& text, int width, int height);
+// The fonts a launcher's texts are shown in: the dialogs' own, and the system's caption font.
+enum class TextFont { DIALOG, CAPTION };
 
-// Why `text` cannot be shown at all (empty, or a control character other than a line
-// break), or "" when it can.
+// Why `text` does not fit a box `width` by `height` dialog units in `font`, or "" when it does.
+// A line takes 8 units of height at any font (dialog units follow the font); its width is the
+// sum of its characters' measured widths, with a margin for Windows' own fonts.
+std::string WhyTextDoesNotFit(const std::u16string& text, int width, int height, TextFont font);
+
+// Why `text` cannot be shown as it is (empty, nothing visible, a control character other than a
+// line break, a bidirectional override, a byte-order mark or a non-character), or "" when it can.
 std::string WhyTextIsUnfit(const std::u16string& text);
-
-// The widest line that fits `width` dialog units, in narrow characters.
-int CharactersThatFit(int width);
 
 }  // namespace pack

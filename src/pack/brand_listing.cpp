@@ -5,6 +5,7 @@
 
 #include "pack/mapped_file.h"
 #include "pack/launcher_file.h"
+#include "pack/printable.h"
 #include "pe/pe_text.h"
 #include "supervision/supervision_step.h"
 
@@ -12,27 +13,9 @@ namespace pack {
 
 namespace {
 
-// A value on one tab-separated line: a backslash, a tab, a line break and any other control
-// character written as an escape, so that no byte of it can split the line.
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        char escaped[8];
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c < 0x20 || c == 0x7F) {
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            out += escaped;
-        } else {
-            out.push_back(char(c));
-        }
-    }
-    return out;
-}
+// A value on one tab-separated line: escaped so that no byte of it can split the line, and
+// a backslash doubled so the escapes can be undone.
+std::string Escaped(const std::string& text) { return Printable(text, true); }
 
 void Line(std::ostream& out, const std::string& key, const std::u16string& value) {
     out << key << '\t' << Escaped(pe::Utf16ToUtf8(value)) << '\n';

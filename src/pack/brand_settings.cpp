@@ -1,10 +1,12 @@
 // The settings file read line by line, and the two sources of settings laid over each other.
 #include "pack/brand_settings.h"
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 
+#include "pack/compress_settings.h"
 #include "pack/mapped_file.h"
 
 namespace pack {
@@ -19,10 +21,17 @@ bool Fail(std::string* why, const std::string& reason) {
 // A settings file or an icon, bounded: a larger one is a wrong file, not branding.
 enum : uint64_t { SMALL_FILE_LIMIT = 16 << 20 };
 
+// Maps a file of at most 16 MiB.
+bool OpenSmallFile(const std::string& path, MappedFile* file, std::string* why) {
+    if (!file->Open(path, why)) return false;
+    if (file->size() <= SMALL_FILE_LIMIT) return true;
+    return Fail(why, std::to_string(file->size()) + " bytes; at most 16 MiB (" +
+                         std::to_string(uint64_t(SMALL_FILE_LIMIT)) + " bytes) are read");
+}
+
 bool ReadSmallFile(const std::string& path, std::vector<unsigned char>* bytes, std::string* why) {
     MappedFile file;
-    if (!file.Open(path, why)) return false;
-    if (file.size() > SMALL_FILE_LIMIT) return Fail(why, "larger than 16 MiB");
+    if (!OpenSmallFile(path, &file, why)) return false;
     bytes->assign(file.data(), file.data() + file.size());
     return true;
 }
@@ -64,23 +73,30 @@ bool ReadLine(const std::string& line, BrandSetting* setting, std::string* why) 
     if (!IsBrandKey(setting->key, &repeatable))
         return Fail(why, "unknown key '" + setting->key + "'");
     if (setting->value.empty()) return Fail(why, "'" + setting->key + "' has no value");
-    if (setting->key == "version-info" && VersionKey(setting->value).empty())
-        return Fail(why, "version-info wants FIELD=VALUE");
-    return true;
+    if (setting->key != "version-info") return true;
+    std::string field = VersionKey(setting->value);
+    if (field.empty()) return Fail(why, "version-info wants FIELD=VALUE");
+    // Refused here, so that no more than the known fields are ever kept.
+    std::string reason = WhyVersionFieldIsBad(field);
+    return reason.empty() || Fail(why, "version-info " + field + ": " + reason);
 }
 
-std::vector<std::string> Lines(const std::vector<unsigned char>& bytes) {
-    std::string text(bytes.begin(), bytes.end());
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a byte-order mark
-    std::vector<std::string> lines;
-    size_t from = 0;
-    for (size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
-        lines.push_back(text.substr(from, at - from));
-    if (from < text.size()) lines.push_back(text.substr(from));
-    for (std::string& line : lines) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+// The lines of a file's bytes, handed one by one to `visit` with their numbers, without their
+// line ends; a byte-order mark at the start is dropped. Stops when `visit` returns false.
+template <typename Visit>
+bool ForEachLine(const unsigned char* bytes, uint64_t size, Visit visit) {
+    const char* at = reinterpret_cast<const char*>(bytes);
+    const char* end = at + size;
+    if (size >= 3 && std::string(at, 3) == "\xEF\xBB\xBF") at += 3;
+    for (size_t number = 1; at < end; ++number) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
+        if (!lineEnd) lineEnd = end;
+        const char* last = lineEnd;
+        if (last > at && last[-1] == '\r') --last;
+        if (!visit(std::string(at, last), number)) return false;
+        at = lineEnd + 1;
     }
-    return lines;
+    return true;
 }
 
 void SetFrom(const BrandSetting& s, Branding* b) {
@@ -95,53 +111,84 @@ void SetFrom(const BrandSetting& s, Branding* b) {
 
 }  // namespace
 
-const std::vector<OptionDef>& BrandOptions() {
-    static const std::vector<OptionDef> options = {
-        {"title", 0, "TEXT", false, "the caption of the question and of the failure dialog"},
-        {"prompt", 0, "TEXT", false, "the question"},
-        {"working", 0, "TEXT", false, "the text shown in its place after Yes"},
-        {"failure", 0, "TEXT", false, "the failure dialog's text"},
-        {"icon", 0, "FILE.ico", false, "the icon, from a .ico file"},
-        {"version-info", 0, "FIELD=VALUE", true, "a version field (FileVersion, ProductName, ...)"},
-        {"wait-window", 0, "CLASS", true,
-         "a window class to wait for in place of the built-in ones"},
-        {"silent-arguments", 0, "ARGS", false,
-         "what setup.exe is handed under /S when the command line hands it nothing"},
+const std::vector<BrandKey>& BrandKeys() {
+    static const std::vector<BrandKey> keys = {
+        {{"title", 0, "TEXT", false, "the caption of the question and of the failure dialog"},
+         "one line as wide as the failure dialog's caption (its width less 40 units)"},
+        {{"prompt", 0, "TEXT", false, "the question"},
+         "as many lines as its box holds (8 units a line), each as wide as the box"},
+        {{"working", 0, "TEXT", false, "the text shown in its place after Yes"},
+         "as the question: it is shown in the question's box"},
+        {{"failure", 0, "TEXT", false, "the failure dialog's text"},
+         "as many lines and as wide as the failure dialog's static holds"},
+        {{"icon", 0, "FILE.ico", false, "the icon, from a .ico file"},
+         "a .ico file of at most 16 MiB and 1 to 64 images (bitmaps or PNG)"},
+        {{"version-info", 0, "FIELD=VALUE", true,
+          "a version field (FileVersion, ProductName, ...)"},
+         "each field once, one line of at most 255 characters; FileVersion and ProductVersion "
+         "1 to 4 numbers of 0-65535"},
+        {{"wait-window", 0, "CLASS", true,
+          "a window class to wait for in place of the built-in ones"},
+         "at most 8, each of 1 to 255 printable ASCII characters; not #32770, the dialogs'"},
+        {{"silent-arguments", 0, "ARGS", false,
+          "what setup.exe is handed under /S when the command line hands it nothing"},
+         "1 to 255 bytes of printable ASCII"},
     };
+    return keys;
+}
+
+std::vector<OptionDef> OptionsOfKeys(const std::vector<BrandKey>& keys) {
+    std::vector<OptionDef> options;
+    for (const BrandKey& key : keys) options.push_back(key.option);
+    return options;
+}
+
+const std::vector<OptionDef>& BrandOptions() {
+    static const std::vector<OptionDef> options = OptionsOfKeys(BrandKeys());
     return options;
 }
 
 bool IsBrandKey(const std::string& key, bool* repeatable) {
-    for (const OptionDef& o : BrandOptions()) {
-        if (key == o.name) return *repeatable = o.repeatable, true;
+    for (const std::vector<OptionDef>* table : {&BrandOptions(), &CompressOptions()}) {
+        for (const OptionDef& o : *table) {
+            if (key == o.name) return *repeatable = o.repeatable, true;
+        }
     }
     return false;
 }
 
-bool ReadBrandSettings(const std::string& path, std::vector<BrandSetting>* settings,
+namespace {
+
+// ReadBrandSettings with a bool and the reason.
+bool ReadSettingsLines(const std::string& path, std::vector<BrandSetting>* settings,
                        std::string* why) {
-    std::vector<unsigned char> bytes;
-    if (!ReadSmallFile(path, &bytes, why)) return Fail(why, path + ": cannot be read: " + *why);
-    std::vector<std::string> lines = Lines(bytes);
+    MappedFile file;
+    if (!OpenSmallFile(path, &file, why)) return Fail(why, path + ": cannot be read: " + *why);
     std::set<std::string> seen;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::string line = Trim(lines[i]);
-        if (line.empty() || line[0] == '#') continue;
+    size_t waits = 0;
+    // Every setting that is kept is refused when given twice, and the wait classes past the
+    // last one allowed: what is held stays bounded, whatever the file's length.
+    return ForEachLine(file.data(), file.size(), [&](const std::string& text, size_t number) {
+        std::string line = Trim(text);
+        if (line.empty() || line[0] == '#') return true;
         BrandSetting s;
-        s.fileLine = path + ":" + std::to_string(i + 1);
+        s.fileLine = path + ":" + std::to_string(number);
         std::string where = s.fileLine + ": ";
         if (!ReadLine(line, &s, why)) return Fail(why, where + *why);
         if (s.key != "wait-window" && !seen.insert(Identity(s)).second)
             return Fail(why, where + Identity(s) + " is given twice");
+        std::string tooMany = WhyWaitClassCountIsBad(waits += s.key == "wait-window");
+        if (!tooMany.empty()) return Fail(why, where + "wait-window: " + tooMany);
         if (s.key == "icon" && std::filesystem::path(s.value).is_relative())
             s.value = (std::filesystem::path(path).parent_path() / s.value).string();
         settings->push_back(s);
-    }
-    return true;
+        return true;
+    });
 }
 
-bool MakeBranding(const std::vector<BrandSetting>& fromFile,
-                  const std::vector<BrandSetting>& fromCommandLine, Branding* b, std::string* why) {
+// MakeBranding with a bool and the reason.
+bool Merge(const std::vector<BrandSetting>& fromFile,
+           const std::vector<BrandSetting>& fromCommandLine, Branding* b, std::string* why) {
     std::set<std::string> overridden;
     bool cliWaits = false;
     for (const BrandSetting& s : fromCommandLine) {
@@ -168,6 +215,22 @@ bool MakeBranding(const std::vector<BrandSetting>& fromFile,
     if (b->iconPath && !ReadSmallFile(*b->iconPath, &b->icon, why))
         return Fail(why, b->Refusal("icon", "icon " + *b->iconPath, "cannot be read: " + *why));
     return true;
+}
+
+}  // namespace
+
+pe::Result ReadBrandSettings(const std::string& path, std::vector<BrandSetting>* settings) {
+    std::string why;
+    return ReadSettingsLines(path, settings, &why) ? pe::Done()
+                                                   : pe::Refuse(pe::Refusal::BAD_INPUT, why);
+}
+
+pe::Result MakeBranding(const std::vector<BrandSetting>& fromFile,
+                        const std::vector<BrandSetting>& fromCommandLine, Branding* branding) {
+    std::string why;
+    return Merge(fromFile, fromCommandLine, branding, &why)
+               ? pe::Done()
+               : pe::Refuse(pe::Refusal::BAD_INPUT, why);
 }
 
 }  // namespace pack

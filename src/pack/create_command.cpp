@@ -1,6 +1,7 @@
 // launcher-pack create: a payload from files, refused whole when the launcher would refuse it.
 #include "cli/cli.h"
 #include "cli/progress.h"
+#include "pack/printable.h"
 #include "pack/output_file.h"
 #include "pack/package_files.h"
 
@@ -28,7 +29,7 @@ int RunCreate(const Options& options, std::ostream& out, std::ostream& err) {
     bool written = WriteOutput(output, body, &why);
     progress.Finish();
     if (!written) return Fail(err, output, why);
-    out << "wrote " << output << ": " << files.size() << " entries, " << payload.Size()
+    out << "wrote " << Printable(output) << ": " << files.size() << " entries, " << payload.Size()
         << " bytes\n";
     return EXIT_OK;
 }

@@ -6,6 +6,8 @@
 
 #include "cli/cli.h"
 #include "cli/progress.h"
+#include "pack/compressed_listing.h"
+#include "pack/printable.h"
 #include "pack/launcher_file.h"
 #include "pack/output_file.h"
 #include "pack/payload_listing.h"
@@ -94,8 +96,48 @@ bool WriteData(OutputFile& file, const PayloadFile& payload, const ListedEntry& 
     return true;
 }
 
+// Writes each entry of a compressed payload as the decoder hands it out, as WriteAll does.
+class DecodedEntries : public EntryVisitor {
+  public:
+    DecodedEntries(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files)
+        : m_x(*x), m_files(*files) {}
+    bool Begin(const ListedEntry& entry) override {
+        m_files.push_back(std::make_unique<OutputFile>());
+        m_path = m_x.PathOf(entry);
+        std::string why;
+        m_sink = std::make_unique<ProgressSink>(*m_files.back(), m_x.progress);
+        return m_files.back()->Create(m_path, &why) || m_x.Fail(m_path, why);
+    }
+    bool Data(const unsigned char* bytes, size_t size) override {
+        return m_sink->Write(bytes, size) ||
+               m_x.Fail(m_path, "cannot be written: " + m_files.back()->WriteError());
+    }
+    bool End() override {
+        std::string why;
+        return m_files.back()->Close(&why) || m_x.Fail(m_path, why);
+    }
+
+  private:
+    Extraction& m_x;
+    std::vector<std::unique_ptr<OutputFile>>& m_files;
+    std::unique_ptr<ProgressSink> m_sink;
+    std::string m_path;
+};
+
+// Decodes the payload once more, now checked whole, writing its entries on the way.
+bool WriteAllDecoded(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
+    DecodedEntries entries(x, files);
+    CompressedListing c =
+        ListCompressed(x->payload.data(), x->payload.size(), OUR_DECODER, &entries);
+    if (c.visitorStopped) return false;
+    if (!c.listing.fault.empty()) return x->Fail(x->input, "refused: " + c.listing.fault);
+    if (c.listing.entries.size() == x->listing.entries.size()) return true;
+    return x->Fail(x->input, "changed while it was read");
+}
+
 // Writes each entry under a unique name in the folder; none is at its own name yet.
 bool WriteAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
+    if (x->payload.isCompressed()) return WriteAllDecoded(x, files);
     for (const ListedEntry& entry : x->listing.entries) {
         files->push_back(std::make_unique<OutputFile>());
         OutputFile& file = *files->back();
@@ -176,8 +218,14 @@ int RunExtract(const Options& options, std::ostream& out, std::ostream& err) {
     const std::string& file = options.operands[0];
     PayloadFile payload;
     if (!ReadPayloadFile(file, &payload, err)) return EXIT_BAD_INPUT;
-    PayloadListing listing = ListPayload(payload.data(), payload.size());
-    std::string why = listing.reachedEnd ? NameFault(listing) : listing.fault;
+    PayloadListing listing =
+        payload.isCompressed()
+            ? ListCompressed(payload.data(), payload.size(), OUR_DECODER, nullptr).listing
+            : ListPayload(payload.data(), payload.size());
+    // A compressed payload is written only when its stream decoded whole with its CRC.
+    bool whole = listing.reachedEnd && (!payload.isCompressed() || listing.fault.empty() ||
+                                        listing.fault == ListFault(listing));
+    std::string why = whole ? NameFault(listing) : listing.fault;
     if (!why.empty()) return Fail(err, file, "refused: " + why);
     if (!listing.fault.empty())
         Warn(options, err, file, "the launcher would refuse it: " + listing.fault);
@@ -192,7 +240,7 @@ int RunExtract(const Options& options, std::ostream& out, std::ostream& err) {
     progress.Finish();
     if (!written) return Fail(err, x.subject, x.why);
     out << "extracted " << listing.entries.size() << " entries, " << TotalBytes(listing)
-        << " bytes, into " << x.folder.string() << '\n';
+        << " bytes, into " << Printable(x.folder.string()) << '\n';
     return EXIT_OK;
 }
 

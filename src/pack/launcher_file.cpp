@@ -34,7 +34,7 @@ bool LooksLikeLauncher(const unsigned char* bytes, uint64_t size) {
 }
 
 bool FindPayload(const unsigned char* bytes, uint64_t size, uint64_t* offset, uint64_t* length,
-                 std::string* why) {
+                 std::string* why, bool* compressed) {
     *offset = 0;
     *length = size;
     if (!LooksLikeLauncher(bytes, size)) {
@@ -49,6 +49,12 @@ bool FindPayload(const unsigned char* bytes, uint64_t size, uint64_t* offset, ui
         *why = "broken launcher: " + *why;
         return false;
     }
+    bool isCompressed = launcher.payloadId == pe::PAYLOAD_COMPRESSED_ID;
+    if (isCompressed && !compressed) {
+        *why = "a compressed launcher, whose payload is not read here";
+        return false;
+    }
+    if (compressed) *compressed = isCompressed;
     *offset = launcher.payload->fileOffset;
     *length = launcher.payload->dataSize;
     return true;
@@ -67,7 +73,9 @@ bool ReadPayloadFile(const std::string& path, PayloadFile* payload, std::ostream
     const unsigned char* bytes = payload->m_file.data();
     uint64_t size = payload->m_file.size();
     payload->m_launcher = read && LooksLikeLauncher(bytes, size);
-    if (read && FindPayload(bytes, size, &payload->m_offset, &payload->m_size, &why)) return true;
+    if (read && FindPayload(bytes, size, &payload->m_offset, &payload->m_size, &why,
+                            &payload->m_compressed))
+        return true;
     Fail(err, path, why);
     return false;
 }

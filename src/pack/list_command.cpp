@@ -2,7 +2,9 @@
 #include <cstdio>
 
 #include "cli/cli.h"
+#include "pack/printable.h"
 #include "pack/brand_listing.h"
+#include "pack/compressed_listing.h"
 #include "pack/launcher_file.h"
 #include "pack/payload_listing.h"
 #include "payload/payload_walk.h"
@@ -11,12 +13,40 @@ namespace pack {
 
 namespace {
 
+// The ratio of the container to the payload it decodes to, as list prints it.
+std::string Ratio(const CompressedListing& c) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f",
+                  double(c.containerBytes) / double(c.header.decodedBytes));
+    return text;
+}
+
+// A compressed payload's block: how it is compressed and how far.
+void PrintCompression(const CompressedListing& c, std::ostream& out) {
+    const lzma::Header& h = c.header;
+    out << "compression:\nmethod\tlzma\nfilter\t" << (h.filter == lzma::FILTER_X86 ? "x86" : "none")
+        << "\ndictionary\t" << h.dictionaryBytes << "\nproperties\tlc " << h.lc << ", lp " << h.lp
+        << ", pb " << h.pb << "\ncompressed-bytes\t" << c.containerBytes << "\ndecompressed-bytes\t"
+        << h.decodedBytes << "\nratio\t" << Ratio(c) << '\n';
+}
+
+void PrintCompressionJson(const CompressedListing& c, std::ostream& out) {
+    const lzma::Header& h = c.header;
+    out << ", \"compression\": {\"method\": \"lzma\", \"filter\": \""
+        << (h.filter == lzma::FILTER_X86 ? "x86" : "none")
+        << "\", \"dictionary_bytes\": " << h.dictionaryBytes << ", \"lc\": " << h.lc
+        << ", \"lp\": " << h.lp << ", \"pb\": " << h.pb
+        << ", \"compressed_bytes\": " << c.containerBytes
+        << ", \"decompressed_bytes\": " << h.decodedBytes << ", \"ratio\": " << Ratio(c) << "}";
+}
+
 // The entries as tab-separated lines under a header, then where the end marker stands.
 void PrintTable(const PayloadListing& listing, std::ostream& out) {
     out << "#\tname\tsize\tsize-offset\n";
     for (size_t i = 0; i < listing.entries.size(); ++i) {
         const ListedEntry& e = listing.entries[i];
-        out << i + 1 << '\t' << e.name << '\t' << e.size << '\t' << e.sizeOffset << '\n';
+        out << i + 1 << '\t' << Printable(e.name, true) << '\t' << e.size << '\t' << e.sizeOffset
+            << '\n';
     }
     if (!listing.reachedEnd) return;
     out << "end marker at offset " << listing.endOffset << "; " << listing.bytes << " bytes";
@@ -25,8 +55,8 @@ void PrintTable(const PayloadListing& listing, std::ostream& out) {
     out << '\n';
 }
 
-// A JSON string of a name's bytes: those from 0x80 as \u0080-\u00FF, one per byte, since the
-// code page they are read in is the target system's, unknown here.
+// A JSON string of a name's bytes: DEL and those from 0x80 as \u007f-\u00ff, one per byte, since
+// the code page they are read in is the target system's, unknown here.
 std::string JsonString(const std::string& text) {
     std::string json = "\"";
     for (unsigned char c : text) {
@@ -34,7 +64,7 @@ std::string JsonString(const std::string& text) {
         if (c == '"' || c == '\\') {
             json += '\\';
             json += char(c);
-        } else if (c < 0x20 || c >= 0x80) {
+        } else if (c < 0x20 || c >= 0x7F) {
             std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
             json += escaped;
         } else {
@@ -47,7 +77,7 @@ std::string JsonString(const std::string& text) {
 // The listing as one JSON object: the kind of file, its entries, the end marker or the fault,
 // and a launcher's branding.
 void PrintJson(const PayloadListing& listing, bool launcher, const BrandingView* branding,
-               std::ostream& out) {
+               const CompressedListing* compressed, std::ostream& out) {
     out << "{\"kind\": \"" << (launcher ? "launcher" : "payload")
         << "\", \"payload_bytes\": " << listing.bytes << ", \"entries\": [";
     for (size_t i = 0; i < listing.entries.size(); ++i) {
@@ -59,6 +89,7 @@ void PrintJson(const PayloadListing& listing, bool launcher, const BrandingView*
     out << (listing.entries.empty() ? "]" : "\n]");
     if (listing.reachedEnd) out << ", \"end_marker_offset\": " << listing.endOffset;
     if (!listing.fault.empty()) out << ", \"malformed\": " << JsonString(listing.fault);
+    if (compressed && compressed->headerRead) PrintCompressionJson(*compressed, out);
     if (branding) PrintBrandingJson(*branding, out);
     out << "}\n";
 }
@@ -78,15 +109,21 @@ int RunList(const Options& options, std::ostream& out, std::ostream& err) {
     PayloadFile payload;
     if (!ReadPayloadFile(file, &payload, err)) return EXIT_BAD_INPUT;
     bool launcher = payload.isLauncher();
-    PayloadListing listing = ListPayload(payload.data(), payload.size());
+    CompressedListing compressed;
+    if (payload.isCompressed())
+        compressed = ListCompressed(payload.data(), payload.size(), OUR_DECODER, nullptr);
+    const CompressedListing* shownCompression = payload.isCompressed() ? &compressed : nullptr;
+    PayloadListing listing =
+        shownCompression ? compressed.listing : ListPayload(payload.data(), payload.size());
     BrandingView branding;
     std::string why;
     bool brandingRead = !launcher || ReadFileBranding(file, &branding, &launcher, &why);
     const BrandingView* shown = launcher && brandingRead ? &branding : nullptr;
     if (format == "json") {
-        PrintJson(listing, launcher, shown, out);
+        PrintJson(listing, launcher, shown, shownCompression, out);
     } else {
         PrintTable(listing, out);
+        if (shownCompression && compressed.headerRead) PrintCompression(compressed, out);
         if (shown) PrintBranding(*shown, out);
     }
     // A launcher whose branding cannot be read is still listed: refusing it is verify's part.

@@ -39,7 +39,9 @@ std::string CheckFile(const std::string& path, PackageFile* file) {
     file->size = fs::file_size(path, code);
     if (code) return "cannot be read: " + code.message();
     if (file->size == 0) return "is empty (a payload cannot carry an empty file)";
-    if (file->size > UINT32_MAX) return "is too large for one entry (4 GiB or more)";
+    if (file->size > UINT32_MAX)
+        return "is too large for one entry: " + std::to_string(file->size) + " bytes; at most " +
+               std::to_string(UINT32_MAX) + " fit";
     std::string why = CheckEntryName(file->name);
     if (why.empty()) why = WindowsNameFault(file->name);
     return why.empty() ? "" : "cannot be an entry: " + why;

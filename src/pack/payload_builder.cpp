@@ -46,7 +46,9 @@ void AppendRecordHeader(std::vector<unsigned char>* out, const std::string& name
 
 std::string CheckEntryName(const std::string& name) {
     if (name.empty()) return "the name is empty";
-    if (name.size() >= payload::NAME_BUFFER_BYTES) return "the name is longer than 99 bytes";
+    if (name.size() >= payload::NAME_BUFFER_BYTES)
+        return "the name is " + std::to_string(name.size()) + " bytes long; at most " +
+               std::to_string(payload::NAME_BUFFER_BYTES - 1) + " fit";
     if (!payload::StaysInDirectory(name.c_str(), SingleBytePage()))
         return "the name is not a plain file name";
     for (unsigned char c : name) {
@@ -55,12 +57,16 @@ std::string CheckEntryName(const std::string& name) {
     return "";
 }
 
+bool IsInstallerEntry(const std::string& name) {
+    return payload::IsInstallerName(name.c_str(), SingleBytePage());
+}
+
 std::string CheckEntryList(const std::vector<std::string>& names) {
-    if (names.size() > payload::MAX_ENTRIES) return "more than 32 entries";
+    if (names.size() > payload::MAX_ENTRIES)
+        return std::to_string(names.size()) + " entries; at most " +
+               std::to_string(payload::MAX_ENTRIES) + " fit";
     int installers = 0;
-    for (const std::string& name : names) {
-        if (payload::IsInstallerName(name.c_str(), SingleBytePage())) ++installers;
-    }
+    for (const std::string& name : names) installers += IsInstallerEntry(name);
     if (installers == 0) return "no entry is named setup.exe";
     if (installers > 1) return "more than one entry is named setup.exe";
     return "";

@@ -23,6 +23,9 @@ void AppendRecordHeader(std::vector<unsigned char>* out, const std::string& name
 // Why the launcher would refuse an entry of this name, or "" when it accepts it.
 std::string CheckEntryName(const std::string& name);
 
+// Whether the launcher takes the entry for its installer, setup.exe in any letter case.
+bool IsInstallerEntry(const std::string& name);
+
 // Why the launcher would refuse the list as a whole (count, installer entry), or "".
 std::string CheckEntryList(const std::vector<std::string>& names);
 

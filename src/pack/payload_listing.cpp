@@ -2,6 +2,7 @@
 #include "pack/payload_listing.h"
 
 #include "image/loadable.h"
+#include "pack/entry_warnings.h"
 #include "pack/payload_builder.h"
 #include "pack/windows_names.h"
 #include "payload/payload_walk.h"
@@ -9,12 +10,6 @@
 namespace pack {
 
 namespace {
-
-// "record N at offset O: ", for the record after those listed.
-std::string Where(const PayloadListing& listing, uint32_t offset) {
-    return "record " + std::to_string(listing.entries.size() + 1) + " at offset " +
-           std::to_string(offset) + ": ";
-}
 
 // "" when the walk reached the end marker, else where and why not.
 std::string Walk(const unsigned char* bytes, uint32_t size, PayloadListing* listing) {
@@ -24,9 +19,9 @@ std::string Walk(const unsigned char* bytes, uint32_t size, PayloadListing* list
         payload::WalkResult result = walker.Next(&record);
         if (result == payload::WALK_END) break;
         if (result != payload::WALK_RECORD)
-            return Where(*listing, walker.Offset()) + payload::DescribeWalkResult(result);
+            return RecordPlace(*listing, walker.Offset()) + payload::DescribeWalkResult(result);
         std::string why = CheckEntryName(record.name);
-        if (!why.empty()) return Where(*listing, record.sizeOffset) + why;
+        if (!why.empty()) return RecordPlace(*listing, record.sizeOffset) + why;
         uint32_t dataOffset = record.sizeOffset + payload::SIZE_FIELD_BYTES + record.nameLength + 1;
         listing->entries.push_back({record.name, record.dataSize, record.sizeOffset, dataOffset});
     }
@@ -47,12 +42,19 @@ PayloadListing ListPayload(const unsigned char* bytes, uint64_t size) {
         return listing;
     }
     listing.fault = Walk(bytes, uint32_t(size), &listing);
-    if (listing.fault.empty()) {
-        std::vector<std::string> names;
-        for (const ListedEntry& entry : listing.entries) names.push_back(entry.name);
-        listing.fault = CheckEntryList(names);
-    }
+    if (listing.fault.empty()) listing.fault = ListFault(listing);
     return listing;
+}
+
+std::string RecordPlace(const PayloadListing& listing, uint64_t offset) {
+    return "record " + std::to_string(listing.entries.size() + 1) + " at offset " +
+           std::to_string(offset) + ": ";
+}
+
+std::string ListFault(const PayloadListing& listing) {
+    std::vector<std::string> names;
+    for (const ListedEntry& entry : listing.entries) names.push_back(entry.name);
+    return CheckEntryList(names);
 }
 
 std::vector<std::string> NameWarnings(const PayloadListing& listing) {
@@ -60,6 +62,8 @@ std::vector<std::string> NameWarnings(const PayloadListing& listing) {
     for (const ListedEntry& entry : listing.entries) {
         std::string why = WindowsNameFault(entry.name);
         if (!why.empty()) warnings.push_back("'" + entry.name + "': " + why);
+        why = NonAsciiNameWarning(entry.name);
+        if (!why.empty()) warnings.push_back(why);
         names.push_back(entry.name);
     }
     std::string duplicate = CaseDuplicate(names);

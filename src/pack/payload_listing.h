@@ -10,20 +10,26 @@ namespace pack {
 struct ListedEntry {
     std::string name;
     uint32_t size;
-    uint32_t sizeOffset;  // where its record begins
-    uint32_t dataOffset;
+    uint64_t sizeOffset;  // where its record begins (a compressed payload's may pass 4 GiB)
+    uint64_t dataOffset;
 };
 
 struct PayloadListing {
     std::vector<ListedEntry> entries;  // every record read whole before a fault
     bool reachedEnd = false;
-    uint32_t endOffset = 0;  // where the end marker stands, when reached
+    uint64_t endOffset = 0;  // where the end marker stands, when reached
     uint64_t bytes = 0;
     std::string fault;  // "" when the launcher accepts the payload, else the first rule broken
 };
 
 // Walks `size` bytes of a payload as the launcher does and checks them by its rules.
 PayloadListing ListPayload(const unsigned char* bytes, uint64_t size);
+
+// "record N at offset O: ", for the record after those listed.
+std::string RecordPlace(const PayloadListing& listing, uint64_t offset);
+
+// The rules of the whole list (count, setup.exe), once every record was read: "" or the fault.
+std::string ListFault(const PayloadListing& listing);
 
 // What the launcher takes but Windows would not keep as given: each such name, and two
 // names that are one file there.

@@ -1,26 +1,105 @@
 // launcher-pack verify: whether the launcher would accept a payload, its own or a launcher's.
+#include <algorithm>
+#include <vector>
+
 #include "cli/cli.h"
+#include "compress/reference_decoder.h"
+#include "pack/compressed_listing.h"
+#include "pack/printable.h"
 #include "pack/brand_listing.h"
+#include "pack/entry_warnings.h"
 #include "pack/launcher_file.h"
+#include "pack/payload_builder.h"
 #include "pack/payload_listing.h"
 
 namespace pack {
+
+namespace {
+
+// The launcher accepts any setup.exe; one that Windows will not start gets a warning.
+void WarnAboutInstallerBytes(const Options& options, const std::string& file,
+                             const std::string& name, const unsigned char* bytes, uint64_t size,
+                             std::ostream& err) {
+    std::string why = InstallerWarning(bytes, size);
+    if (!why.empty()) Warn(options, err, file, "its " + name + ": " + why);
+}
+
+void WarnAboutInstaller(const Options& options, const std::string& file, const PayloadFile& payload,
+                        const PayloadListing& listing, std::ostream& err) {
+    for (const ListedEntry& e : listing.entries) {
+        if (!IsInstallerEntry(e.name)) continue;
+        WarnAboutInstallerBytes(options, file, e.name, payload.data() + e.dataOffset, e.size, err);
+    }
+}
+
+// Keeps the first bytes of setup.exe as they are decoded: enough for the warning's headers.
+class InstallerHead : public EntryVisitor {
+  public:
+    bool Begin(const ListedEntry& entry) override {
+        m_taking = IsInstallerEntry(entry.name);
+        if (m_taking) name = entry.name;
+        return true;
+    }
+    bool Data(const unsigned char* bytes, size_t n) override {
+        size_t room = m_taking && head.size() < HEAD_BYTES ? HEAD_BYTES - head.size() : 0;
+        head.insert(head.end(), bytes, bytes + std::min(room, n));
+        return true;
+    }
+    bool End() override { return !(m_taking = false); }
+
+    std::string name;  // as stored; its headers are read from `head`, its first 64 KiB
+    std::vector<unsigned char> head;
+
+  private:
+    static constexpr size_t HEAD_BYTES = 1 << 16;
+    bool m_taking = false;
+};
+
+// A compressed payload decoded by liblzma (the reference, where this build has it) and by our
+// own decoder, each walked and checked whole; "" or the first fault, and what checked it.
+std::string CheckCompressed(const PayloadFile& payload, PayloadListing* listing,
+                            InstallerHead* installer, std::string* checkedBy) {
+    bool reference = compress::ReferenceDecoderAvailable();
+    if (reference) {
+        CompressedListing c =
+            ListCompressed(payload.data(), payload.size(), REFERENCE_DECODER, nullptr);
+        if (!c.listing.fault.empty()) return c.listing.fault;
+    }
+    CompressedListing ours = ListCompressed(payload.data(), payload.size(), OUR_DECODER, installer);
+    *listing = ours.listing;
+    *checkedBy = reference ? "decoded by liblzma and by our own decoder"
+                           : "decoded by our own decoder only: this build has no liblzma";
+    return ours.listing.fault;
+}
+
+}  // namespace
 
 int RunVerify(const Options& options, std::ostream& out, std::ostream& err) {
     const std::string& file = options.operands[0];
     PayloadFile payload;
     if (!ReadPayloadFile(file, &payload, err)) return EXIT_BAD_INPUT;
     bool launcher = payload.isLauncher();
-    PayloadListing listing = ListPayload(payload.data(), payload.size());
+    PayloadListing listing;
+    InstallerHead installer;
+    std::string checkedBy;
+    listing.fault = payload.isCompressed()
+                        ? CheckCompressed(payload, &listing, &installer, &checkedBy)
+                        : (listing = ListPayload(payload.data(), payload.size())).fault;
     if (!listing.fault.empty()) return Fail(err, file, "refused: " + listing.fault);
     WarnAboutNames(options, file, listing, err);
+    if (payload.isCompressed())
+        WarnAboutInstallerBytes(options, file, installer.name, installer.head.data(),
+                                installer.head.size(), err);
+    else
+        WarnAboutInstaller(options, file, payload, listing, err);
     BrandingView branding;
     std::string why;
     if (launcher && !CheckLoads(payload, &why)) return Fail(err, file, "refused: " + why);
     if (launcher && !ReadFileBranding(file, &branding, &launcher, &why))
         return Fail(err, file, "refused: " + why);
-    out << file << ": ok (" << (launcher ? "a launcher" : "a payload")
-        << " that the launcher accepts)\n";
+    out << Printable(file) << ": ok (" << (launcher ? "a launcher" : "a payload")
+        << " that the launcher accepts" << (checkedBy.empty() ? "" : "; compressed, " + checkedBy)
+        << ")\n";
     return EXIT_OK;
 }
 

@@ -3,7 +3,12 @@
 
 #include "cli/cli.h"
 #include "cli/progress.h"
+#include "pack/printable.h"
 #include "pack/brand_settings.h"
+#include "pack/compress_settings.h"
+#include "pack/compressed_package.h"
+#include "pack/entry_warnings.h"
+#include "pack/payload_builder.h"
 #include "pack/mapped_file.h"
 #include "pack/output_file.h"
 #include "pack/package_files.h"
@@ -24,13 +29,30 @@ std::vector<BrandSetting> CommandLineBranding(const Options& options) {
 }
 
 // The branding of the settings file and the command line, applied to the stub's resources.
-bool Brand(const Options& options, pe::Launcher* stub, std::string* why) {
-    std::vector<BrandSetting> fromFile;
-    if (options.Has("settings") && !ReadBrandSettings(options.Value("settings"), &fromFile, why))
-        return false;
+pe::Result Brand(const Options& options, const std::vector<BrandSetting>& fromFile,
+                 pe::Launcher* stub) {
     Branding branding;
-    if (!MakeBranding(fromFile, CommandLineBranding(options), &branding, why)) return false;
-    return branding.Empty() || ApplyBranding(branding, stub, why);
+    pe::Result result = MakeBranding(fromFile, CommandLineBranding(options), &branding);
+    if (result.ok() && !branding.Empty()) result = ApplyBranding(branding, stub);
+    return result;
+}
+
+// The settings file's lines, or none without --settings.
+pe::Result ReadSettingsFile(const Options& options, std::vector<BrandSetting>* fromFile) {
+    return options.Has("settings") ? ReadBrandSettings(options.Value("settings"), fromFile)
+                                   : pe::Done();
+}
+
+// The compression asked for, and that this build can do it.
+pe::Result ReadCompression(const Options& options, const std::vector<BrandSetting>& fromFile,
+                           Compression* compression) {
+    pe::Result result = MakeCompression(fromFile, options, compression);
+    if (result.ok() && compression->on && !compress::CompressorAvailable())
+        return pe::Refuse(pe::Refusal::REFUSED,
+                          "--compress: this launcher-pack cannot compress: it was built without "
+                          "liblzma (none is packaged for Windows); it reads compressed launchers, "
+                          "but only launcher-pack for Linux writes them");
+    return result;
 }
 
 // What verify checks of a launcher's resources, checked on the one about to be written.
@@ -59,9 +81,66 @@ int NoStub(std::ostream& err) {
                 "no stub given and none found (looked for " + places + "); give --stub STUB.exe");
 }
 
+// The folder given as the package, which a refusal of the whole names; "" for files.
+std::string PackageFolder(const std::vector<std::string>& operands) {
+    std::error_code code;
+    return operands.size() == 1 && std::filesystem::is_directory(operands[0], code) ? operands[0]
+                                                                                    : "";
+}
+
+// A refusal of the package as a whole names the folder it came from; a file's names the file.
+std::string PackageSubject(const std::vector<std::string>& operands, const std::string& why) {
+    std::string folder = PackageFolder(operands);
+    return why.compare(0, folder.size(), folder) == 0 ? "" : folder;
+}
+
 // How messages name the package: its folder, or the files given.
 std::string PackageName(const std::vector<std::string>& operands) {
     return operands.size() == 1 ? operands[0] : "the package";
+}
+
+// What the launcher takes from the package but Windows will not do as meant: a setup.exe that
+// will not start, a name that is not ASCII.
+void WarnAboutPackage(const Options& options, const std::vector<PackageFile>& files,
+                      std::ostream& err) {
+    for (const PackageFile& f : files) {
+        std::string why = NonAsciiNameWarning(f.name);
+        if (!why.empty()) Warn(options, err, f.path, why);
+        MappedFile installer;
+        if (!IsInstallerEntry(f.name) || !installer.Open(f.path, &why)) continue;
+        why = InstallerWarning(installer.data(), installer.size());
+        if (!why.empty()) Warn(options, err, f.path, why);
+    }
+}
+
+// A refusal of the plan names the package when it is too large, else the stub.
+int RefusePlan(const pe::Result& planned, const Options& options, const std::string& stubPath,
+               std::ostream& err) {
+    bool tooLarge = planned.kind == pe::Refusal::TOO_LARGE;
+    return Fail(err, tooLarge ? PackageName(options.operands) : stubPath, planned);
+}
+
+// The payload as the launcher will hold it: stored, or compressed (with its progress).
+pe::PayloadSource* FinalPayload(const Options& options, const Compression& compression,
+                                PackagePayload& stored, CompressedPayload* compressed,
+                                std::string* why, std::ostream& err) {
+    if (!compression.on) return &stored;
+    Progress progress(err, ShowsProgress(options), stored.Size());
+    return compressed->Compress(stored, compression.settings, progress, why) ? compressed : nullptr;
+}
+
+// What wrap says of the launcher it wrote: its entries, and how the payload was compressed.
+void Report(const std::string& output, size_t entries, uint64_t payloadBytes,
+            const CompressedPayload* compressed, std::ostream& out) {
+    out << "wrote " << Printable(output) << ": " << entries << " entries, " << payloadBytes
+        << " payload bytes";
+    if (compressed) {
+        const lzma::Header& h = compressed->header();
+        out << ", compressed to " << compressed->Size() << " bytes (lzma"
+            << (h.filter == lzma::FILTER_X86 ? " with the x86 filter" : "") << ", dictionary "
+            << DictionaryText(h.dictionaryBytes) << ")";
+    }
+    out << '\n';
 }
 
 }  // namespace
@@ -69,6 +148,13 @@ std::string PackageName(const std::vector<std::string>& operands) {
 int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
     if (!options.Has("output")) return BadUsage(err, "wrap", "no output given (-o OUT.exe)");
     std::string output = options.Value("output");
+    std::vector<BrandSetting> fromFile;
+    Compression compression;
+    pe::Result read = ReadSettingsFile(options, &fromFile);
+    if (read.ok()) read = ReadCompression(options, fromFile, &compression);
+    if (read.kind == pe::Refusal::MISUSE) return BadUsage(err, "wrap", read.text);
+    if (!read.ok()) return Fail(err, "", read);
+    uint16_t payloadId = compression.on ? pe::PAYLOAD_COMPRESSED_ID : pe::PAYLOAD_STORED_ID;
     std::string stubPath = FindStub(options);
     if (stubPath.empty()) return NoStub(err);
     MappedFile stubFile;  // a launcher given as the stub: its old payload is never read
@@ -78,19 +164,20 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
     if (stubFile.size() > SIZE_MAX ||
         !pe::ReadLauncher(stubFile.data(), size_t(stubFile.size()), &stub, &why))
         return Fail(err, stubPath, "not a launcher stub: " + why);
-    if (!Brand(options, &stub, &why)) return Fail(err, "", why);
+    pe::Result branded = Brand(options, fromFile, &stub);
+    if (!branded.ok()) return Fail(err, "", branded);
     if (!VerifiesAsLauncher(stub, &why)) return Fail(err, stubPath, why);
     std::vector<std::string> paths;
     std::vector<PackageFile> files;
-    if (!PackagePaths(options.operands, &paths, &why) || !CheckPackage(paths, &files, &why))
-        return Fail(err, "", why);
+    if (!PackagePaths(options.operands, &paths, &why)) return Fail(err, "", why);
+    if (!CheckPackage(paths, &files, &why))
+        return Fail(err, PackageSubject(options.operands, why), why);
     PackagePayload payload(files);
     pe::WrapPlan plan;
-    pe::Result planned = pe::PlanWrap(stub, payload.Size(), &plan);
-    if (!planned.ok())
-        return Fail(
-            err, planned.kind == pe::Refusal::TOO_LARGE ? PackageName(options.operands) : stubPath,
-            planned);
+    // A compressed payload's size is known only once compressed: the stub is judged first.
+    uint64_t plannedSize = compression.on ? uint64_t(lzma::HEADER_BYTES) : payload.Size();
+    pe::Result planned = pe::PlanWrap(stub, plannedSize, &plan, payloadId);
+    if (!planned.ok()) return RefusePlan(planned, options, stubPath, err);
     if (plan.signatureDropped)
         Warn(options, err, stubPath,
              "it is signed; a signature cannot stay valid in the output and is dropped: sign " +
@@ -98,13 +185,19 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
     paths.push_back(stubPath);
     why = CheckOutputPath(output, paths);
     if (!why.empty()) return Fail(err, output, why);
-    Progress progress(err, ShowsProgress(options), payload.Size());
-    ProgressPayload counted(payload, progress);
+    CompressedPayload compressed;
+    pe::PayloadSource* final = FinalPayload(options, compression, payload, &compressed, &why, err);
+    if (!final) return Fail(err, PackageName(options.operands), why);
+    if (compression.on && !(planned = pe::PlanWrap(stub, final->Size(), &plan, payloadId)).ok())
+        return RefusePlan(planned, options, stubPath, err);
+    Progress progress(err, ShowsProgress(options) && !compression.on, final->Size());
+    ProgressPayload counted(*final, progress);
     bool written = WriteLauncherFile(output, plan, counted, &why);
     progress.Finish();
     if (!written) return Fail(err, output, why);
-    out << "wrote " << output << ": " << files.size() << " entries, " << payload.Size()
-        << " payload bytes\n";
+    // Only of a launcher written: a refusal alone is what a refused run has to say.
+    WarnAboutPackage(options, files, err);
+    Report(output, files.size(), payload.Size(), compression.on ? &compressed : nullptr, out);
     return EXIT_OK;
 }
 

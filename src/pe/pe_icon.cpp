@@ -15,7 +15,8 @@ enum : uint32_t {
     ICO_ENTRY_BYTES = 16,
     GROUP_ENTRY_BYTES = 14,
     DIB_HEADER_BYTES = 40,
-    PNG_HEADER_BYTES = 24,  // the signature and the IHDR chunk's length, type, width, height
+    PNG_HEADER_BYTES = 24,       // the signature and the IHDR chunk's length, type, width, height
+    PNG_CHUNK_FRAME_BYTES = 12,  // a chunk's length, type and CRC around its data
 };
 
 const unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -37,12 +38,32 @@ bool IsPng(const std::vector<unsigned char>& data) {
     return true;
 }
 
+// The chunks after the signature, each its length, type, data and CRC, up to the IEND chunk.
+std::string WhyPngChunksAreBad(const std::vector<unsigned char>& data) {
+    const unsigned char* p = data.data();
+    for (size_t at = sizeof kPngSignature, count = 1;; ++count) {
+        if (data.size() - at < PNG_CHUNK_FRAME_BYTES)
+            return "its PNG data ends without an IEND chunk, after " + std::to_string(count - 1) +
+                   " chunks";
+        uint64_t length = BigEndian32(p + at);
+        std::string type(p + at + 4, p + at + 8);
+        if (length > data.size() - at - PNG_CHUNK_FRAME_BYTES)
+            return "its PNG chunk " + std::to_string(count) + " ('" + type + "', " +
+                   std::to_string(length) + " bytes) runs past the image's " +
+                   std::to_string(data.size()) + " bytes";
+        at += PNG_CHUNK_FRAME_BYTES + size_t(length);
+        if (type == "IEND") return "";
+    }
+}
+
 bool CheckPng(IconImage* image, const std::string& where, std::string* why) {
     const unsigned char* p = image->data.data();
     if (BigEndian32(p + 8) != 13 || std::string(p + 12, p + 16) != "IHDR")
         return Fail(why, where + "its PNG data does not begin with an IHDR chunk");
     if (BigEndian32(p + 16) != image->width || BigEndian32(p + 20) != image->height)
         return Fail(why, where + "its PNG is not the size that the directory states");
+    std::string chunks = WhyPngChunksAreBad(image->data);
+    if (!chunks.empty()) return Fail(why, where + chunks);
     image->png = true;
     if (image->bitCount == 0) image->bitCount = 32;
     if (image->planes == 0) image->planes = 1;

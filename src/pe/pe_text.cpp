@@ -51,18 +51,23 @@ void AppendUtf8(uint32_t code, std::string* out) {
 
 }  // namespace
 
+size_t Utf8SequenceAt(const std::string& utf8, size_t at, uint32_t* code) {
+    int length = SequenceLength((unsigned char)utf8[at], code);
+    if (length == 0 || utf8.size() - at < size_t(length)) return 0;
+    for (int k = 1; k < length; ++k) {
+        unsigned char c = (unsigned char)utf8[at + k];
+        if ((c & 0xC0) != 0x80) return 0;
+        *code = (*code << 6) | (c & 0x3F);
+    }
+    return InRange(*code, length) ? size_t(length) : 0;
+}
+
 bool Utf8ToUtf16(const std::string& utf8, std::u16string* utf16) {
     utf16->clear();
     for (size_t i = 0; i < utf8.size();) {
         uint32_t code;
-        int length = SequenceLength((unsigned char)utf8[i], &code);
-        if (length == 0 || utf8.size() - i < size_t(length)) return false;
-        for (int k = 1; k < length; ++k) {
-            unsigned char c = (unsigned char)utf8[i + k];
-            if ((c & 0xC0) != 0x80) return false;
-            code = (code << 6) | (c & 0x3F);
-        }
-        if (!InRange(code, length)) return false;
+        size_t length = Utf8SequenceAt(utf8, i, &code);
+        if (length == 0) return false;
         AppendUtf16(code, utf16);
         i += length;
     }

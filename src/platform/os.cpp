@@ -43,6 +43,14 @@ BOOL Os::CloseHandle(HANDLE handle) { return ::CloseHandle(handle); }
 
 BOOL Os::DeleteFileW(LPCWSTR path) { return ::DeleteFileW(path); }
 
+LPVOID Os::VirtualAlloc(LPVOID address, SIZE_T size, DWORD type, DWORD protect) {
+    return ::VirtualAlloc(address, size, type, protect);
+}
+
+BOOL Os::VirtualFree(LPVOID address, SIZE_T size, DWORD type) {
+    return ::VirtualFree(address, size, type);
+}
+
 DWORD Os::GetFileAttributesW(LPCWSTR path) { return ::GetFileAttributesW(path); }
 
 DWORD Os::GetTickCount() { return ::GetTickCount(); }

@@ -32,6 +32,10 @@ class Os {
     // The clock, which seeds the run folder's name.
     virtual DWORD GetTickCount();
 
+    // Memory: the one large block, a compressed payload's dictionary and decoder.
+    virtual LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD type, DWORD protect);
+    virtual BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD type);
+
     // Code pages.
     virtual UINT GetACP();
     virtual BOOL GetCPInfo(UINT codePage, LPCPINFO info);

@@ -33,6 +33,7 @@ const char* const FAILURES[] = {
     "open-entry: failed: %s: %s(error %u)",
     "write-entry: failed: %s: %s(error %u)",
     "start: failed: %s: %s(error %u)",
+    "decode-memory: failed: %s%s(error %u)",
 };
 
 // Appends `value` in decimal, with zeros before it up to `width` digits.

@@ -274,10 +274,14 @@ TEST_F(Branding, EachBadSettingIsRefusedAndNothingIsWritten) {
         std::string message;
     } cases[] = {
         // Fits the question's caption, not the narrower failure dialog's.
-        {{"--title", std::string(32, 'T')}, "title: a line of it is too long: at most 29"},
+        {{"--title", std::string(30, 'T')},
+         "title: a line of it is too long: 30 characters; at most 27 fit"},
         // Too long for both captions: the narrower one's limit is the one named.
-        {{"--title", std::string(36, 'T')}, "title: a line of it is too long: at most 29"},
-        {{"--prompt", std::string(42, 'p')}, "prompt: a line of it is too long: at most 41"},
+        {{"--title", std::string(36, 'T')},
+         "title: a line of it is too long: 36 characters; at most 27 fit"},
+        // As many letters as the question's 41 average ones, of its widest.
+        {{"--prompt", std::string(41, 'M')},
+         "prompt: a line of it is too long: 41 characters; at most 30 fit"},
         {{"--prompt", "two\nlines"}, "prompt: it has 2 lines where 1 fits"},
         {{"--working", std::string(21, '\xE3')}, "working: it is not valid UTF-8"},
         {{"--failure", "\xE5\xA4\xB1\xE6\x95\x97" + std::string(16, 'x') +
@@ -296,13 +300,13 @@ TEST_F(Branding, EachBadSettingIsRefusedAndNothingIsWritten) {
         {{"--settings", PathOf("s3.conf")}, "s3.conf:2: title is given twice"},
         {{"--settings", PathOf("s4.conf")}, "s4.conf:1: version-info wants FIELD=VALUE"},
         {{"--settings", PathOf("missing.conf")}, "missing.conf: cannot be read"},
-        {{"--wait-window", std::string(256, 'w')}, "longer than 255 characters"},
+        {{"--wait-window", std::string(256, 'w')}, "256 characters; at most 255 fit"},
         {{"--wait-window", "M\xC3\xBCller"}, "only printable ASCII characters"},
         {{"--wait-window", "#32770"}, "the launcher's own dialog is of that class"},
         {{"--wait-window", "a", "--wait-window", "b", "--wait-window", "c", "--wait-window", "d",
           "--wait-window", "e", "--wait-window", "f", "--wait-window", "g", "--wait-window", "h",
           "--wait-window", "i"},
-         "at most 8 window classes"},
+         "9 window classes; at most 8 can be waited for"},
         {{"--silent-arguments", std::string(256, 's')},
          "--silent-arguments: 256 bytes, longer than 255"},
         {{"--silent-arguments", "/D=C:\\M\xC3\xBCller"},
@@ -311,7 +315,7 @@ TEST_F(Branding, EachBadSettingIsRefusedAndNothingIsWritten) {
         {{"--silent-arguments", ""}, "--silent-arguments: they are empty"},
         {{"--version-info", "Colour=blue"}, "version-info Colour: not a version field"},
         {{"--version-info", "ProductName"}, "wants FIELD=VALUE"},
-        {{"--version-info", "ProductName=" + std::string(256, 'n')}, "longer than 255 characters"},
+        {{"--version-info", "ProductName=" + std::string(256, 'n')}, "256 characters; at most 255"},
         {{"--version-info", "ProductName=a", "--version-info", "ProductName=b"},
          "version-info ProductName: given twice"},
     };

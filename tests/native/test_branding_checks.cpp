@@ -24,23 +24,6 @@ void ReadStub(const Bytes& bytes, pe::Launcher* l) {
     EXPECT_TRUE(pe::ReadLauncher(bytes.data(), bytes.size(), l, &why)) << why;
 }
 
-// `file` with the template of dialog `id` (its first language) changed by `edit` in place;
-// the edit keeps the template's size.
-template <typename Edit>
-Bytes WithDialog(Bytes file, uint16_t id, Edit edit) {
-    pe::Launcher l;
-    ReadStub(file, &l);
-    const pe::ResourceLeaf& leaf = pe::FindNumbered(l.resources, pe::TYPE_DIALOG, id)->languages[0];
-    pe::DialogTemplate d;
-    std::string why;
-    EXPECT_TRUE(pe::ReadDialog(ResourceOf(file, pe::TYPE_DIALOG, id), &d, &why)) << why;
-    edit(&d);
-    Bytes changed = pe::WriteDialog(d);
-    EXPECT_EQ(leaf.dataSize, changed.size());
-    std::copy(changed.begin(), changed.end(), file.begin() + leaf.fileOffset);
-    return file;
-}
-
 Bytes Renumbered(const Bytes& file, uint16_t dialog, uint32_t from, uint32_t to) {
     return WithDialog(file, dialog,
                       [&](pe::DialogTemplate* d) { pe::FindItem(*d, from)->id = to; });
@@ -90,7 +73,8 @@ TEST_F(BrandingChecks, ListShowsTheEntriesOfALauncherWhoseBrandingIsBroken) {
     EXPECT_NE(std::string::npos, run.out.find("1\tsetup.exe\t2\t")) << run.out;
     EXPECT_EQ(std::string::npos, run.out.find("branding:")) << run.out;
     EXPECT_NE(std::string::npos,
-              run.err.find("warning: its branding cannot be read: dialog 102 has no control 2"))
+              run.err.find("launcher-pack: warning: " + path +
+                           ": its branding cannot be read: dialog 102 has no control 2"))
         << run.err;
     EXPECT_EQ(1, Pack({"verify", path}).status);
 }
@@ -106,22 +90,22 @@ TEST_F(BrandingChecks, ARefusedSettingNamesItsLineOrItsOption) {
     } cases[] = {
         {"# texts\ntitle = \xFF\xFE\n", {}, "s.conf:2: title: it is not valid UTF-8"},
         {"prompt = a\x01z\n", {}, "s.conf:1: prompt: it holds a control character"},
-        {"\n\nfailure = " + std::string(60, 'f') + "\n", {}, "s.conf:3: failure: a line of it"},
+        {"\n\nfailure = " + std::string(21, 'W') + "\n", {}, "s.conf:3: failure: a line of it"},
         {"working = " + std::string(42, 'w') + "\n", {}, "s.conf:1: working: a line of it"},
         {"version-info = Colour=blue\n", {}, "s.conf:1: version-info Colour: not a version field"},
         {"version-info = ProductName=" + std::string(256, 'n') + "\n",
          {},
-         "s.conf:1: version-info ProductName: it is longer than 255"},
+         "s.conf:1: version-info ProductName: 256 characters; at most 255 fit"},
         {"wait-window = A\nwait-window = #32770\n", {}, "s.conf:2: wait-window '#32770': the"},
-        {"wait-window = A\nwait-window = B C\x7F\n", {}, "s.conf:2: wait-window 'B C\x7F': only"},
-        {nine, {}, "s.conf:9: wait-window: at most 8"},
+        {"wait-window = A\nwait-window = B C\x7F\n", {}, "s.conf:2: wait-window 'B C\\x7f': only"},
+        {nine, {}, "s.conf:9: wait-window: 9 window classes; at most 8"},
         {"\nsilent-arguments = " + std::string(300, 'a') + "\n",
          {},
          "s.conf:2: silent-arguments: 300 bytes, longer than 255"},
         {"icon = missing.ico\n", {}, "s.conf:1: icon "},
         {"icon = bad.ico\n", {}, "bad.ico: not a valid .ico file"},
         // The command line's own values name their option; a file's value it replaces is not read.
-        {"title = \xFF\n", {"--title", std::string(30, 't')}, "--title: a line of it is too long"},
+        {"title = \xFF\n", {"--title", std::string(30, 'W')}, "--title: a line of it is too long"},
         {"", {"--version-info", "Colour=blue"}, "--version-info Colour: not a version field"},
         {"", {"--wait-window", ""}, "--wait-window '': the class name is empty"},
         {"", {"--icon", PathOf("bad.ico")}, "--icon "},

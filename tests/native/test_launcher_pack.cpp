@@ -55,7 +55,9 @@ TEST_F(LauncherPack, CreateRefusesWhatTheLauncherWouldNotAccept) {
         const char* message;
     } cases[] = {
         {"empty file", {{"setup.exe", "MZ"}, {"empty.txt", ""}}, "empty.txt: is empty"},
-        {"long name", {{"setup.exe", "MZ"}, {std::string(100, 'n'), "x"}}, "longer than 99"},
+        {"long name",
+         {{"setup.exe", "MZ"}, {std::string(100, 'n'), "x"}},
+         "100 bytes long; at most 99 fit"},
         {"backslash", {{"setup.exe", "MZ"}, {"a\\b.txt", "x"}}, "a\\b.txt: cannot be an entry"},
         {"colon", {{"setup.exe", "MZ"}, {"c:x", "x"}}, "not a plain file name"},
         {"wildcard", {{"setup.exe", "MZ"}, {"a*b", "x"}}, "no file name may hold"},
@@ -97,7 +99,7 @@ TEST_F(LauncherPack, CreateRefusesA33rdEntryButTakes32) {
     args.push_back(File("f33", Text("x")));
     PackRun run = Pack(args);
     EXPECT_EQ(1, run.status);
-    EXPECT_NE(std::string::npos, run.err.find("more than 32 entries"));
+    EXPECT_NE(std::string::npos, run.err.find("33 entries; at most 32 fit"));
     EXPECT_FALSE(fs::exists(Out()));
 }
 
@@ -244,8 +246,10 @@ TEST_F(LauncherPack, CreateRefusesSizesNoLauncherCanCarry) {
     } cases[] = {
         {(uint64_t(1536) << 20) + 1 - records,
          "the package is too large (its payload takes 1537 MiB): " + kLimit},
-        {uint64_t(1) << 32, "big.cab: is too large for one entry (4 GiB or more)"},
-        {(uint64_t(1) << 32) + 5, "big.cab: is too large for one entry (4 GiB or more)"},
+        {uint64_t(1) << 32,
+         "big.cab: is too large for one entry: 4294967296 bytes; at most 4294967295 fit"},
+        {(uint64_t(1) << 32) + 5,
+         "big.cab: is too large for one entry: 4294967301 bytes; at most 4294967295 fit"},
         {(uint64_t(1) << 32) - 1,
          "the package is too large (its payload takes 4097 MiB): " + kLimit},
         {uint64_t(1) << 31, "the package is too large (its payload takes 2049 MiB): " + kLimit},
@@ -286,8 +290,9 @@ TEST_F(LauncherPack, NamesWindowsDoesNotKeepAreRefusedAndReported) {
     };
     for (const Case& c : cases) {
         fs::remove_all(dir_ / "in");
-        std::vector<std::string> create = {"create", "-o", Out(), File("in/setup.exe", Text("MZ"))};
-        std::vector<pack::PackEntry> entries = {{"setup.exe", Text("MZ")}};
+        std::vector<std::string> create = {"create", "-o", Out(),
+                                           File("in/setup.exe", ProgramHeaders())};
+        std::vector<pack::PackEntry> entries = {{"setup.exe", ProgramHeaders()}};
         for (size_t i = 0; i < c.names.size(); ++i) {
             create.push_back(File("in/" + std::to_string(i) + "/" + c.names[i], Text("x")));
             entries.push_back({c.names[i], Text("x")});

@@ -118,8 +118,8 @@ TEST_F(Extract, WarnsOfAPayloadTheLauncherRefusesAsAWhole) {
     std::string payload = File("p.bin", pack::BuildPayload({{"readme.txt", Text("r")}}));
     PackRun run = Pack({"extract", "-o", PathOf("out"), payload});
     EXPECT_EQ(0, run.status) << run.err;
-    EXPECT_EQ("launcher-pack: " + payload +
-                  ": warning: the launcher would refuse it: no entry is named setup.exe\n",
+    EXPECT_EQ("launcher-pack: warning: " + payload +
+                  ": the launcher would refuse it: no entry is named setup.exe\n",
               run.err);
     EXPECT_EQ(Text("r"), ReadAll(PathOf("out/readme.txt")));
 }

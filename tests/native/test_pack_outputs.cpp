@@ -30,7 +30,7 @@ class Outputs : public FilesTest {
         Bytes data(1 << 20);
         for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 13 + (i >> 11));
         File("pkg/data.cab", data);
-        File("pkg/setup.exe", Text("MZ installer"));
+        File("pkg/setup.exe", ProgramHeaders());
     }
     // Both commands that write, with `out` as their output.
     std::vector<std::vector<std::string>> Commands(const std::string& out) {

@@ -18,8 +18,8 @@ class Progress : public FilesTest {
     void SetUp() override {
         FilesTest::SetUp();
         if (std::system("script --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
-        File("small/setup.exe", Text("MZ"));
-        File("big/setup.exe", Text("MZ"));
+        File("small/setup.exe", ProgramHeaders());
+        File("big/setup.exe", ProgramHeaders());
         File("big/data.cab", Text("x"));
         fs::resize_file(PathOf("big/data.cab"), (uint64_t(65) << 20) + 1);  // sparse, reads fast
     }

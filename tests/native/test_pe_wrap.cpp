@@ -381,9 +381,9 @@ TEST_F(WrapFiles, RefusesEachKindOfBadPackageAndLeavesNoOutput) {
         {{File("d/setup.exe", {})}, "is empty"},
         {{PathOf("missing/setup.exe")}, "cannot be read"},
         {{PathOf("nested")}, "it is a directory"},
-        {{PathOf("many")}, "more than 32 entries"},
+        {{PathOf("many")}, "33 entries; at most 32 fit"},
         {{File("e/setup.exe", Text("MZ")), File("e/" + std::string(100, 'n'), Text("x"))},
-         "longer than 99 bytes"},
+         "the name is 100 bytes long; at most 99 fit"},
         {{File("g/setup.exe", Text("MZ")), File("g/nul.txt", Text("x"))}, "is a device on Windows"},
         {{PathOf("cased")}, "'README.txt' and 'readme.TXT' are one file on Windows"},
     };
@@ -496,7 +496,7 @@ TEST_F(WrapFiles, EveryFormOfTheOptionsGivesTheSameLauncher) {
 
 // A package that would take the launcher past its memory limit is named as the fault, not the stub.
 TEST_F(WrapFiles, ThePackageTooLargeIsBlamedOnThePackage) {
-    File("big/setup.exe", Text("MZ"));
+    File("big/setup.exe", ProgramHeaders());
     File("big/data.cab", Text("x"));
     fs::resize_file(PathOf("big/data.cab"), uint64_t(0x7FFFF000));  // sparse: costs no disk
     std::string stub = kStubs + "/stub_stripped.exe";

@@ -25,52 +25,10 @@ using test_support::BytesOf;
 using test_support::PackEntry;
 using test_support::PatternBytes;
 
-// One resource: its type, name and language as the enumeration hands them.
-using ResourceId = std::tuple<std::string, std::string, WORD>;
-
-std::string IdText(LPCSTR id) {
-    return IS_INTRESOURCE(id) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(id)) : id;
-}
-
-BOOL CALLBACK OnLanguage(HMODULE, LPCSTR type, LPCSTR name, WORD language, LONG_PTR found) {
-    reinterpret_cast<std::vector<ResourceId>*>(found)->push_back(
-        {IdText(type), IdText(name), language});
-    return TRUE;
-}
-
-BOOL CALLBACK OnName(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR found) {
-    return EnumResourceLanguagesA(module, type, name, OnLanguage, found);
-}
-
-BOOL CALLBACK OnType(HMODULE module, LPSTR type, LONG_PTR found) {
-    return EnumResourceNamesA(module, type, OnName, found);
-}
-
-std::vector<ResourceId> ResourcesOf(HMODULE module) {
-    std::vector<ResourceId> found;
-    EnumResourceTypesA(module, OnType, reinterpret_cast<LONG_PTR>(&found));
-    return found;
-}
-
-// The bytes of one resource, through FindResourceExA, SizeofResource and LockResource.
-Bytes ResourceBytes(HMODULE module, const ResourceId& id) {
-    HRSRC found =
-        FindResourceExA(module, std::get<0>(id).c_str(), std::get<1>(id).c_str(), std::get<2>(id));
-    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-    const unsigned char* at =
-        static_cast<const unsigned char*>(loaded ? LockResource(loaded) : nullptr);
-    return at ? Bytes(at, at + SizeofResource(module, found)) : Bytes();
-}
-
-// A module mapped as an image for its resources only, freed at the end of its life.
-struct ResourceModule {
-    explicit ResourceModule(const std::string& path)
-        : module(LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
-    ~ResourceModule() {
-        if (module) FreeLibrary(module);
-    }
-    HMODULE module;
-};
+using driver::ResourceBytes;
+using driver::ResourceId;
+using driver::ResourceModule;
+using driver::ResourcesOf;
 
 int Wrap(const std::string& stub, const std::string& out, const std::vector<std::string>& files) {
     std::vector<std::string> args = {"launcher-pack", "wrap", "-o", out, "--stub", stub};

@@ -18,6 +18,20 @@ Bytes ResourceOf(const Bytes& file, uint16_t type, uint16_t id) {
     return Bytes(file.begin() + leaf.fileOffset, file.begin() + leaf.fileOffset + leaf.dataSize);
 }
 
+Bytes WithDialog(Bytes file, uint16_t id, const std::function<void(pe::DialogTemplate*)>& edit) {
+    pe::Launcher l;
+    std::string why;
+    EXPECT_TRUE(pe::ReadLauncher(file.data(), file.size(), &l, &why)) << why;
+    const pe::ResourceLeaf& leaf = pe::FindNumbered(l.resources, pe::TYPE_DIALOG, id)->languages[0];
+    pe::DialogTemplate d;
+    EXPECT_TRUE(pe::ReadDialog(ResourceOf(file, pe::TYPE_DIALOG, id), &d, &why)) << why;
+    edit(&d);
+    Bytes changed = pe::WriteDialog(d);
+    EXPECT_EQ(leaf.dataSize, changed.size());
+    std::copy(changed.begin(), changed.end(), file.begin() + leaf.fileOffset);
+    return file;
+}
+
 // A bitmap image of an icon: the header, the palette, a colour row and a mask row per line.
 Bytes DibImage(uint32_t size, uint16_t bits) {
     uint32_t palette = bits <= 8 ? 4u << bits : 0;
@@ -30,13 +44,37 @@ Bytes DibImage(uint32_t size, uint16_t bits) {
     return b;
 }
 
-// The start of a PNG: its signature and an IHDR chunk of `size` by `size`.
+namespace {
+
+void BigEndian(Bytes* b, uint32_t v) {
+    for (int shift : {24, 16, 8, 0}) b->push_back(uint8_t(v >> shift));
+}
+
+// One PNG chunk: its length, type, data and a CRC (not checked by wrap, left 0).
+void Chunk(Bytes* b, const char* type, const Bytes& data) {
+    BigEndian(b, uint32_t(data.size()));
+    b->insert(b->end(), type, type + 4);
+    b->insert(b->end(), data.begin(), data.end());
+    BigEndian(b, 0);
+}
+
+}  // namespace
+
+Bytes PngSignatureAndHeader(uint32_t size) {
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    BigEndian(&header, size);
+    BigEndian(&header, size);
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    Chunk(&b, "IHDR", header);
+    return b;
+}
+
+// A PNG's chunks from its signature to IEND: the header, some data, the end.
 Bytes PngImage(uint32_t size) {
-    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    for (uint32_t v : {size, size}) {
-        for (int shift : {24, 16, 8, 0}) b.push_back(uint8_t(v >> shift));
-    }
-    b.resize(b.size() + 40, 0);
+    Bytes b = PngSignatureAndHeader(size);
+    Chunk(&b, "IDAT", Bytes(28, 0));
+    Chunk(&b, "IEND", {});
     return b;
 }
 

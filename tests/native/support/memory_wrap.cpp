@@ -39,11 +39,11 @@ class BytesSource : public pe::PayloadSource {
 
 std::vector<unsigned char> WrapLauncherInMemory(const pe::Launcher& launcher,
                                                 const std::vector<unsigned char>& payload,
-                                                std::string* why) {
+                                                std::string* why, uint16_t payloadId) {
     pe::WrapPlan plan;
     BytesSource source(payload);
     MemorySink sink;
-    pe::Result planned = pe::PlanWrap(launcher, payload.size(), &plan);
+    pe::Result planned = pe::PlanWrap(launcher, payload.size(), &plan, payloadId);
     if (!planned.ok()) {
         *why = planned.text;
         return {};

@@ -32,6 +32,18 @@ void WriteAll(const fs::path& path, const Bytes& bytes) {
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+Bytes ProgramHeaders() {
+    Bytes b(64 + 24, 0);
+    b[0] = 'M';
+    b[1] = 'Z';
+    b[0x3C] = 64;  // the PE header's offset
+    for (unsigned char c : {'P', 'E'}) b[64 + (c == 'E')] = c;
+    b[64 + 4] = 0x4C;  // i386
+    b[64 + 5] = 0x01;
+    b[64 + 22] = 0x02;  // an executable image
+    return b;
+}
+
 uint16_t Read16At(const Bytes& bytes, size_t at) {
     return pe::ByteReader(bytes.data(), bytes.size()).U16At(at);
 }

@@ -24,6 +24,8 @@ PackRun Pack(std::vector<std::string> args);
 Bytes ReadAll(const fs::path& path);
 void WriteAll(const fs::path& path, const Bytes& bytes);
 Bytes Text(const std::string& text);
+// The headers of a 32-bit Windows program (i386), enough for setup.exe to draw no warning.
+Bytes ProgramHeaders();
 
 // The little-endian values at `at`, read by the library's checked reader (0 past the end).
 uint16_t Read16At(const Bytes& bytes, size_t at);

@@ -1,0 +1,117 @@
+// Reading wrap's compression keys: a method, a level of 0 to 9, a dictionary in bytes, KiB or MiB.
+#include "pack/compress_settings.h"
+
+#include <cctype>
+
+#include "lzma/lzma_header.h"
+
+namespace pack {
+
+namespace {
+
+const char DICTIONARY_LIMITS[] = "4 KiB to 64 MiB, in bytes, KiB or MiB (65536, 64KiB, 8MiB)";
+
+// "" or why the method is not one.
+std::string ReadMethod(const std::string& value, bool* on) {
+    *on = value == "lzma";
+    return *on || value == "none" ? "" : "it is neither lzma nor none";
+}
+
+std::string ReadLevel(const std::string& value, unsigned* level) {
+    if (value.size() != 1 || value[0] < '0' || value[0] > '9') return "it is not one of 0 to 9";
+    *level = unsigned(value[0] - '0');
+    return "";
+}
+
+std::string ReadDictionary(const std::string& value, uint32_t* bytes) {
+    size_t digits = 0;
+    while (digits < value.size() && std::isdigit((unsigned char)value[digits])) ++digits;
+    std::string unit = value.substr(digits);
+    int shift = unit.empty() ? 0 : unit == "KiB" ? 10 : unit == "MiB" ? 20 : -1;
+    // Eleven digits already pass the limit in any unit, so the number cannot overflow.
+    uint64_t number = 0;
+    for (size_t i = 0; i < digits && i < 11; ++i) number = number * 10 + uint64_t(value[i] - '0');
+    uint64_t size = shift < 0 || digits == 0 || digits > 11 ? 0 : number << shift;
+    if (size < lzma::DICTIONARY_MIN || size > lzma::DICTIONARY_MAX)
+        return std::string("it is not ") + DICTIONARY_LIMITS;
+    *bytes = uint32_t(size);
+    return "";
+}
+
+// The setting of `key` in effect: the command line's, else the file's last; null when neither.
+const BrandSetting* Pick(const std::vector<BrandSetting>& fromFile, const Options& options,
+                         const std::string& key, BrandSetting* fromCommandLine) {
+    if (options.Has(key)) {
+        *fromCommandLine = {key, options.Value(key), ""};
+        return fromCommandLine;
+    }
+    const BrandSetting* found = nullptr;
+    for (const BrandSetting& s : fromFile)
+        if (s.key == key) found = &s;
+    return found;
+}
+
+// How a refusal names a setting: "FILE:LINE: key" or "--key 'value'".
+std::string Named(const BrandSetting& s) {
+    return s.fileLine.empty() ? "--" + s.key + " '" + s.value + "'" : s.fileLine + ": " + s.key;
+}
+
+pe::Result BadValue(const BrandSetting& s, const std::string& why) {
+    return pe::Refuse(pe::Refusal::BAD_INPUT, Named(s) + ": " + why);
+}
+
+}  // namespace
+
+const std::vector<BrandKey>& CompressKeys() {
+    static const std::vector<BrandKey> keys = {
+        {{"compress", 0, "METHOD", false, "compress the payload: lzma (alone) or none", "lzma"},
+         "lzma or none (the default without it: stored as it is)"},
+        {{"compress-level", 0, "LEVEL", false, "the compression level, 0 to 9 (default 9)"},
+         "0 to 9, only with compress = lzma"},
+        {{"dictionary", 0, "SIZE", false, "the LZMA dictionary, as 65536, 64KiB or 8MiB"},
+         "4 KiB to 64 MiB, as 65536, 64KiB or 8MiB, only with compress = lzma; the launcher "
+         "takes this much memory to unpack"},
+    };
+    return keys;
+}
+
+const std::vector<OptionDef>& CompressOptions() {
+    static const std::vector<OptionDef> options = OptionsOfKeys(CompressKeys());
+    return options;
+}
+
+pe::Result MakeCompression(const std::vector<BrandSetting>& fromFile, const Options& options,
+                           Compression* c) {
+    BrandSetting given[3];
+    const BrandSetting* method = Pick(fromFile, options, "compress", &given[0]);
+    std::string why;
+    if (method && !(why = ReadMethod(method->value, &c->on)).empty()) return BadValue(*method, why);
+    // Compression turned off on the command line takes the file's level and dictionary with it.
+    std::vector<BrandSetting> none;
+    bool offHere = method && !c->on && options.Has("compress");
+    const std::vector<BrandSetting>& file = offHere ? none : fromFile;
+    const BrandSetting* level = Pick(file, options, "compress-level", &given[1]);
+    const BrandSetting* dictionary = Pick(file, options, "dictionary", &given[2]);
+    c->settings.level = DEFAULT_COMPRESS_LEVEL;
+    c->settings.dictionaryBytes = 0;
+    c->settings.x86 = compress::X86_AUTO;
+    if (level && !(why = ReadLevel(level->value, &c->settings.level)).empty())
+        return BadValue(*level, why);
+    if (dictionary &&
+        !(why = ReadDictionary(dictionary->value, &c->settings.dictionaryBytes)).empty())
+        return BadValue(*dictionary, why);
+    const BrandSetting* stray = level ? level : dictionary;
+    if (stray && !c->on)
+        return pe::Refuse(pe::Refusal::MISUSE, Named(*stray) +
+                                                   ": a level or a dictionary needs compression "
+                                                   "(--compress or compress = lzma)");
+    return pe::Done();
+}
+
+std::string DictionaryText(uint32_t bytes) {
+    if (bytes % (1 << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes % (1 << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace pack

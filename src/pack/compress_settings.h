@@ -1,0 +1,37 @@
+// wrap's compression: its options and settings keys, the command line over the settings file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "compress/payload_compressor.h"
+#include "image/result.h"
+#include "pack/brand_settings.h"
+
+namespace pack {
+
+// The default level, chosen by measurement (docs/launcher-pack.md says why); the dictionary is
+// the level's own unless given: 64 MiB at level 9.
+enum : unsigned { DEFAULT_COMPRESS_LEVEL = 9 };
+
+struct Compression {
+    bool on = false;
+    compress::Settings settings;  // the dictionary is still to be capped at the payload's size
+};
+
+// The compression keys, one row each: wrap's options and the settings file's keys.
+const std::vector<BrandKey>& CompressKeys();
+const std::vector<OptionDef>& CompressOptions();
+
+// The compression of the file's settings with the command line's over them; a command line's
+// --compress=none drops the file's level and dictionary with its compression. A value is
+// refused as BAD_INPUT, a level or dictionary without compression as MISUSE.
+pe::Result MakeCompression(const std::vector<BrandSetting>& fromFile, const Options& options,
+                           Compression* compression);
+
+// A dictionary as messages and list show it: "8 MiB", "64 KiB" or "5000 bytes".
+std::string DictionaryText(uint32_t bytes);
+
+}  // namespace pack

@@ -1,0 +1,112 @@
+// Driving our decoder or liblzma's over a container in memory, and checking what comes out.
+#include "pack/compressed_decode.h"
+
+#include <memory>
+#include <vector>
+
+#include "compress/reference_decoder.h"
+#include "lzma/crc32.h"
+#include "lzma/lzma_decoder.h"
+
+namespace pack {
+
+namespace {
+
+enum : size_t { OUT_PIECE = 1 << 20 };
+
+// Our decoder, as the launcher runs it, into a dictionary of the size the header asks.
+bool DecodeOurs(const lzma::Header& h, const unsigned char* stream, uint64_t streamBytes,
+                const compress::Sink& sink, std::string* why) {
+    std::vector<unsigned char> dictionary(lzma::DictionaryToAllocate(h));
+    std::unique_ptr<lzma::Decoder> decoder(new lzma::Decoder);
+    lzma::Setup setup = {h.lc,
+                         h.lp,
+                         h.pb,
+                         h.filter == lzma::FILTER_X86,
+                         h.decodedBytes,
+                         uint32_t(streamBytes),
+                         dictionary.data(),
+                         uint32_t(dictionary.size())};
+    if (!lzma::DecoderInit(decoder.get(), setup))
+        return *why = "our decoder does not take the header's properties", false;
+    std::vector<unsigned char> out(OUT_PIECE);
+    size_t inPos = 0;
+    for (;;) {
+        size_t outPos = 0, inBefore = inPos;
+        lzma::DecodeResult result = lzma::Decode(decoder.get(), stream, &inPos, size_t(streamBytes),
+                                                 out.data(), &outPos, out.size());
+        if (outPos && !sink(out.data(), outPos)) return *why = "", false;
+        if (result == lzma::DECODE_END) return true;
+        if (result == lzma::DECODE_ERROR || (outPos == 0 && inPos == inBefore)) {
+            *why = "our decoder: the stream is corrupt or truncated (found at stream byte " +
+                   std::to_string(inPos) + " of " + std::to_string(streamBytes) + ")";
+            return false;
+        }
+    }
+}
+
+}  // namespace
+
+std::string DescribeHeaderResult(lzma::HeaderResult result) {
+    switch (result) {
+        case lzma::HEADER_OK:
+            return "";
+        case lzma::HEADER_TOO_SHORT:
+            return "it is shorter than its header (" + std::to_string(int(lzma::HEADER_BYTES)) +
+                   " bytes)";
+        case lzma::HEADER_BAD_MAGIC:
+            return "its header does not begin with LPKZ";
+        case lzma::HEADER_BAD_VERSION:
+            return "its header's version is not 1";
+        case lzma::HEADER_BAD_FILTER:
+            return "its header names a filter other than none and x86";
+        case lzma::HEADER_BAD_PROPERTIES:
+            return "its header's lc, lp and pb are not ones the launcher's decoder takes (lc + lp "
+                   "at most 4, pb at most 4, the reserved bytes 0)";
+        case lzma::HEADER_BAD_DICTIONARY:
+            return "its header's dictionary is not 4 KiB to 64 MiB";
+        case lzma::HEADER_BAD_SIZE:
+            return "its header's decompressed size is below 4 bytes or more than 32 records hold";
+    }
+    return "its header is refused";
+}
+
+std::string CheckContainerHeader(const unsigned char* container, uint64_t size,
+                                 lzma::Header* header) {
+    std::string why = DescribeHeaderResult(lzma::ReadHeader(container, size, header));
+    if (why.empty() && size - lzma::HEADER_BYTES > UINT32_MAX)
+        why = "its stream is 4 GiB or more, which the launcher's decoder cannot count";
+    return why.empty() ? "" : "the compressed payload is refused: " + why;
+}
+
+std::string DecodeContainer(const unsigned char* container, uint64_t size,
+                            const lzma::Header& header, DecoderChoice decoder,
+                            const compress::Sink& sink, bool* sinkStopped) {
+    lzma::Crc32Table table;
+    lzma::Crc32Init(&table);
+    uint32_t crc = 0;
+    uint64_t decoded = 0;
+    *sinkStopped = false;
+    compress::Sink checked = [&](const unsigned char* bytes, size_t n) {
+        crc = lzma::Crc32Update(table, crc, bytes, n);
+        decoded += n;
+        return (*sinkStopped = !sink(bytes, n)) == false;
+    };
+    const unsigned char* stream = container + lzma::HEADER_BYTES;
+    uint64_t streamBytes = size - lzma::HEADER_BYTES;
+    std::string why;
+    bool done = decoder == OUR_DECODER
+                    ? DecodeOurs(header, stream, streamBytes, checked, &why)
+                    : compress::ReferenceDecode(header, stream, streamBytes, checked, &why);
+    if (*sinkStopped) return "";
+    if (!done) return "the compressed payload is corrupt: " + why;
+    if (decoded != header.decodedBytes)
+        return "the compressed payload is corrupt: it decodes to " + std::to_string(decoded) +
+               " bytes; its header says " + std::to_string(header.decodedBytes);
+    if (crc != header.decodedCrc)
+        return "the compressed payload is corrupt: the CRC-32 of what it decodes to does not "
+               "match its header's";
+    return "";
+}
+
+}  // namespace pack

@@ -1,0 +1,30 @@
+// A compressed payload's container decoded whole: header checked, stream decoded, size and CRC.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "compress/payload_compressor.h"
+#include "lzma/lzma_header.h"
+
+namespace pack {
+
+// Which decoder reads the stream: ours (the launcher's, built for this machine) or liblzma's.
+enum DecoderChoice { OUR_DECODER, REFERENCE_DECODER };
+
+// Why a header is refused, in words.
+std::string DescribeHeaderResult(lzma::HeaderResult result);
+
+// Reads the header of `size` bytes at `container` into `header`; "" or why it is refused
+// (beyond ReadHeader: a stream of 4 GiB or more, which the launcher's decoder cannot count).
+std::string CheckContainerHeader(const unsigned char* container, uint64_t size,
+                                 lzma::Header* header);
+
+// Decodes the stream of a container whose header checked, handing the bytes to `sink` in pieces
+// of at most 1 MiB; "" when it decoded to exactly its size with its CRC, else the fault ("" of
+// a sink that said stop, which keeps its own reason).
+std::string DecodeContainer(const unsigned char* container, uint64_t size,
+                            const lzma::Header& header, DecoderChoice decoder,
+                            const compress::Sink& sink, bool* sinkStopped);
+
+}  // namespace pack

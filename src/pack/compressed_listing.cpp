@@ -1,0 +1,98 @@
+// The push parser fed with what the decoder hands out, checking each record as the stored walk.
+#include "pack/compressed_listing.h"
+
+#include "pack/payload_builder.h"
+#include "payload/payload_parser.h"
+
+namespace pack {
+
+namespace {
+
+// Feeds decoded pieces to the parser, lists the records and hands them to the visitor.
+class RecordWalk {
+  public:
+    RecordWalk(uint64_t length, PayloadListing* listing, EntryVisitor* visitor)
+        : m_parser(length), m_listing(*listing), m_visitor(visitor) {}
+
+    // False once the walk has stopped at a fault, the end marker aside.
+    bool Feed(const unsigned char* bytes, size_t size) {
+        m_parser.Feed(bytes, size);
+        payload::ParseEvent event;
+        for (;;) {
+            switch (m_parser.Next(&event)) {
+                case payload::PARSE_NEED_MORE:
+                    return true;
+                case payload::PARSE_ENTRY_BEGIN:
+                    if (!Begin()) return false;
+                    break;
+                case payload::PARSE_DATA:
+                    if (m_visitor && !m_visitor->Data(event.chunk, event.chunkSize))
+                        return Stopped();
+                    break;
+                case payload::PARSE_ENTRY_END:
+                    if (m_visitor && !m_visitor->End()) return Stopped();
+                    break;
+                case payload::PARSE_END:
+                    m_listing.reachedEnd = true;
+                    m_listing.endOffset = m_parser.Offset();
+                    return true;  // what follows the end marker is never read, but decoded
+                case payload::PARSE_ERROR:
+                    m_listing.fault = RecordPlace(m_listing, m_parser.Offset()) +
+                                      payload::DescribeWalkResult(event.fault);
+                    return false;
+            }
+        }
+    }
+
+    bool visitorStopped = false;
+
+  private:
+    bool Begin() {
+        const payload::EntryHeader& e = m_parser.Entry();
+        std::string why = CheckEntryName(e.name);
+        if (!why.empty()) {
+            m_listing.fault = RecordPlace(m_listing, e.sizeOffset) + why;
+            return false;
+        }
+        uint64_t dataOffset = e.sizeOffset + payload::SIZE_FIELD_BYTES + e.nameLength + 1;
+        m_listing.entries.push_back({e.name, e.dataSize, e.sizeOffset, dataOffset});
+        return !m_visitor || m_visitor->Begin(m_listing.entries.back()) || Stopped();
+    }
+    bool Stopped() {
+        visitorStopped = true;
+        return false;
+    }
+
+    payload::Parser m_parser;
+    PayloadListing& m_listing;
+    EntryVisitor* m_visitor;
+};
+
+}  // namespace
+
+CompressedListing ListCompressed(const unsigned char* container, uint64_t size,
+                                 DecoderChoice decoder, EntryVisitor* visitor) {
+    CompressedListing c;
+    c.containerBytes = size;
+    c.listing.fault = CheckContainerHeader(container, size, &c.header);
+    if (!c.listing.fault.empty()) return c;
+    c.headerRead = true;
+    c.listing.bytes = c.header.decodedBytes;
+    RecordWalk walk(c.header.decodedBytes, &c.listing, visitor);
+    bool stopped;
+    std::string streamFault = DecodeContainer(
+        container, size, c.header, decoder,
+        [&walk](const unsigned char* bytes, size_t n) { return walk.Feed(bytes, n); }, &stopped);
+    c.visitorStopped = walk.visitorStopped;
+    if (stopped) return c;  // at a record's fault, or where the visitor stopped
+    c.listing.fault = streamFault;
+    if (!streamFault.empty()) return c;
+    if (!c.listing.reachedEnd)
+        c.listing.fault = RecordPlace(c.listing, c.listing.bytes) +
+                          payload::DescribeWalkResult(payload::WALK_SIZE_PAST_END);
+    else
+        c.listing.fault = ListFault(c.listing);
+    return c;
+}
+
+}  // namespace pack

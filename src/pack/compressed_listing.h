@@ -1,0 +1,38 @@
+// A compressed launcher's payload read back: its container checked and decoded, its records
+// walked as the launcher walks them, piece by piece.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "lzma/lzma_header.h"
+#include "pack/compressed_decode.h"
+#include "pack/payload_listing.h"
+
+namespace pack {
+
+// What a walk of the decoded records hands on besides the listing: extract writes each entry.
+class EntryVisitor {
+  public:
+    virtual ~EntryVisitor() = default;
+    // Each returns false to stop the walk, keeping its own reason.
+    virtual bool Begin(const ListedEntry& entry) = 0;
+    virtual bool Data(const unsigned char* bytes, size_t size) = 0;
+    virtual bool End() = 0;
+};
+
+struct CompressedListing {
+    lzma::Header header = {};
+    bool headerRead = false;
+    uint64_t containerBytes = 0;
+    // Its fault: the first of the header, the stream (as `decoder` decodes it) or the records.
+    PayloadListing listing;
+    bool visitorStopped = false;
+};
+
+// Decodes the container of `size` bytes by `decoder` and walks its records; `visitor` (or null)
+// sees each entry as it is decoded.
+CompressedListing ListCompressed(const unsigned char* container, uint64_t size,
+                                 DecoderChoice decoder, EntryVisitor* visitor);
+
+}  // namespace pack

@@ -1,0 +1,133 @@
+// Compressing the package's payload as it streams from the files, after judging the x86 filter.
+#include "pack/compressed_package.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace pack {
+
+namespace {
+
+enum { COPY_BYTES = 1 << 20 };
+
+bool Fail(std::string* why, const std::string& reason) {
+    *why = reason;
+    return false;
+}
+
+// Collects the slices of the payload that the x86 filter is judged on, as the payload passes.
+class SampleSink : public pe::ByteSink {
+  public:
+    explicit SampleSink(uint64_t size)
+        : m_ranges(compress::SampleRanges(size, compress::X86_SAMPLE_BYTES)) {}
+    bool Write(const unsigned char* bytes, size_t size) override {
+        for (const compress::SampleRange& r : m_ranges) {
+            uint64_t from = std::max(r.offset, m_at), to = std::min(r.offset + r.size, m_at + size);
+            if (from < to) sample.insert(sample.end(), bytes + (from - m_at), bytes + (to - m_at));
+        }
+        m_at += size;
+        return true;
+    }
+    bool Patch(uint64_t, const unsigned char*, size_t) override { return false; }
+    std::vector<unsigned char> sample;
+
+  private:
+    std::vector<compress::SampleRange> m_ranges;
+    uint64_t m_at = 0;
+};
+
+// Feeds what the payload writes to the compressor.
+class CompressorSink : public pe::ByteSink {
+  public:
+    explicit CompressorSink(compress::StreamCompressor& compressor) : m_compressor(compressor) {}
+    bool Write(const unsigned char* bytes, size_t size) override {
+        return m_compressor.Feed(bytes, size, &error);
+    }
+    bool Patch(uint64_t, const unsigned char*, size_t) override { return false; }
+    std::string error;
+
+  private:
+    compress::StreamCompressor& m_compressor;
+};
+
+// Whether the filter is used: judged on samples when it is left to judge.
+bool ChooseX86(pe::PayloadSource& payload, compress::Settings* settings, std::string* why) {
+    if (settings->x86 != compress::X86_AUTO) return true;
+    SampleSink samples(payload.Size());
+    if (!payload.WriteTo(samples, why)) return false;
+    settings->x86 =
+        compress::X86HelpsSample(samples.sample, *settings) ? compress::X86_ON : compress::X86_OFF;
+    return true;
+}
+
+std::string SystemError(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+bool CompressedPayload::Compress(pe::PayloadSource& payload, const compress::Settings& given,
+                                 Progress& progress, std::string* why) {
+    compress::Settings settings = given;
+    if (settings.x86 == compress::X86_AUTO && payload.Size() <= compress::X86_SAMPLE_BYTES) {
+        // The samples would be the whole payload: both ways are compressed, the smaller kept.
+        CompressedPayload without;
+        settings.x86 = compress::X86_OFF;
+        if (!without.CompressWith(payload, settings, progress, why)) return false;
+        settings.x86 = compress::X86_ON;
+        if (!CompressWith(payload, settings, progress, why)) return false;
+        if (without.m_size <= m_size) *this = std::move(without);
+        return true;
+    }
+    return ChooseX86(payload, &settings, why) && CompressWith(payload, settings, progress, why);
+}
+
+bool CompressedPayload::CompressWith(pe::PayloadSource& payload, const compress::Settings& settings,
+                                     Progress& progress, std::string* why) {
+    m_file.reset(std::tmpfile());
+    if (!m_file) return Fail(why, SystemError("no temporary file for the compressed payload"));
+    std::FILE* file = m_file.get();
+    std::vector<unsigned char> header(lzma::HEADER_BYTES, 0);
+    compress::Sink toFile = [file](const unsigned char* bytes, size_t size) {
+        return std::fwrite(bytes, 1, size, file) == size;
+    };
+    compress::StreamCompressor compressor;
+    CompressorSink feed(compressor);
+    ProgressPayload counted(payload, progress);
+    if (!toFile(header.data(), header.size()))
+        return Fail(why,
+                    SystemError("the compressed payload cannot be written to a temporary file"));
+    if (!compressor.Begin(settings, payload.Size(), toFile, why))
+        return Fail(why, "cannot be compressed: " + *why);
+    if (!counted.WriteTo(feed, why))
+        return Fail(why, feed.error.empty() ? *why : "cannot be compressed: " + feed.error);
+    if (!compressor.Finish(&m_header, why)) return Fail(why, "cannot be compressed: " + *why);
+    if (!lzma::WriteHeader(m_header, header.data()))
+        return Fail(why, "cannot be compressed: its header would be refused");
+    if (std::fseek(file, 0, SEEK_SET) != 0 || !toFile(header.data(), header.size()) ||
+        std::fflush(file) != 0)
+        return Fail(why,
+                    SystemError("the compressed payload cannot be written to a temporary file"));
+    m_size = lzma::HEADER_BYTES + compressor.StreamBytes();
+    return true;
+}
+
+bool CompressedPayload::WriteTo(pe::ByteSink& sink, std::string* why) {
+    std::FILE* file = m_file.get();
+    if (std::fseek(file, 0, SEEK_SET) != 0)
+        return Fail(why, SystemError("the compressed payload cannot be read back"));
+    std::vector<unsigned char> buffer(COPY_BYTES);
+    uint64_t copied = 0;
+    for (size_t got;
+         copied < m_size && (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;
+         copied += got) {
+        if (!sink.Write(buffer.data(), got)) return Fail(why, "the output cannot be written");
+    }
+    if (copied != m_size)
+        return Fail(why, SystemError("the compressed payload cannot be read back"));
+    return true;
+}
+
+}  // namespace pack

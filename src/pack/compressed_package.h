@@ -1,0 +1,42 @@
+// wrap's payload compressed: into an anonymous temporary file first, since the plan needs its size.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cli/progress.h"
+#include "compress/payload_compressor.h"
+#include "image/launcher_image.h"
+#include "lzma/lzma_header.h"
+
+namespace pack {
+
+// The container of a compressed payload (header, then stream), ready to be streamed into the
+// launcher as resource "FILE" 2.
+class CompressedPayload : public pe::PayloadSource {
+  public:
+    // Compresses the records of `payload`; with the x86 filter left to judge, it reads samples of
+    // the payload first, or compresses a payload no larger than the samples both ways. Counts
+    // the bytes compressed into `progress`.
+    bool Compress(pe::PayloadSource& payload, const compress::Settings& settings,
+                  Progress& progress, std::string* why);
+
+    uint64_t Size() const override { return m_size; }
+    bool WriteTo(pe::ByteSink& sink, std::string* why) override;
+    const lzma::Header& header() const { return m_header; }
+
+  private:
+    // Compresses with the x86 filter decided.
+    bool CompressWith(pe::PayloadSource& payload, const compress::Settings& settings,
+                      Progress& progress, std::string* why);
+
+    struct FileCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, FileCloser> m_file;
+    uint64_t m_size = 0;
+    lzma::Header m_header = {};
+};
+
+}  // namespace pack

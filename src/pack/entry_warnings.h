@@ -1,0 +1,18 @@
+// What the launcher takes from a package but Windows will not do as meant: an installer that
+// cannot start, a name that comes out otherwise than on the machine that packed it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pack {
+
+// Why Windows will not start these bytes as setup.exe (no MZ or PE header, a DLL, a machine
+// other than i386, an AMD64 program on 32-bit Windows), or "" when its headers are a program's.
+std::string InstallerWarning(const unsigned char* bytes, uint64_t size);
+
+// What becomes of a name that is not ASCII, whose bytes Windows reads in its own code page;
+// "" for an ASCII name.
+std::string NonAsciiNameWarning(const std::string& name);
+
+}  // namespace pack

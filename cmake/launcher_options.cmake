@@ -8,12 +8,14 @@ if(WIN32)
     add_link_options(-Wl,--no-insert-timestamp)
 endif()
 
-# Launcher code: small, no exceptions or RTTI, functions that the linker can drop. Not
+# Launcher code: smallest (-Oz), no exceptions or RTTI, functions that the linker can drop;
+# arrays at their own alignment, not padded to 32 bytes, and switches as compares, since each
+# jump table's slot is an absolute address, relocated. Not
 # -fdata-sections: with it this compiler puts zero-initialised variables into .data, and a
 # whole .data section in the file for a few pointers.
 function(launcher_code target)
-    target_compile_options(${target} PRIVATE -Os -fno-exceptions -fno-rtti
-        -ffunction-sections -fno-asynchronous-unwind-tables)
+    target_compile_options(${target} PRIVATE -Oz -fno-exceptions -fno-rtti
+        -ffunction-sections -fno-asynchronous-unwind-tables -malign-data=abi -fno-jump-tables)
     if(WIN32)
         # Arguments pushed, not stored, take a ninth less code. The stack probes that they
         # rule out would start at frames of 4000 bytes; frames over 3968 are refused.

@@ -73,7 +73,7 @@ bool CLauncherDlg::GetTempDirectory() {
 }
 
 int CLauncherDlg::ExtractPayload() {
-    payload::RunFiles files = {m_pszRunDir,    m_nRunDirLength, m_extracted,
+    payload::RunFiles files = {m_pszRunDir,   m_nRunDirLength, m_extracted,
                                &m_nExtracted, MAX_EXTRACTED,   &m_log};
     if (ExtractEither(files, &m_failure)) return 1;
     NoteFailure(&m_failure, payload::STEP_PAYLOAD, nullptr);

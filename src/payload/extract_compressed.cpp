@@ -60,10 +60,7 @@ bool ExtractCompressed(const unsigned char* container, DWORD size, const RunFile
     platform::Os& os = platform::os();
     DecodeWork* work = (DecodeWork*)os.VirtualAlloc(nullptr, sizeof(DecodeWork) + dictionaryBytes,
                                                     MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    if (!work) {
-        NoteFailure(failure, STEP_DECODE_MEMORY, nullptr);
-        return false;
-    }
+    if (!work) return false;
     lzma::Setup setup = {header.lc,
                          header.lp,
                          header.pb,

@@ -14,7 +14,6 @@ enum RunStep {
     STEP_OPEN_ENTRY,       // an entry's file created
     STEP_WRITE_ENTRY,      // an entry's bytes written
     STEP_START_INSTALLER,  // setup.exe started
-    STEP_DECODE_MEMORY,    // the compressed payload's dictionary and decoder allocated
 };
 
 struct RunFailure {

@@ -22,19 +22,17 @@ enum {
     LOG_NAME_CHARS = 1024,
 };
 
-// The line of each step's failure, by payload::RunStep: the path it concerned (none for the
-// temporary path), the system's message, which ends in a space, and its code.
-const char* const FAILURES[] = {
-    "",
-    "temp-path: failed: %s%s(error %u)",
-    "run-folder: failed: %s: %s(error %u)",
+// The line of each step's failure, by payload::RunStep from STEP_TEMP_PATH on, one after
+// another (a table of pointers would take a relocated address each): the path it concerned
+// (none for the temporary path), the system's message, which ends in a space, and its code.
+const char FAILURES[] =
+    "temp-path: failed: %s%s(error %u)\0"
+    "run-folder: failed: %s: %s(error %u)\0"
     // The package broke a rule of the launcher's: no system call failed.
-    "payload: failed: launcher-pack verify says why",
-    "open-entry: failed: %s: %s(error %u)",
-    "write-entry: failed: %s: %s(error %u)",
-    "start: failed: %s: %s(error %u)",
-    "decode-memory: failed: %s%s(error %u)",
-};
+    "payload: failed: launcher-pack verify says why\0"
+    "open-entry: failed: %s: %s(error %u)\0"
+    "write-entry: failed: %s: %s(error %u)\0"
+    "start: failed: %s: %s(error %u)";
 
 // Appends `value` in decimal, with zeros before it up to `width` digits.
 char* Number(char* at, unsigned value, int width) {
@@ -134,5 +132,8 @@ void RunLog::Failure(const payload::RunFailure& failure) {
         nullptr, failure.error, 0, message, MESSAGE_CHARS, nullptr);
     // A write the system took only in part (a disk that filled during it) comes with no code.
     const wchar_t* reason = failure.error ? message : L"the system gave no reason ";
-    Line(FAILURES[failure.step], failure.path ? failure.path : L"", reason, failure.error);
+    const char* format = FAILURES;
+    for (int before = failure.step - payload::STEP_TEMP_PATH; before;)
+        if (!*format++) --before;
+    Line(format, failure.path ? failure.path : L"", reason, failure.error);
 }

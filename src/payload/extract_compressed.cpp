@@ -2,6 +2,8 @@
 // stream decoded straight from the resource into the record extractor.
 #include "payload/extract_compressed.h"
 
+#include <new>
+
 #include "lzma/crc32.h"
 #include "lzma/lzma_decoder.h"
 #include "lzma/lzma_header.h"
@@ -18,15 +20,19 @@ enum {
     WINDOW_BYTES = 1 << 17,
 };
 
-// Everything the road needs beyond the stack, in one block; the dictionary follows it.
+// Everything the road needs beyond the stack, in one block; the dictionary follows it. The
+// record extractor is here too: large on the stack, it would put every local past a short
+// offset from the frame.
 struct DecodeWork {
+    RecordExtractor records;
     lzma::Decoder decoder;
     lzma::Crc32Table crcTable;
     unsigned char window[WINDOW_BYTES];
 };
 
 bool Decoded(DecodeWork* work, const lzma::Header& header, const unsigned char* stream,
-             uint32_t streamBytes, RecordExtractor* records) {
+             uint32_t streamBytes) {
+    RecordExtractor* records = &work->records;
     lzma::Crc32Init(&work->crcTable);
     uint32_t crc = 0;
     size_t inPos = 0;
@@ -69,10 +75,9 @@ bool ExtractCompressed(const unsigned char* container, DWORD size, const RunFile
                          size - lzma::HEADER_BYTES,
                          (unsigned char*)(work + 1),
                          dictionaryBytes};
-    RecordExtractor records(header.decodedBytes, files, failure);
-    bool written =
-        lzma::DecoderInit(&work->decoder, setup) &&
-        Decoded(work, header, container + lzma::HEADER_BYTES, setup.streamBytes, &records);
+    new (&work->records) RecordExtractor(header.decodedBytes, files, failure);
+    bool written = lzma::DecoderInit(&work->decoder, setup) &&
+                   Decoded(work, header, container + lzma::HEADER_BYTES, setup.streamBytes);
     os.VirtualFree(work, 0, MEM_RELEASE);
     return written;
 }

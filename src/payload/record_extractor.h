@@ -41,11 +41,12 @@ class RecordExtractor {
   private:
     bool BeginEntry();
 
-    Parser m_parser;
+    // The parser, with its name buffer, last: the others then lie within a short offset.
     EntryWriter m_writer;
     RunFiles m_files;
-    CodePage m_page;
     int m_installers;
+    CodePage m_page;
+    Parser m_parser;
 };
 
 }  // namespace payload

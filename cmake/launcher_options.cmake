@@ -8,14 +8,12 @@ if(WIN32)
     add_link_options(-Wl,--no-insert-timestamp)
 endif()
 
-# Launcher code: smallest (-Oz), no exceptions or RTTI, functions that the linker can drop;
-# arrays at their own alignment, not padded to 32 bytes, and switches as compares, since each
-# jump table's slot is an absolute address, relocated. Not
+# Launcher code: smallest (-Oz), no exceptions or RTTI, functions that the linker can drop. Not
 # -fdata-sections: with it this compiler puts zero-initialised variables into .data, and a
 # whole .data section in the file for a few pointers.
 function(launcher_code target)
     target_compile_options(${target} PRIVATE -Oz -fno-exceptions -fno-rtti
-        -ffunction-sections -fno-asynchronous-unwind-tables -malign-data=abi -fno-jump-tables)
+        -ffunction-sections -fno-asynchronous-unwind-tables)
     if(WIN32)
         # Arguments pushed, not stored, take a ninth less code. The stack probes that they
         # rule out would start at frames of 4000 bytes; frames over 3968 are refused.
@@ -24,6 +22,9 @@ function(launcher_code target)
         target_compile_options(${target} PRIVATE -mno-accumulate-outgoing-args
             -mno-stack-arg-probe -Wframe-larger-than=3968 -fomit-frame-pointer
             -mpreferred-stack-boundary=2)
+        # Arrays at their own alignment, not padded to 32 bytes; switches as compares, since
+        # each slot of a jump table is an absolute address, relocated.
+        target_compile_options(${target} PRIVATE -malign-data=abi -fno-jump-tables)
     endif()
 endfunction()
 

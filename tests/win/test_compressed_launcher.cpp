@@ -363,6 +363,48 @@ TEST_F(CompressedLauncher, ADamagedStreamAskedShowsSetupFailed) {
     EXPECT_FALSE(test_support::FileExists(Report()));
 }
 
+// Lines of the log at `path` whose step (after the time and the process) is `step`.
+Names LogLinesOf(const std::string& path, const std::string& step) {
+    Bytes bytes = test_support::ReadFileBytes(path);
+    std::string text(bytes.begin(), bytes.end());
+    Names found;
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        std::string line = text.substr(at, end - at);
+        // After the time and the process.
+        size_t stepAt = line.find(' ', 24) + 1;
+        if (line.compare(stepAt, step.size() + 2, step + ": ") == 0)
+            found.push_back(line.substr(stepAt + step.size() + 2));
+    }
+    return found;
+}
+
+TEST_F(CompressedLauncher, TheLogNamesTheCompressedRoadEachFileWrittenAndADamagedStream) {
+    std::string log = m_work.PathOf("run.log");
+    driver::LauncherProcess run(Launcher(kMade[1]), "/S /LOG=" + log);
+    ASSERT_TRUE(driver::FinishWizard(WIZARD_CLASS));
+    ExpectEnded(run, 0, 0);
+    EXPECT_EQ(Names{"compressed, 65536-byte dictionary"}, LogLinesOf(log, "payload"));
+    Names written = LogLinesOf(log, "write");
+    EXPECT_EQ(PackageFiles().size(), written.size());
+    for (const auto& file : PackageFiles()) {
+        std::string tail = file.first + ", " + std::to_string(file.second.size()) + " bytes";
+        bool found = false;
+        for (const std::string& line : written)
+            found = found || (line.size() > tail.size() &&
+                              line.compare(line.size() - tail.size(), tail.size(), tail) == 0);
+        EXPECT_TRUE(found) << tail;
+    }
+
+    Bytes container = Container(kMade[1]);
+    container[container.size() / 2] ^= 0x10;
+    std::string damaged = m_work.PathOf("damaged.log");
+    driver::LauncherProcess failed(Launcher(container), "/S /LOG=" + damaged);
+    ExpectEnded(failed, FAILED, 0);
+    EXPECT_EQ((Names{"compressed, 65536-byte dictionary", "failed: launcher-pack verify says why"}),
+              LogLinesOf(damaged, "payload"));
+    EXPECT_EQ(1u, LogLinesOf(damaged, "clean-up").size());
+}
+
 // make test-large: about 2.2 GB decoded from a few hundred KB, each entry below 4 GiB.
 TEST_F(CompressedLauncher, LargeAPayloadPastTwoGiBInstalls) {
     Bytes container = Container({COMPRESSED_DIR "/large.lpkz", false});

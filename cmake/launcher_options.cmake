@@ -64,8 +64,9 @@ endfunction()
 # and launcher-pack wrap places the resources of what it writes at a page boundary itself. The
 # C runtime's start-up (a third of the stub, for pseudo-relocations, TLS and arguments the
 # launcher has none of) gives way to a small entry point of our own. Our own section layout
-# (launcher_sections.ld) puts the import tables into the read-only data, a section less, and
-# the DOS program goes, so that the headers of its five sections fit in one 512-byte block.
+# (launcher_sections.ld) puts the read-only data and the import tables into the code's section,
+# two sections less, and the DOS program goes, so that the headers of its four sections fit in
+# one 512-byte block.
 function(launcher_executable_layout target)
     find_program(PYTHON3_PROGRAM python3 REQUIRED)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:launcher_start>)

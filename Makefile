@@ -49,13 +49,15 @@ test: test-native fuzz-brief test-win test-dist
 test-native: native
 	cd $(NATIVE) && ctest --output-on-failure -j $(JOBS) -LE large
 
-# The tests too slow for make test: a 300 MiB package through liblzma and our decoder.
-.PHONY: test-large
-test-large: native
+# The tests too slow for make test: a 300 MiB package through liblzma and our decoder, and a
+# compressed launcher whose payload decodes past 2 GiB installed under Wine.
+test-large: native win
 	cd $(NATIVE) && ctest --output-on-failure -L large
+	cmake --build $(WIN) -j $(JOBS) --target compressed_large_package
+	scripts/with_wine.sh $(BUILD) sh -c 'cd $(WIN) && ctest --output-on-failure -L large'
 
 test-win: win
-	scripts/with_wine.sh $(BUILD) sh -c 'cd $(WIN) && ctest --output-on-failure -j $(JOBS)'
+	scripts/with_wine.sh $(BUILD) sh -c 'cd $(WIN) && ctest --output-on-failure -j $(JOBS) -LE large'
 
 # The sample package, installed by launcher.exe under Wine, watched stage by stage.
 demo: tool $(WIN)/CMakeCache.txt

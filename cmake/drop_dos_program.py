@@ -2,7 +2,7 @@
 """Drops the DOS program that the linker puts before a PE image's headers, in place.
 
 The linker's DOS program (128 bytes with its header) pushes the headers of a launcher with
-five sections 64 bytes past one 512-byte file block; without it they fit in one, and every
+four sections 24 bytes past one 512-byte file block; without it they fit in one, and every
 section's data moves 512 bytes closer to the file's start. The 64-byte DOS header stays, its
 e_lfanew pointing at the PE headers right after it. Only file offsets change: addresses,
 sizes and the sections' order stay as the linker made them. A layout whose headers would not

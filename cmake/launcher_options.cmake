@@ -8,11 +8,11 @@ if(WIN32)
     add_link_options(-Wl,--no-insert-timestamp)
 endif()
 
-# Launcher code: small, no exceptions or RTTI, functions that the linker can drop. Not
+# Launcher code: smallest (-Oz), no exceptions or RTTI, functions that the linker can drop. Not
 # -fdata-sections: with it this compiler puts zero-initialised variables into .data, and a
 # whole .data section in the file for a few pointers.
 function(launcher_code target)
-    target_compile_options(${target} PRIVATE -Os -fno-exceptions -fno-rtti
+    target_compile_options(${target} PRIVATE -Oz -fno-exceptions -fno-rtti
         -ffunction-sections -fno-asynchronous-unwind-tables)
     if(WIN32)
         # Arguments pushed, not stored, take a ninth less code. The stack probes that they
@@ -22,6 +22,9 @@ function(launcher_code target)
         target_compile_options(${target} PRIVATE -mno-accumulate-outgoing-args
             -mno-stack-arg-probe -Wframe-larger-than=3968 -fomit-frame-pointer
             -mpreferred-stack-boundary=2)
+        # Arrays at their own alignment, not padded to 32 bytes; switches as compares, since
+        # each slot of a jump table is an absolute address, relocated.
+        target_compile_options(${target} PRIVATE -malign-data=abi -fno-jump-tables)
     endif()
 endfunction()
 
@@ -61,8 +64,9 @@ endfunction()
 # and launcher-pack wrap places the resources of what it writes at a page boundary itself. The
 # C runtime's start-up (a third of the stub, for pseudo-relocations, TLS and arguments the
 # launcher has none of) gives way to a small entry point of our own. Our own section layout
-# (launcher_sections.ld) puts the import tables into the read-only data, a section less, and
-# the DOS program goes, so that the headers of its five sections fit in one 512-byte block.
+# (launcher_sections.ld) puts the read-only data and the import tables into the code's section,
+# two sections less, and the DOS program goes, so that the headers of its four sections fit in
+# one 512-byte block.
 function(launcher_executable_layout target)
     find_program(PYTHON3_PROGRAM python3 REQUIRED)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:launcher_start>)

@@ -1,4 +1,4 @@
-/* The launcher's sections: code; read-only data holding the import tables; data; resources; relocations. */
+/* The launcher's sections: code with the read-only data and import tables; data; resources; relocations. */
 SECTIONS
 {
   .text __image_base__ + __section_alignment__ :
@@ -11,11 +11,9 @@ SECTIONS
     LONG(-1); KEEP(*(.ctors)) KEEP(*(SORT_BY_NAME(.ctors.*))) LONG(0);
     ___DTOR_LIST__ = .;
     LONG(-1); KEEP(*(.dtors)) KEEP(*(SORT_BY_NAME(.dtors.*))) LONG(0);
-  }
-  /* The import tables share the read-only data's padding instead of a writable section of
-     their own; the loader makes the address table writable while it binds it. */
-  .rdata BLOCK(__section_alignment__) (READONLY) :
-  {
+    /* Read-only data and the import tables share the code's padding: readable and executable,
+       never writable (the loader makes the address table writable only while it binds it). */
+    . = ALIGN(4);
     *(.rdata)
     *(SORT(.rdata$*))
     /* ld takes the import and address-table directories from these four names (as RVAs). */

@@ -7,6 +7,11 @@
 #define IDS_WORKING 30000
 #define IDS_USAGE 30001
 #define IDS_USAGE_CAPTION 30002
+// What setup.exe is handed under /S when the command line hands it nothing; stored by wrap.
+#define IDS_SILENT_ARGUMENTS 30003
+#define MAX_SILENT_ARGUMENTS_LENGTH 255
+// The /? box's line that names the stored silent arguments, shown only when there are some.
+#define IDS_USAGE_SILENT 30004
 // The window classes waited for after the installer's end, when any are stored: 30008 on.
 #define IDS_WAIT_CLASS_FIRST 30008
 #define MAX_WAIT_CLASSES 8
@@ -17,5 +22,6 @@
 #define IDC_STATIC (-1)
 #endif
 
-// The payload: resource type "FILE", integer identifier 1.
+// The payload: resource type "FILE", integer identifier 1; a compressed one is identifier 2.
 #define IDR_PAYLOAD 1
+#define IDR_COMPRESSED_PAYLOAD 2

@@ -3,6 +3,6 @@
 
 #include "framework/wnd.h"
 
-class CStatic : public CWnd {};
-
-class CButton : public CWnd {};
+// Names for CWnd, not classes of their own: each class would bring a vtable of relocated slots.
+typedef CWnd CStatic;
+typedef CWnd CButton;

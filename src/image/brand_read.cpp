@@ -94,6 +94,15 @@ bool ReadWaitClasses(const std::vector<std::u16string>& strings, BrandingView* v
     return true;
 }
 
+// String 30003, as the launcher will hand it on.
+bool ReadSilentArguments(const std::u16string& stored, BrandingView* v, std::string* why) {
+    v->silentArguments.clear();
+    if (stored.empty()) return true;
+    for (char16_t c : stored) v->silentArguments.push_back(c < 0x80 ? char(c) : '\x01');
+    std::string reason = WhySilentArgumentsAreBad(v->silentArguments);
+    return reason.empty() || Fail(why, "silent arguments (string 30003): " + reason);
+}
+
 bool ReadStrings(const pe::Launcher& l, BrandingView* v, uint32_t messageStyle, std::string* why) {
     const pe::ResourceName* block =
         pe::FindNumbered(l.resources, pe::TYPE_STRING, pe::StringBlockOf(IDS_WORKING));
@@ -106,6 +115,8 @@ bool ReadStrings(const pe::Launcher& l, BrandingView* v, uint32_t messageStyle, 
         v->usageTitle = strings[pe::StringIndexOf(IDS_USAGE_CAPTION)];
         if (v->working.empty()) return Fail(why, "string 30000 is empty");
         if (!ReadWaitClasses(strings, v, why)) return false;
+        if (!ReadSilentArguments(strings[pe::StringIndexOf(IDS_SILENT_ARGUMENTS)], v, why))
+            return false;
     }
     return true;
 }

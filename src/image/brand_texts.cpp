@@ -99,6 +99,10 @@ void SetStrings(const Branding& b, uint32_t messageStyle, std::vector<std::u16st
         pe::Utf8ToUtf16(*b.working, &text);
         (*strings)[pe::StringIndexOf(IDS_WORKING)] = AsStaticText(text, messageStyle);
     }
+    if (b.silentArguments) {
+        const std::string& a = *b.silentArguments;
+        (*strings)[pe::StringIndexOf(IDS_SILENT_ARGUMENTS)] = std::u16string(a.begin(), a.end());
+    }
     if (b.waitClasses.empty()) return;
     for (uint32_t i = 0; i < MAX_WAIT_CLASSES; ++i) {
         std::string c = i < b.waitClasses.size() ? b.waitClasses[i] : "";
@@ -107,10 +111,10 @@ void SetStrings(const Branding& b, uint32_t messageStyle, std::vector<std::u16st
     }
 }
 
-// Strings 30000 and 30002 and the wait classes beside them, in every language of the block
-// that holds them.
+// Strings 30000, 30002 and 30003 and the wait classes beside them, in every language of the
+// block that holds them.
 bool BrandStrings(const Branding& b, pe::Launcher* l, std::string* why) {
-    if (!b.title && !b.working && b.waitClasses.empty()) return true;
+    if (!b.title && !b.working && b.waitClasses.empty() && !b.silentArguments) return true;
     uint16_t block = pe::StringBlockOf(IDS_WORKING);
     uint32_t style = MessageStyle(*l);
     pe::ResourceName* name = pe::FindNumbered(l->resources, pe::TYPE_STRING, block);
@@ -146,6 +150,11 @@ bool CheckWaitClasses(const Branding& b, std::string* why) {
     return true;
 }
 
+bool CheckSilentArguments(const Branding& b, std::string* why) {
+    std::string reason = b.silentArguments ? WhySilentArgumentsAreBad(*b.silentArguments) : "";
+    return reason.empty() || Fail(why, b.Refusal("silent-arguments", "silent-arguments", reason));
+}
+
 }  // namespace
 
 pe::Result ApplyTexts(const Branding& b, pe::Launcher* l) {
@@ -155,7 +164,7 @@ pe::Result ApplyTexts(const Branding& b, pe::Launcher* l) {
     bool applied =
         (!(b.title || b.failure) || BrandDialog(b, l, IDD_FAILURE_DIALOG, &why)) &&
         (!(b.title || b.prompt || b.working) || BrandDialog(b, l, IDD_LAUNCHER_DIALOG, &why)) &&
-        CheckWaitClasses(b, &why) && BrandStrings(b, l, &why);
+        CheckSilentArguments(b, &why) && CheckWaitClasses(b, &why) && BrandStrings(b, l, &why);
     return applied ? pe::Done() : pe::Refuse(pe::Refusal::REFUSED, why);
 }
 

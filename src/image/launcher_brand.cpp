@@ -7,7 +7,7 @@ namespace pack {
 
 bool Branding::Empty() const {
     return !title && !prompt && !working && !failure && !iconPath && versionInfo.empty() &&
-           waitClasses.empty();
+           waitClasses.empty() && !silentArguments;
 }
 
 std::string Branding::Refusal(const std::string& id, const std::string& what,
@@ -63,6 +63,18 @@ std::string WhyWaitClassIsBad(const std::string& name) {
     // The launcher's own hidden dialog is of the dialog class: it would wait for itself.
     if (IsDialogClassAtom(name))
         return "the launcher's own dialog is of that class (#32770, the dialogs' class)";
+    return "";
+}
+
+std::string WhySilentArgumentsAreBad(const std::string& arguments) {
+    if (arguments.empty()) return "they are empty";
+    if (arguments.size() > MAX_SILENT_ARGUMENTS_LENGTH)
+        return std::to_string(arguments.size()) + " bytes, longer than " +
+               std::to_string(MAX_SILENT_ARGUMENTS_LENGTH);
+    // The launcher reads them as ANSI text and widens them byte by byte.
+    for (char c : arguments) {
+        if (c < 0x20 || c > 0x7E) return "only printable ASCII characters can be stored";
+    }
     return "";
 }
 

@@ -22,6 +22,7 @@ struct Branding {
     std::vector<unsigned char> icon;  // the .ico file's bytes, when iconPath is set
     std::vector<std::pair<std::string, std::string>> versionInfo;  // key, value
     std::vector<std::string> waitClasses;
+    std::optional<std::string> silentArguments;
     // "FILE:LINE" of each setting read from the settings file, by the setting's id: its key,
     // "version-info FIELD" or "wait-window N" (counting from 0).
     std::map<std::string, std::string> fileLines;
@@ -43,6 +44,7 @@ struct BrandingView {
     bool hasVersion = false;
     pe::VersionInfo version;
     std::vector<std::string> waitClasses;  // as stored; empty when the built-in ones apply
+    std::string silentArguments;           // string 30003; empty when none are stored
 };
 
 // Reads the branding and checks what the launcher relies on: both templates parse and hold
@@ -55,6 +57,9 @@ std::string WhyWaitClassIsBad(const std::string& name);
 // Why a value of `bytes` of UTF-8 is too long for `key` (a wait class, a version field's value
 // or an icon's path) in any encoding, or "" when it might not be: checked before it is copied.
 std::string WhyValueBytesAreTooMany(const std::string& key, uint64_t bytes);
+
+// Why `arguments` cannot be the stored silent arguments, or "" when they can.
+std::string WhySilentArgumentsAreBad(const std::string& arguments);
 
 // Why `count` wait classes are too many, or "" when they are not.
 std::string WhyWaitClassCountIsBad(size_t count);

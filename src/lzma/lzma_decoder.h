@@ -59,12 +59,12 @@ struct Decoder {
 
     bool x86;
     X86State filter;
-    unsigned char held[OUTPUT_SPACE_MIN];  // decoded bytes the filter cannot judge yet
     uint32_t heldBytes;
-
-    unsigned char temp[2 * STEP_INPUT_MAX];  // input that came in pieces too small for a step
     uint32_t tempBytes;
 
+    // The arrays last, so that the fields above lie within a short offset of the decoder.
+    unsigned char held[OUTPUT_SPACE_MIN];    // decoded bytes the filter cannot judge yet
+    unsigned char temp[2 * STEP_INPUT_MAX];  // input that came in pieces too small for a step
     uint16_t probs[PROBABILITIES];
 };
 

@@ -30,19 +30,45 @@ bool IsWord(const wchar_t* p, wchar_t first, wchar_t second) {
     return p[0] == first && p[1] == second && EndsWord(p[2]);
 }
 
+// A /LOG word at `p` (quoted whole, or its value quoted, or neither): true, with the name and
+// the end of the word set, when it is one.
+bool ReadLogWord(const wchar_t* p, LauncherOptions* options, const wchar_t** end) {
+    bool quoted = *p == '"';
+    if (quoted) ++p;
+    // Letters in either case: '/' and '=' are their own lower case.
+    for (const char* word = "/LOG="; *word; ++p, ++word)
+        if (*p != *word && *p != (*word | 0x20)) return false;
+    if (!quoted && *p == '"') {
+        quoted = true;
+        ++p;
+    }
+    const wchar_t* name = p;
+    // A quoted name ends at its quote, a bare one at a blank; a quote elsewhere is not ours.
+    while (*p && *p != '"' && !(IsBlank(*p) && !quoted)) ++p;
+    if ((*p == '"') != quoted || !EndsWord(p[quoted])) return false;
+    options->logPath = p > name ? name : nullptr;
+    options->logPathLength = int(p - name);
+    *end = p + quoted;
+    return true;
+}
+
 }  // namespace
 
-LauncherOptions ReadLauncherOptions(const wchar_t* commandLine) {
-    LauncherOptions options = {false, false, L""};
+LauncherOptions ReadLauncherOptions(const wchar_t* commandLine, const wchar_t* silentArguments) {
+    LauncherOptions options = {false, false, L"", nullptr, 0};
     if (!commandLine) return options;
     const wchar_t* p = SkipBlanks(SkipProgramName(commandLine));
-    for (;; p = SkipBlanks(p + 2)) {
+    for (const wchar_t* end;; p = SkipBlanks(end)) {
+        end = p + 2;
         if (IsWord(p, '/', 'S') || IsWord(p, '/', 's')) {
             options.silent = true;
         } else if (IsWord(p, '/', '?')) {
             options.help = true;
-        } else {
-            if (IsWord(p, '-', '-')) p = SkipBlanks(p + 2);
+        } else if (!ReadLogWord(p, &options, &end)) {
+            bool ended = IsWord(p, '-', '-');
+            if (ended) p = SkipBlanks(end);
+            // Under /S alone the stored ones; after --, only what follows it, even nothing.
+            if (options.silent && !ended && !*p && silentArguments) p = silentArguments;
             break;
         }
     }

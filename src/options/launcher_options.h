@@ -4,15 +4,24 @@
 namespace options {
 
 struct LauncherOptions {
-    bool silent;                    // /S: no question and no failure dialog
-    bool help;                      // /?: the options and exit codes in a message box, nothing else
-    const wchar_t* setupArguments;  // the rest of the line as typed, inside it; L"" when none
+    bool silent;  // /S: no question and no failure dialog
+    bool help;    // /?: the options and exit codes in a message box, nothing else
+    // What the installer is handed: the rest of the line as typed, inside it (L"" when none), or
+    // the silent arguments that wrap stored.
+    const wchar_t* setupArguments;
+    const wchar_t* logPath;  // /LOG=FILE: the file's name, inside the line; null for no log
+    int logPathLength;       // its length; the name is not ended by a NUL in the line
 };
 
 // Reads a command line as the system hands it to a program: the program's name first (to the
 // next double quote when it starts with one, else to the first space or tab), then the
-// launcher's options, each a bare word: /S or /s, /? and --, which ends them. The first word
-// that is none of these starts the installer's arguments, which run to the end of the line.
-LauncherOptions ReadLauncherOptions(const wchar_t* commandLine);
+// launcher's options, each a word of its own: /S or /s, /?, /LOG=FILE (any letter case; also
+// /LOG="FILE" and "/LOG=FILE", for a name with spaces; an empty name gives no log; the last
+// one counts) and --, which ends them. The first word that is none of these starts the
+// installer's arguments, which run to the end of the line. Only under /S, when there are none
+// and no -- stands, the installer is handed the `silentArguments` that wrap stored instead
+// (null or L"" when none are stored).
+LauncherOptions ReadLauncherOptions(const wchar_t* commandLine,
+                                    const wchar_t* silentArguments = nullptr);
 
 }  // namespace options

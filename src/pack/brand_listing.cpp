@@ -101,6 +101,8 @@ void PrintBranding(const BrandingView& v, std::ostream& out) {
     for (const std::string& c : v.waitClasses) out << "wait-window\t" << c << '\n';
     for (int i = 0; v.waitClasses.empty() && BuiltInWaitClass(i); ++i)
         out << "wait-window\t" << BuiltInWaitClass(i) << "\tbuilt-in\n";
+    if (!v.silentArguments.empty())
+        out << "silent-arguments\t" << Escaped(v.silentArguments) << '\n';
 }
 
 }  // namespace pack
@@ -112,7 +114,8 @@ void PrintBrandingJson(const BrandingView& v, std::ostream& out) {
         << ", \"failure_title\": " << Json(v.failureTitle)
         << ", \"usage_title\": " << Json(v.usageTitle) << ", \"prompt\": " << Json(v.prompt)
         << ", \"working\": " << Json(v.working) << ", \"failure\": " << Json(v.failure)
-        << ", \"icon\": [";
+        << ", \"silent_arguments\": "
+        << (v.silentArguments.empty() ? "null" : Json(v.silentArguments)) << ", \"icon\": [";
     for (size_t i = 0; i < v.icon.size(); ++i) {
         const pe::IconImage& image = v.icon[i];
         out << (i ? ", " : "") << "{\"width\": " << image.width << ", \"height\": " << image.height

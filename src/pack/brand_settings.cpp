@@ -131,6 +131,7 @@ void SetFrom(const BrandSetting& s, Branding* b) {
     if (s.key == "failure") b->failure = s.value;
     if (s.key == "icon") b->iconPath = s.value;
     if (s.key == "wait-window") b->waitClasses.push_back(s.value);
+    if (s.key == "silent-arguments") b->silentArguments = s.value;
 }
 
 }  // namespace
@@ -154,6 +155,9 @@ const std::vector<BrandKey>& BrandKeys() {
         {{"wait-window", 0, "CLASS", true,
           "a window class to wait for in place of the built-in ones"},
          "at most 8, each of 1 to 255 printable ASCII characters; not #32770, the dialogs'"},
+        {{"silent-arguments", 0, "ARGS", false,
+          "what setup.exe is handed under /S when the command line hands it nothing"},
+         "1 to 255 bytes of printable ASCII"},
     };
     return keys;
 }

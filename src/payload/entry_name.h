@@ -15,9 +15,9 @@ struct CapitalRange {
 
 // What the comparison needs to know of a code page.
 struct CodePage {
-    bool isLeadByte[256];
     const CapitalRange* capitals;  // double-byte capitals that fold; none in single-byte pages
     int capitalCount;
+    bool isLeadByte[256];  // last, so that the others lie within a short offset
 };
 
 // A single-byte code page: no lead bytes, no double-byte capitals.

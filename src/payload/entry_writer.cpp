@@ -60,15 +60,4 @@ void EntryWriter::Abandon() {
     platform::os().DeleteFileW(m_path);
 }
 
-bool WriteEntry(EntryWriter* writer, const wchar_t* folder, int folderLength, const char* name,
-                wchar_t** slot, const void* data, DWORD size) {
-    if (!writer->Open(folder, folderLength, name, slot)) return false;
-    if (writer->Append(data, size)) {
-        writer->Finish();
-        return true;
-    }
-    writer->Abandon();
-    return false;
-}
-
 }  // namespace payload

@@ -33,8 +33,4 @@ class EntryWriter {
     RunFailure* m_failure;
 };
 
-// An entry whose bytes lie in one block: opened, appended and finished, or abandoned.
-bool WriteEntry(EntryWriter* writer, const wchar_t* folder, int folderLength, const char* name,
-                wchar_t** slot, const void* data, DWORD size);
-
 }  // namespace payload

@@ -2,10 +2,9 @@
 #include <stdlib.h>
 
 #include "framework/winapp.h"
-#include "payload/entry_writer.h"
-#include "payload/payload_walk.h"
+#include "payload/extract_compressed.h"
+#include "payload/record_extractor.h"
 #include "payload/run_folder.h"
-#include "payload/system_code_page.h"
 #include "platform/os.h"
 #include "resource.h"
 #include "ui/launcher_dlg.h"
@@ -20,22 +19,33 @@ enum {
     RUN_PATH_BUFFER = TEMP_PATH_LENGTH + 1 + payload::RUN_FOLDER_NAME_LENGTH + 1,
 };
 
-// The payload resource in place, with its size, which bounds the walk.
+// A payload resource in place, with its size, which bounds the walk.
 struct PayloadBytes {
     const void* data;
     DWORD size;
 };
 
-bool LockPayload(PayloadBytes* payload) {
+bool LockPayload(int id, PayloadBytes* payload) {
     platform::Os& os = platform::os();
     HMODULE module = AfxGetResourceHandle();
-    HRSRC found = os.FindResourceA(module, MAKEINTRESOURCEA(IDR_PAYLOAD), "FILE");
+    HRSRC found = os.FindResourceA(module, MAKEINTRESOURCEA(id), "FILE");
     if (!found) return false;
     HGLOBAL loaded = os.LoadResource(module, found);
     if (!loaded) return false;
     payload->data = os.LockResource(loaded);
     payload->size = os.SizeofResource(module, found);
     return payload->data != nullptr;
+}
+
+// The stored payload or, where there is none, the compressed one: all entries written.
+bool ExtractEither(const payload::RunFiles& files, payload::RunFailure* failure) {
+    PayloadBytes bytes;
+    if (LockPayload(IDR_PAYLOAD, &bytes)) {
+        payload::RecordExtractor records(bytes.size, files, failure);
+        return records.Feed(bytes.data, bytes.size) == payload::FEED_END && records.OneInstaller();
+    }
+    return LockPayload(IDR_COMPRESSED_PAYLOAD, &bytes) &&
+           payload::ExtractCompressed((const unsigned char*)bytes.data, bytes.size, files, failure);
 }
 
 }  // namespace
@@ -58,31 +68,14 @@ bool CLauncherDlg::GetTempDirectory() {
     m_pszRunDir[length] = L'\0';
     if (!payload::CreateRunFolder(m_pszRunDir, (int)length, &m_failure)) return false;
     m_nRunDirLength = (int)length + payload::RUN_FOLDER_NAME_LENGTH;
+    m_log.Line("run-folder: %s", m_pszRunDir);
     return true;
 }
 
 int CLauncherDlg::ExtractPayload() {
-    PayloadBytes bytes;
-    payload::CodePage page;
-    payload::LoadSystemCodePage(&page);
-    payload::Record record;
-    payload::EntryWriter writer(&m_failure);
-    int installers = 0;
-    payload::WalkResult result = payload::WALK_SIZE_PAST_END;
-    if (LockPayload(&bytes)) {
-        payload::Walker walker(bytes.data, bytes.size);
-        while ((result = walker.Next(&record)) == payload::WALK_RECORD) {
-            // A name with a directory part would write outside the run folder.
-            if (!payload::StaysInDirectory(record.name, page) || m_nExtracted >= MAX_EXTRACTED)
-                break;
-            if (payload::IsInstallerName(record.name, page)) ++installers;
-            // The path is stored and counted before its file is opened.
-            if (!payload::WriteEntry(&writer, m_pszRunDir, m_nRunDirLength, record.name,
-                                     &m_extracted[m_nExtracted++], record.data, record.dataSize))
-                return 0;
-        }
-    }
-    if (result == payload::WALK_END && installers == 1) return 1;
+    payload::RunFiles files = {m_pszRunDir,   m_nRunDirLength, m_extracted,
+                               &m_nExtracted, MAX_EXTRACTED,   &m_log};
+    if (ExtractEither(files, &m_failure)) return 1;
     NoteFailure(&m_failure, payload::STEP_PAYLOAD, nullptr);
     return 0;
 }
@@ -92,8 +85,13 @@ void CLauncherDlg::RemoveRunFiles() {
     int count = PathsToDelete(m_nExtracted, MAX_EXTRACTED);
     // A file that cannot be deleted stays; the others are still deleted.
     // A slot without a path (no memory for it) has no file either.
+    int deleted = 0;
     for (int i = 0; i < count; ++i)
-        if (m_extracted[i]) os.DeleteFileW(m_extracted[i]);
+        if (m_extracted[i] && os.DeleteFileW(m_extracted[i])) ++deleted;
+    if (!m_nRunDirLength) return;
     // Only an empty folder goes: what the installer left there is not ours to delete.
-    if (m_nRunDirLength) os.RemoveDirectoryW(m_pszRunDir);
+    bool removed = os.RemoveDirectoryW(m_pszRunDir) != FALSE;
+    m_log.Line(removed ? "clean-up: %u of %u files deleted, the run folder removed"
+                       : "clean-up: %u of %u files deleted, the run folder kept",
+               deleted, count);
 }

@@ -30,8 +30,8 @@ struct ParseEvent {
 struct EntryHeader {
     uint64_t sizeOffset;
     uint32_t nameLength;
-    char name[NAME_BUFFER_BYTES];
     uint32_t dataSize;
+    char name[NAME_BUFFER_BYTES];
 };
 
 // Parses a payload of `length` bytes in all: the checks and their order are the stored walk's,

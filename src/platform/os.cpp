@@ -17,6 +17,10 @@ DWORD Os::SizeofResource(HMODULE module, HRSRC resource) {
     return ::SizeofResource(module, resource);
 }
 
+int Os::LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int length) {
+    return ::LoadStringW(module, id, buffer, length);
+}
+
 DWORD Os::GetTempPathW(DWORD length, LPWSTR buffer) { return ::GetTempPathW(length, buffer); }
 
 BOOL Os::CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security) {
@@ -39,6 +43,14 @@ BOOL Os::CloseHandle(HANDLE handle) { return ::CloseHandle(handle); }
 
 BOOL Os::DeleteFileW(LPCWSTR path) { return ::DeleteFileW(path); }
 
+LPVOID Os::VirtualAlloc(LPVOID address, SIZE_T size, DWORD type, DWORD protect) {
+    return ::VirtualAlloc(address, size, type, protect);
+}
+
+BOOL Os::VirtualFree(LPVOID address, SIZE_T size, DWORD type) {
+    return ::VirtualFree(address, size, type);
+}
+
 DWORD Os::GetFileAttributesW(LPCWSTR path) { return ::GetFileAttributesW(path); }
 
 DWORD Os::GetTickCount() { return ::GetTickCount(); }
@@ -50,6 +62,12 @@ BOOL Os::GetCPInfo(UINT codePage, LPCPINFO info) { return ::GetCPInfo(codePage, 
 int Os::MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR wide,
                             int wideLength) {
     return ::MultiByteToWideChar(codePage, flags, text, length, wide, wideLength);
+}
+
+int Os::WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR text,
+                            int length, LPCSTR defaultChar, LPBOOL usedDefault) {
+    return ::WideCharToMultiByte(codePage, flags, wide, wideLength, text, length, defaultChar,
+                                 usedDefault);
 }
 
 BOOL Os::GetTokenUser(LPVOID buffer, DWORD length) {
@@ -64,6 +82,15 @@ BOOL Os::GetTokenUser(LPVOID buffer, DWORD length) {
     BOOL done = read(token, TokenUser, buffer, length, &needed);
     ::CloseHandle(token);
     return done;
+}
+
+void Os::GetLocalTime(LPSYSTEMTIME time) { ::GetLocalTime(time); }
+
+DWORD Os::GetCurrentProcessId() { return ::GetCurrentProcessId(); }
+
+DWORD Os::FormatMessageW(DWORD flags, LPCVOID source, DWORD id, DWORD language, LPWSTR buffer,
+                         DWORD size, va_list* arguments) {
+    return ::FormatMessageW(flags, source, id, language, buffer, size, arguments);
 }
 
 BOOL Os::CreateProcessW(LPCWSTR application, LPWSTR commandLine,

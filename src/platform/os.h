@@ -14,6 +14,7 @@ class Os {
     virtual HGLOBAL LoadResource(HMODULE module, HRSRC resource);
     virtual LPVOID LockResource(HGLOBAL data);
     virtual DWORD SizeofResource(HMODULE module, HRSRC resource);
+    virtual int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int length);
 
     // Files and folders, by wide paths, so that any temporary path serves.
     virtual DWORD GetTempPathW(DWORD length, LPWSTR buffer);
@@ -31,15 +32,27 @@ class Os {
     // The clock, which seeds the run folder's name.
     virtual DWORD GetTickCount();
 
+    // Memory: the one large block, a compressed payload's dictionary and decoder.
+    virtual LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD type, DWORD protect);
+    virtual BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD type);
+
     // Code pages.
     virtual UINT GetACP();
     virtual BOOL GetCPInfo(UINT codePage, LPCPINFO info);
     virtual int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length,
                                     LPWSTR wide, int wideLength);
+    virtual int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength,
+                                    LPSTR text, int length, LPCSTR defaultChar, LPBOOL usedDefault);
 
     // The user the process runs as (a TOKEN_USER), read by OpenProcessToken and
     // GetTokenInformation, looked up in ADVAPI32 when first needed (below).
     virtual BOOL GetTokenUser(LPVOID buffer, DWORD length);
+
+    // The run's log: the time, the process, the system's messages.
+    virtual void GetLocalTime(LPSYSTEMTIME time);
+    virtual DWORD GetCurrentProcessId();
+    virtual DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD id, DWORD language,
+                                 LPWSTR buffer, DWORD size, va_list* arguments);
 
     // Processes.
     virtual BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine,

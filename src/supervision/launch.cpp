@@ -19,10 +19,11 @@ bool CLauncherDlg::LaunchInstaller() {
     m_nPhase = PHASE_WAIT_PROCESS;
     // Always the lower-case name: the file system finds the entry whatever its stored case.
     wchar_t* path = payload::JoinEntryPath(m_pszRunDir, m_nRunDirLength, payload::INSTALLER_NAME);
-    HANDLE process = path ? StartProgram(path, m_pszSetupArgs) : nullptr;
+    HANDLE process = path ? StartProgram(path, m_pszSetupArgs, &m_log) : nullptr;
     if (!process) payload::NoteFailure(&m_failure, payload::STEP_START_INSTALLER, m_pszRunDir);
     free(path);
     if (!process) return false;
+    m_log.Line("start: setup.exe runs");
     m_hSetupProcess = process;
     // Started but not to be followed: the launcher ends as if closed, the files kept for it.
     if (process == INVALID_HANDLE_VALUE) {

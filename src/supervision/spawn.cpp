@@ -12,10 +12,12 @@ namespace {
 const DWORD ELEVATION_REQUIRED = 740;
 
 // Null on failure, with the system's reason in *error, read before anything else can change it.
-HANDLE CreateInstallerProcess(LPCWSTR path, LPCWSTR arguments, DWORD* error) {
+HANDLE CreateInstallerProcess(LPCWSTR path, LPCWSTR arguments, RunLog* log, DWORD* error) {
     *error = 0;
     InstallerCommandLine commandLine(path, arguments);
     if (!commandLine.Get()) return nullptr;
+    // As built here; the shell, on the elevated road, builds the same of the path and arguments.
+    log->Line("command-line: %s", commandLine.Get());
     STARTUPINFOW startup;
     memset(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
@@ -49,10 +51,10 @@ HANDLE StartElevated(LPCWSTR path, LPCWSTR arguments) {
 
 }  // namespace
 
-HANDLE StartProgram(LPCWSTR path, LPCWSTR arguments) {
+HANDLE StartProgram(LPCWSTR path, LPCWSTR arguments, RunLog* log) {
     if (platform::os().GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return nullptr;
     DWORD error;
-    HANDLE process = CreateInstallerProcess(path, arguments, &error);
+    HANDLE process = CreateInstallerProcess(path, arguments, log, &error);
     if (process) return process;
     if (error != ELEVATION_REQUIRED) return nullptr;
     return StartElevated(path, arguments);

@@ -3,7 +3,10 @@
 
 #include <windows.h>
 
-// Starts the program at `path` with `arguments` ("" for none; see InstallerCommandLine);
-// returns its process handle, or null when it could not be started (nothing is created then),
-// or INVALID_HANDLE_VALUE when the shell started it but handed back no process to follow.
-HANDLE StartProgram(LPCWSTR path, LPCWSTR arguments);
+#include "ui/run_log.h"
+
+// Starts the program at `path` with `arguments` ("" for none; see InstallerCommandLine), its
+// command line logged in `log`; returns its process handle, or null when it could not be
+// started (nothing is created then), or INVALID_HANDLE_VALUE when the shell started it but
+// handed back no process to follow.
+HANDLE StartProgram(LPCWSTR path, LPCWSTR arguments, RunLog* log);

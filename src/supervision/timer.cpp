@@ -37,6 +37,7 @@ class DialogSupervision : public SupervisionSystem {
         DWORD code;
         if (platform::os().GetExitCodeProcess(m_dlg.m_hSetupProcess, &code))
             m_dlg.m_dwSetupExitCode = code;
+        m_dlg.m_log.Line("window-wait: none is left");
         m_dlg.RemoveRunFiles();
         m_dlg.EndDialog(0);
     }
@@ -47,9 +48,20 @@ class DialogSupervision : public SupervisionSystem {
 
 }  // namespace
 
+void CLauncherDlg::LogInstallerEnd() {
+    if (!m_log.IsOpen()) return;
+    DWORD code = 0;
+    platform::os().GetExitCodeProcess(m_hSetupProcess, &code);
+    m_log.Line("end: exit code %u", code);
+    m_log.Line("window-wait: begun");
+}
+
 void CLauncherDlg::OnTimer(UINT_PTR nIDEvent) {
     // Any timer message runs a full step: the identifier is not looked at.
     DialogSupervision system(*this);
-    m_nPhase = RunSupervisionStep(m_nPhase, system);
+    int phase = RunSupervisionStep(m_nPhase, system);
+    // The one change of phase: the installer's process was seen to end.
+    if (phase != m_nPhase) LogInstallerEnd();
+    m_nPhase = phase;
     CDialog::OnTimer(nIDEvent);
 }

@@ -15,11 +15,17 @@ const int EXIT_DECLINED = ERROR_CANCELLED;
 // Setup failed before the installer started.
 const int EXIT_FAILED = 1;
 
-// Both texts stay under CString::LoadString's 256 characters.
+// The caption, and the text with the stored silent arguments after it when wrap gave some,
+// with the line that names them.
 void ShowUsage() {
-    CString caption, usage;
-    caption.LoadString(IDS_USAGE_CAPTION);
-    usage.LoadString(IDS_USAGE);
+    HINSTANCE module = AfxGetResourceHandle();
+    char caption[256], usage[1024];
+    caption[0] = '\0';
+    ::LoadStringA(module, IDS_USAGE_CAPTION, caption, sizeof caption);
+    int length = ::LoadStringA(module, IDS_USAGE, usage, 512);
+    int line = ::LoadStringA(module, IDS_USAGE_SILENT, usage + length, 256);
+    if (!::LoadStringA(module, IDS_SILENT_ARGUMENTS, usage + length + line, 256))
+        usage[length] = '\0';
     ::MessageBoxA(nullptr, usage, caption, MB_OK | MB_ICONINFORMATION);
 }
 
@@ -33,14 +39,21 @@ int ClosedRunStatus(HANDLE process) {
 }  // namespace
 
 BOOL CLauncherApp::InitInstance() {
+    // The silent arguments that wrap stored; L"" when there are none.
+    wchar_t silentArguments[MAX_SILENT_ARGUMENTS_LENGTH + 1];
+    silentArguments[0] = 0;
+    platform::os().LoadStringW(AfxGetResourceHandle(), IDS_SILENT_ARGUMENTS, silentArguments,
+                               MAX_SILENT_ARGUMENTS_LENGTH + 1);
     options::LauncherOptions options =
-        options::ReadLauncherOptions(platform::os().GetCommandLineW());
+        options::ReadLauncherOptions(platform::os().GetCommandLineW(), silentArguments);
     if (options.help) {
         ShowUsage();
         return FALSE;
     }
     Enable3dControlsStatic();
     CLauncherDlg dlg;
+    // Opened before the run folder exists, so the log is never inside it.
+    dlg.m_log.Open(options.logPath, options.logPathLength);
     dlg.m_bSilent = options.silent;
     dlg.m_pszSetupArgs = options.setupArguments;
     // The main window owns the failure dialog, which is opened without a parent.
@@ -55,5 +68,6 @@ BOOL CLauncherApp::InitInstance() {
         m_nExitCode = ClosedRunStatus(dlg.m_hSetupProcess);
     else
         m_nExitCode = result == IDCANCEL ? EXIT_DECLINED : EXIT_FAILED;
+    dlg.m_log.Line("exit: status %u", m_nExitCode);
     return FALSE;
 }

@@ -7,6 +7,7 @@
 #include "payload/run_failure.h"
 #include "resource.h"
 #include "supervision/supervision_step.h"
+#include "ui/run_log.h"
 
 class CLauncherDlg : public CDialog {
   public:
@@ -30,6 +31,8 @@ class CLauncherDlg : public CDialog {
     void LoadWaitClasses();
     // The "Yes" sequence.
     void StartSetup();
+    // Logs the installer's end, its exit code, and the wait for its windows that follows.
+    void LogInstallerEnd();
 
     // The run folder's path, ending in a backslash (a heap text, with room for the name of
     // its creation); m_nRunDirLength its length, 0 until the folder exists.
@@ -40,8 +43,7 @@ class CLauncherDlg : public CDialog {
     CButton m_btnNo;
     HICON m_hIcon;
     int m_nPhase;
-    HANDLE m_hSetupProcess;               // null until the installer has started
-    wchar_t* m_extracted[MAX_EXTRACTED];  // heap texts; null where a path could not be made
+    HANDLE m_hSetupProcess;  // null until the installer has started
     int m_nExtracted;
     // The first step that failed before the installer started, for a report.
     payload::RunFailure m_failure;
@@ -51,8 +53,12 @@ class CLauncherDlg : public CDialog {
     LPCWSTR m_pszSetupArgs;
     // The installer's exit code, read when supervision ends; 1 until then.
     DWORD m_dwSetupExitCode;
-    CString m_waitClasses[MAX_WAIT_CLASSES];
     int m_nWaitClasses;  // 0: the built-in classes apply
+    // The administrator's log (/LOG=FILE): a line for each step; nothing without one.
+    RunLog m_log;
+    // The arrays last, so that the members above lie within a short offset of the object.
+    CString m_waitClasses[MAX_WAIT_CLASSES];
+    wchar_t* m_extracted[MAX_EXTRACTED];  // heap texts; null where a path could not be made
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;

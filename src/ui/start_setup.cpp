@@ -12,6 +12,7 @@ void CLauncherDlg::StartSetup() {
     m_btnYes.EnableWindow(FALSE);
     m_btnNo.EnableWindow(FALSE);
     if (GetTempDirectory() && ExtractPayload() && LaunchInstaller()) return;
+    m_log.Failure(m_failure);
     // Nothing of a run that never reached its installer is left, to pile up with retries.
     RemoveRunFiles();
     // One report for every failure, none when unattended.

@@ -226,6 +226,39 @@ TEST_F(Branding, ACommandLineSettingOverridesTheFile) {
     EXPECT_EQ(std::string::npos, listing.find("FileClass")) << listing;
 }
 
+TEST_F(Branding, SilentArgumentsAreStoredListedAndVerified) {
+    const std::string arguments = "/VERYSILENT /DIR=\"C:\\Program Files\\Acme\"";
+    File("s.conf", Text("silent-arguments = /from-the-file\n"));
+    ASSERT_EQ(0, WrapWith({"--settings", PathOf("s.conf")}).status);
+    EXPECT_NE(std::string::npos,
+              Pack({"list", Out()}).out.find("\nsilent-arguments\t/from-the-file\n"));
+    // At the limit, and given on the command line, over the file's.
+    for (const std::string& given : {arguments, std::string(255, '~')}) {
+        ASSERT_EQ(0,
+                  WrapWith({"--settings", PathOf("s.conf"), "--silent-arguments", given}).status);
+        std::string why;
+        std::vector<std::u16string> strings;
+        ASSERT_TRUE(
+            pe::ReadStringBlock(ResourceOf(ReadAll(Out()), pe::TYPE_STRING, 1876), &strings, &why));
+        EXPECT_EQ(std::u16string(given.begin(), given.end()), strings[3]);
+        EXPECT_EQ(0, Pack({"verify", Out()}).status);
+    }
+    ASSERT_EQ(0, WrapWith({"--silent-arguments", arguments}).status);
+    PackRun run = Pack({"list", Out()});
+    EXPECT_NE(std::string::npos, run.out.find("\nsilent-arguments\t/VERYSILENT "
+                                              "/DIR=\"C:\\\\Program Files\\\\Acme\"\n"))
+        << run.out;
+    run = Pack({"list", "--format=json", Out()});
+    EXPECT_NE(std::string::npos, run.out.find("\"silent_arguments\": \"/VERYSILENT "
+                                              "/DIR=\\\"C:\\\\Program Files\\\\Acme\\\"\""))
+        << run.out;
+    // None stored: no line, and null.
+    ASSERT_EQ(0, WrapWith({}).status);
+    EXPECT_EQ(std::string::npos, Pack({"list", Out()}).out.find("silent-arguments"));
+    EXPECT_NE(std::string::npos,
+              Pack({"list", "--format=json", Out()}).out.find("\"silent_arguments\": null"));
+}
+
 TEST_F(Branding, EachBadSettingIsRefusedAndNothingIsWritten) {
     std::string badHeader = File("bad1.ico", Text("\0\0\2\0\1\0"));
     Bytes truncated = GoodIco();
@@ -274,6 +307,12 @@ TEST_F(Branding, EachBadSettingIsRefusedAndNothingIsWritten) {
           "--wait-window", "e", "--wait-window", "f", "--wait-window", "g", "--wait-window", "h",
           "--wait-window", "i"},
          "9 window classes; at most 8 can be waited for"},
+        {{"--silent-arguments", std::string(256, 's')},
+         "--silent-arguments: 256 bytes, longer than 255"},
+        {{"--silent-arguments", "/D=C:\\M\xC3\xBCller"},
+         "--silent-arguments: only printable ASCII characters"},
+        {{"--silent-arguments", "/S\t/quiet"}, "--silent-arguments: only printable ASCII"},
+        {{"--silent-arguments", ""}, "--silent-arguments: they are empty"},
         {{"--version-info", "Colour=blue"}, "version-info Colour: not a version field"},
         {{"--version-info", "ProductName"}, "wants FIELD=VALUE"},
         {{"--version-info", "ProductName=" + std::string(256, 'n')}, "256 characters; at most 255"},
@@ -290,7 +329,9 @@ TEST_F(Branding, EachBadSettingIsRefusedAndNothingIsWritten) {
 }
 
 TEST_F(Branding, VerifyRefusesBrokenTemplatesAndWaitClasses) {
-    ASSERT_EQ(0, WrapWith({"--wait-window", "First", "--wait-window", "Second"}).status);
+    ASSERT_EQ(0, WrapWith({"--wait-window", "First", "--wait-window", "Second",
+                           "--silent-arguments", "/quiet"})
+                     .status);
     Bytes good = ReadAll(Out());
     pe::Launcher l;
     std::string why;
@@ -299,15 +340,19 @@ TEST_F(Branding, VerifyRefusesBrokenTemplatesAndWaitClasses) {
         return pe::FindNumbered(l.resources, type, id)->languages[0];
     };
     pe::ResourceLeaf strings = leafOf(pe::TYPE_STRING, 1876), dialog = leafOf(pe::TYPE_DIALOG, 102);
-    // The same strings, as large, with the first wait class moved behind the second.
-    auto Gap = [&] {
+    // The same strings, as large, changed by `change`.
+    auto Rewritten = [&](void (*change)(std::vector<std::u16string>*)) {
         std::vector<std::u16string> s;
         EXPECT_TRUE(pe::ReadStringBlock(Bytes(good.begin() + strings.fileOffset,
                                               good.begin() + strings.fileOffset + strings.dataSize),
                                         &s, &why));
-        std::swap(s[8], s[10]);
+        change(&s);
         return pe::WriteStringBlock(s);
     };
+    // The first wait class moved behind the second.
+    Bytes gap = Rewritten([](std::vector<std::u16string>* s) { std::swap((*s)[8], (*s)[10]); });
+    // A control character in the silent arguments, which the installer would be handed.
+    Bytes control = Rewritten([](std::vector<std::u16string>* s) { (*s)[3][3] = 1; });
     struct Case {
         const char* what;
         uint32_t at;
@@ -315,7 +360,9 @@ TEST_F(Branding, VerifyRefusesBrokenTemplatesAndWaitClasses) {
         const char* message;
     } cases[] = {
         // A gap at 30008, where the launcher stops reading.
-        {"gap", strings.fileOffset, Gap(), "wait class 30009 follows an empty one"},
+        {"gap", strings.fileOffset, gap, "wait class 30009 follows an empty one"},
+        {"silent arguments", strings.fileOffset, control,
+         "silent arguments (string 30003): only printable ASCII characters"},
         // Control 1001 renumbered.
         {"no question", 0, {}, "dialog 102 has no control 1001"},
         {"template cut",

@@ -99,6 +99,9 @@ TEST_F(BrandingChecks, ARefusedSettingNamesItsLineOrItsOption) {
         {"wait-window = A\nwait-window = #32770\n", {}, "s.conf:2: wait-window '#32770': the"},
         {"wait-window = A\nwait-window = B C\x7F\n", {}, "s.conf:2: wait-window 'B C\\x7f': only"},
         {nine, {}, "s.conf:9: wait-window: 9 window classes; at most 8"},
+        {"\nsilent-arguments = " + std::string(300, 'a') + "\n",
+         {},
+         "s.conf:2: silent-arguments: 300 bytes, longer than 255"},
         {"icon = missing.ico\n", {}, "s.conf:1: icon "},
         {"icon = bad.ico\n", {}, "bad.ico: not a valid .ico file"},
         // The command line's own values name their option; a file's value it replaces is not read.

@@ -8,6 +8,13 @@
 
 namespace {
 
+// A trace of wide text: its ASCII as it is, anything else as '?'.
+std::string Narrow(const wchar_t* text) {
+    std::string narrow;
+    for (; *text; ++text) narrow.push_back(*text < 0x80 ? char(*text) : '?');
+    return narrow;
+}
+
 struct OptionsCase {
     const wchar_t* commandLine;
     bool silent;
@@ -66,18 +73,109 @@ const OptionsCase kCases[] = {
     {L"\"", false, false, L""},
     {L"launcher.exe /S \"unbalanced arg", true, false, L"\"unbalanced arg"},
     {L"launcher.exe /S a\"b", true, false, L"a\"b"},
-    // Text outside any ANSI code page: passed on character for character.
-    {L"launcher.exe /S INSTALLDIR=C:\\\u041c\u044e\u043b\u043b\u0435\u0440", true, false,
-     L"INSTALLDIR=C:\\\u041c\u044e\u043b\u043b\u0435\u0440"},
+    // Text outside any code page in the rest: passed on as it is.
+    {L"launcher.exe /S INSTALLDIR=C:\\\u041C\u044E\u043B\u043B\u0435\u0440", true, false,
+     L"INSTALLDIR=C:\\\u041C\u044E\u043B\u043B\u0435\u0440"},
+    {L"\"C:\\\u4E00\u6642\\launcher.exe\" /S \u30BB", true, false, L"\u30BB"},
 };
 
 TEST(LauncherOptions, SplitsOwnOptionsFromTheInstallersArguments) {
     for (const OptionsCase& c : kCases) {
-        SCOPED_TRACE(c.commandLine);
+        SCOPED_TRACE(Narrow(c.commandLine));
         options::LauncherOptions o = options::ReadLauncherOptions(c.commandLine);
         EXPECT_EQ(c.silent, o.silent);
         EXPECT_EQ(c.help, o.help);
         EXPECT_EQ(std::wstring(c.setupArguments), o.setupArguments);
+        EXPECT_EQ(nullptr, o.logPath);
+    }
+}
+
+// The log's spellings: the name it gives (null: no log) and what is left for the installer.
+struct LogCase {
+    const wchar_t* commandLine;
+    const wchar_t* logPath;
+    const wchar_t* setupArguments;
+};
+
+const LogCase kLogCases[] = {
+    // Any letter case.
+    {L"l.exe /LOG=setup.log", L"setup.log", L""},
+    {L"l.exe /log=setup.log /quiet", L"setup.log", L"/quiet"},
+    {L"l.exe /Log=C:\\logs\\s.log", L"C:\\logs\\s.log", L""},
+    {L"l.exe /lOg=x", L"x", L""},
+    // A name with spaces: the value quoted, or the whole word.
+    {L"l.exe /LOG=\"C:\\My Logs\\s.log\" /S", L"C:\\My Logs\\s.log", L""},
+    {L"l.exe \"/LOG=C:\\My Logs\\s.log\"\t/quiet", L"C:\\My Logs\\s.log", L"/quiet"},
+    {L"l.exe \"/log=a b\"", L"a b", L""},
+    // Outside any code page.
+    {L"l.exe /LOG=C:\\\u4E00\u6642\\s.log", L"C:\\\u4E00\u6642\\s.log", L""},
+    // An empty name gives no log, and is still the launcher's.
+    {L"l.exe /LOG= /quiet", nullptr, L"/quiet"},
+    {L"l.exe /LOG=\"\" /quiet", nullptr, L"/quiet"},
+    {L"l.exe \"/LOG=\"", nullptr, L""},
+    // The last one counts; an empty last one ends the log.
+    {L"l.exe /LOG=a /LOG=b", L"b", L""},
+    {L"l.exe /LOG=a /LOG=", nullptr, L""},
+    // Among the other options, in any order.
+    {L"l.exe /S /LOG=a /? -- /LOG=b", L"a", L"/LOG=b"},
+    // After --, or after the first argument that is not an option, it is the installer's.
+    {L"l.exe -- /LOG=a", nullptr, L"/LOG=a"},
+    {L"l.exe /quiet /LOG=a", nullptr, L"/quiet /LOG=a"},
+    // Not the option: another word, a quote left open, more after the closing quote.
+    {L"l.exe /LOG", nullptr, L"/LOG"},
+    {L"l.exe /LOGFILE=a", nullptr, L"/LOGFILE=a"},
+    {L"l.exe /LOG:a", nullptr, L"/LOG:a"},
+    {L"l.exe /L0G=a", nullptr, L"/L0G=a"},
+    {L"l.exe -LOG=a", nullptr, L"-LOG=a"},
+    {L"l.exe /LOG=\"a b", nullptr, L"/LOG=\"a b"},
+    {L"l.exe \"/LOG=a b", nullptr, L"\"/LOG=a b"},
+    {L"l.exe /LOG=\"a\"b", nullptr, L"/LOG=\"a\"b"},
+    {L"l.exe \"/LOG=a\"b c", nullptr, L"\"/LOG=a\"b c"},
+    {L"l.exe /LOG=a\"b\"", nullptr, L"/LOG=a\"b\""},
+};
+
+TEST(LauncherOptions, TheLogInEachOfItsSpellings) {
+    for (const LogCase& c : kLogCases) {
+        SCOPED_TRACE(Narrow(c.commandLine));
+        options::LauncherOptions o = options::ReadLauncherOptions(c.commandLine);
+        if (!c.logPath) {
+            EXPECT_EQ(nullptr, o.logPath);
+        } else {
+            ASSERT_NE(nullptr, o.logPath);
+            EXPECT_EQ(std::wstring(c.logPath), std::wstring(o.logPath, o.logPathLength));
+        }
+        EXPECT_EQ(std::wstring(c.setupArguments), o.setupArguments);
+    }
+}
+
+// Which arguments the installer is handed, with silent arguments stored or not.
+TEST(LauncherOptions, StoredSilentArgumentsOnlyUnderSAloneAndTheCommandLineWins) {
+    const wchar_t STORED[] = L"/VERYSILENT";
+    const struct {
+        const wchar_t* commandLine;
+        const wchar_t* handed;      // with STORED stored
+        const wchar_t* handedNone;  // with none stored
+    } cases[] = {
+        {L"l.exe /S", STORED, L""},
+        {L"l.exe /s /LOG=x", STORED, L""},
+        {L"l.exe /S   ", STORED, L""},
+        {L"l.exe /S --", L"", L""},
+        {L"l.exe /S -- ", L"", L""},
+        {L"l.exe /S -- /other", L"/other", L"/other"},
+        {L"l.exe /S /other", L"/other", L"/other"},
+        {L"l.exe /S \"\"", L"\"\"", L"\"\""},
+        {L"l.exe", L"", L""},
+        {L"l.exe /quiet", L"/quiet", L"/quiet"},
+        {L"l.exe -- /S", L"/S", L"/S"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.commandLine));
+        EXPECT_EQ(std::wstring(c.handed),
+                  options::ReadLauncherOptions(c.commandLine, STORED).setupArguments);
+        EXPECT_EQ(std::wstring(c.handedNone),
+                  options::ReadLauncherOptions(c.commandLine, L"").setupArguments);
+        EXPECT_EQ(std::wstring(c.handedNone),
+                  options::ReadLauncherOptions(c.commandLine).setupArguments);
     }
 }
 
@@ -91,7 +189,8 @@ TEST(LauncherOptions, NoCommandLineAtAll) {
     options::LauncherOptions o = options::ReadLauncherOptions(nullptr);
     EXPECT_FALSE(o.silent);
     EXPECT_FALSE(o.help);
-    EXPECT_STREQ(L"", o.setupArguments);
+    EXPECT_EQ(std::wstring(), o.setupArguments);
+    EXPECT_EQ(nullptr, o.logPath);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "launcher_driver.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 namespace driver {
 
@@ -55,6 +57,74 @@ bool MakeLauncher(const std::string& stub, const std::string& target,
                   const test_support::Bytes& payload) {
     return CopyFileA(stub.c_str(), target.c_str(), FALSE) &&
            test_support::AddPayloadResource(target, payload);
+}
+
+namespace {
+
+std::string IdText(LPCSTR id) {
+    return IS_INTRESOURCE(id) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(id)) : id;
+}
+
+// The form UpdateResourceA takes: an integer identifier where the text says "#n".
+LPCSTR IdOf(const std::string& text) {
+    return text[0] == '#' ? MAKEINTRESOURCEA(std::atoi(text.c_str() + 1)) : text.c_str();
+}
+
+BOOL CALLBACK OnLanguage(HMODULE, LPCSTR type, LPCSTR name, WORD language, LONG_PTR found) {
+    reinterpret_cast<std::vector<ResourceId>*>(found)->push_back(
+        {IdText(type), IdText(name), language});
+    return TRUE;
+}
+
+BOOL CALLBACK OnName(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR found) {
+    return EnumResourceLanguagesA(module, type, name, OnLanguage, found);
+}
+
+BOOL CALLBACK OnType(HMODULE module, LPSTR type, LONG_PTR found) {
+    return EnumResourceNamesA(module, type, OnName, found);
+}
+
+bool AddResource(HANDLE update, const ResourceId& id, const test_support::Bytes& bytes) {
+    return UpdateResourceA(update, IdOf(std::get<0>(id)), IdOf(std::get<1>(id)), std::get<2>(id),
+                           const_cast<unsigned char*>(bytes.data()), DWORD(bytes.size())) != 0;
+}
+
+}  // namespace
+
+std::vector<ResourceId> ResourcesOf(HMODULE module) {
+    std::vector<ResourceId> found;
+    EnumResourceTypesA(module, OnType, reinterpret_cast<LONG_PTR>(&found));
+    return found;
+}
+
+test_support::Bytes ResourceBytes(HMODULE module, const ResourceId& id) {
+    HRSRC found =
+        FindResourceExA(module, std::get<0>(id).c_str(), std::get<1>(id).c_str(), std::get<2>(id));
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const unsigned char* at =
+        static_cast<const unsigned char*>(loaded ? LockResource(loaded) : nullptr);
+    return at ? test_support::Bytes(at, at + SizeofResource(module, found)) : test_support::Bytes();
+}
+
+bool MakeCompressedLauncher(const std::string& stub, const std::string& target,
+                            const test_support::Bytes& container) {
+    std::vector<std::pair<ResourceId, test_support::Bytes>> kept;
+    {
+        ResourceModule module(stub);
+        if (!module.module) return false;
+        for (const ResourceId& id : ResourcesOf(module.module))
+            if (!(std::get<0>(id) == "FILE" && std::get<1>(id) == "#1"))
+                kept.push_back({id, ResourceBytes(module.module, id)});
+    }
+    kept.push_back(
+        {ResourceId("FILE", "#2", MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)), container});
+    if (!CopyFileA(stub.c_str(), target.c_str(), FALSE)) return false;
+    HANDLE update = BeginUpdateResourceA(target.c_str(), TRUE);
+    if (!update) return false;
+    bool added = true;
+    for (const auto& resource : kept)
+        added = added && AddResource(update, resource.first, resource.second);
+    return EndUpdateResourceA(update, !added) && added;
 }
 
 LauncherProcess::LauncherProcess(const std::string& exe, const std::string& arguments) {
@@ -159,6 +229,14 @@ bool WaitForWizard(const char* className, HWND* wizard, HWND* finish) {
         *finish = FindWindowExA(*wizard, nullptr, "Button", "Finish");
         return *finish && IsWindowEnabled(*finish);
     });
+}
+
+bool FinishWizard(const char* className) {
+    HWND wizard = nullptr, finish = nullptr;
+    if (!WaitForWizard(className, &wizard, &finish)) return false;
+    Activate(wizard);
+    ClickCentre(finish);
+    return true;
 }
 
 void ClickCentre(HWND window) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "test_support.h"
@@ -18,6 +19,31 @@ std::string WindowsPath(const std::string& unixPath);
 // Copies the launcher at `stub` to `target` and gives the copy `payload` as resource FILE 1.
 bool MakeLauncher(const std::string& stub, const std::string& target,
                   const test_support::Bytes& payload);
+
+// One resource: its type, name ("#1" for an integer) and language as the enumeration hands them.
+using ResourceId = std::tuple<std::string, std::string, WORD>;
+
+// Every resource of a module, by enumeration.
+std::vector<ResourceId> ResourcesOf(HMODULE module);
+
+// The bytes of one resource, through FindResourceExA, SizeofResource and LockResource.
+test_support::Bytes ResourceBytes(HMODULE module, const ResourceId& id);
+
+// A module mapped as an image for its resources only, freed at the end of its life.
+struct ResourceModule {
+    explicit ResourceModule(const std::string& path)
+        : module(LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
+    ~ResourceModule() {
+        if (module) FreeLibrary(module);
+    }
+    HMODULE module;
+};
+
+// Writes the launcher at `stub` to `target` with every resource of the stub but FILE 1, and
+// `container` (a compressed payload's header and stream) as FILE 2. Rebuilt whole, as Wine's
+// UpdateResourceA deletes no single resource.
+bool MakeCompressedLauncher(const std::string& stub, const std::string& target,
+                            const test_support::Bytes& container);
 
 // One started launcher process. It inherits this process's environment, TMP included.
 class LauncherProcess {
@@ -60,6 +86,9 @@ bool WaitUntil(const std::function<bool()>& reached);
 
 // Waits for the test installer's wizard of `className` and its enabled "Finish" button.
 bool WaitForWizard(const char* className, HWND* wizard, HWND* finish);
+
+// Waits for the wizard as above and clicks its "Finish"; false if it never came.
+bool FinishWizard(const char* className);
 
 // A left click at the centre of `window` (a control, or any window) on the screen.
 void ClickCentre(HWND window);

@@ -185,10 +185,7 @@ TEST_F(BrandedLauncher, ShowsItsTextsAndWaitsForItsOwnWindowClasses) {
     EXPECT_EQ(PROMPT_W, TextW(GetDlgItem(dialog, 1001)));
     driver::Activate(dialog);
     driver::ClickCentre(GetDlgItem(dialog, IDOK));
-    HWND wizard = nullptr, finish = nullptr;
-    ASSERT_TRUE(driver::WaitForWizard(WIZARD_CLASS, &wizard, &finish));
-    driver::Activate(wizard);
-    driver::ClickCentre(finish);
+    ASSERT_TRUE(driver::FinishWizard(WIZARD_CLASS));
     DWORD code = 1;
     ASSERT_TRUE(run.WaitForExit(&code));
     EXPECT_EQ(0u, code);

@@ -241,15 +241,6 @@ TEST_F(LauncherRun, SuccessfulRoadRunsFromAFolderOfItsOwnAndRemovesEveryExtracte
     EXPECT_EQ(folder + "setup.exe", test_support::ReportValue(report, "command_line"));
 }
 
-// The installer's arguments as it reported them: argv0, argv1, ...
-Names ReportedArguments(const std::string& report) {
-    Names argv;
-    int count = std::atoi(test_support::ReportValue(report, "argc").c_str());
-    for (int i = 0; i < count; ++i)
-        argv.push_back(test_support::ReportValue(report, "argv" + std::to_string(i)));
-    return argv;
-}
-
 // One unattended run of an installer that reports what it was handed.
 struct UnattendedCase {
     const char* name;
@@ -306,7 +297,7 @@ TEST_F(LauncherRun, UnattendedRunShowsNoWindowAndHandsOnTheArgumentsAndExitCode)
         EXPECT_EQ(shown + c.commandTail, test_support::ReportValue(report, "command_line"));
         Names argv = {setup};
         argv.insert(argv.end(), c.argvTail.begin(), c.argvTail.end());
-        EXPECT_EQ(argv, ReportedArguments(report));
+        EXPECT_EQ(argv, test_support::ReportedArguments(report));
     }
 }
 
@@ -402,8 +393,11 @@ TEST_F(LauncherRun, HelpShowsTheOptionsAndExitCodesThenEnds) {
     EXPECT_EQ("Brelvane 2.0 Setup", driver::TextOf(box));
     // The message box's text is a static control with the classic identifier -1.
     std::string text = driver::TextOf(GetDlgItem(box, 0xFFFF));
-    for (const char* part : {"/S", "/?", "--", "setup.exe", "its own silent switch", "1223"})
+    for (const char* part :
+         {"/S", "/LOG=FILE", "/?", "--", "setup.exe", "its own silent switch", "1223"})
         EXPECT_NE(std::string::npos, text.find(part)) << part << " in " << text;
+    // Silent arguments are named only by a launcher that wrap gave some.
+    EXPECT_EQ(std::string::npos, text.find("alone adds")) << text;
     Perform(PRESS_ENTER, box);
     ExpectEnded(run, 0, 1);
     EXPECT_EQ(Names(), ListDirectory(m_temp.path()));

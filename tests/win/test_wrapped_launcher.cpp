@@ -25,52 +25,10 @@ using test_support::BytesOf;
 using test_support::PackEntry;
 using test_support::PatternBytes;
 
-// One resource: its type, name and language as the enumeration hands them.
-using ResourceId = std::tuple<std::string, std::string, WORD>;
-
-std::string IdText(LPCSTR id) {
-    return IS_INTRESOURCE(id) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(id)) : id;
-}
-
-BOOL CALLBACK OnLanguage(HMODULE, LPCSTR type, LPCSTR name, WORD language, LONG_PTR found) {
-    reinterpret_cast<std::vector<ResourceId>*>(found)->push_back(
-        {IdText(type), IdText(name), language});
-    return TRUE;
-}
-
-BOOL CALLBACK OnName(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR found) {
-    return EnumResourceLanguagesA(module, type, name, OnLanguage, found);
-}
-
-BOOL CALLBACK OnType(HMODULE module, LPSTR type, LONG_PTR found) {
-    return EnumResourceNamesA(module, type, OnName, found);
-}
-
-std::vector<ResourceId> ResourcesOf(HMODULE module) {
-    std::vector<ResourceId> found;
-    EnumResourceTypesA(module, OnType, reinterpret_cast<LONG_PTR>(&found));
-    return found;
-}
-
-// The bytes of one resource, through FindResourceExA, SizeofResource and LockResource.
-Bytes ResourceBytes(HMODULE module, const ResourceId& id) {
-    HRSRC found =
-        FindResourceExA(module, std::get<0>(id).c_str(), std::get<1>(id).c_str(), std::get<2>(id));
-    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-    const unsigned char* at =
-        static_cast<const unsigned char*>(loaded ? LockResource(loaded) : nullptr);
-    return at ? Bytes(at, at + SizeofResource(module, found)) : Bytes();
-}
-
-// A module mapped as an image for its resources only, freed at the end of its life.
-struct ResourceModule {
-    explicit ResourceModule(const std::string& path)
-        : module(LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
-    ~ResourceModule() {
-        if (module) FreeLibrary(module);
-    }
-    HMODULE module;
-};
+using driver::ResourceBytes;
+using driver::ResourceId;
+using driver::ResourceModule;
+using driver::ResourcesOf;
 
 int Wrap(const std::string& stub, const std::string& out, const std::vector<std::string>& files) {
     std::vector<std::string> args = {"launcher-pack", "wrap", "-o", out, "--stub", stub};
@@ -259,4 +217,60 @@ TEST_F(WrappedLauncher, TwoRunsOfOnePackageAtOnceBothInstallWithEveryFileThrough
     EXPECT_LT(from[1], to[0]);
     EXPECT_LT(from[0], to[1]);
     EXPECT_EQ(std::vector<std::string>(), test_support::ListDirectory(temp.path()));
+}
+
+// A launcher given the installer's silent switch by wrap: handed on under /S alone, never when
+// the command line hands anything (-- too) or the run is interactive; named by the /? box.
+TEST_F(WrappedLauncher, StoredSilentArgumentsAreHandedOnUnderSAloneOnly) {
+    const std::string stored = "/VERYSILENT \"/DIR=C:\\Program Files\\Acme\"";
+    std::string report = m_work.PathOf("report.txt");
+    std::vector<std::string> files = Package(
+        {{"setup.exe", test_support::TestInstallerBytes()},
+         {"setup.cfg", test_support::SettingsFile({{"run_ms", "300"}, {"report", report}})}});
+    std::string exe = m_work.PathOf("silent.exe");
+    files.insert(files.begin(), {"--silent-arguments", stored});
+    ASSERT_EQ(0, Wrap(driver::WindowsPath(LAUNCHER_STUB_EXE), exe, files));
+    const struct {
+        const char* arguments;  // the launcher's; "" for an interactive run, answered "Yes"
+        const char* commandTail;
+        std::vector<std::string> argvTail;
+    } cases[] = {
+        {"/S",
+         " /VERYSILENT \"/DIR=C:\\Program Files\\Acme\"",
+         {"/VERYSILENT", "/DIR=C:\\Program Files\\Acme"}},
+        {"/s -- /other", " /other", {"/other"}},
+        {"/S --", "", {}},
+        {"/S /quiet", " /quiet", {"/quiet"}},
+        {"", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        DeleteFileA(report.c_str());
+        driver::LauncherProcess run(exe, c.arguments);
+        if (!*c.arguments) {
+            HWND dialog = run.WaitForLauncherDialog();
+            ASSERT_NE(nullptr, dialog);
+            driver::Activate(dialog);
+            driver::PressKey(VK_RETURN);
+        }
+        DWORD code = 1;
+        ASSERT_TRUE(run.WaitForExit(&code));
+        EXPECT_EQ(0u, code);
+        std::vector<std::string> argv = test_support::ReportedArguments(report);
+        ASSERT_FALSE(argv.empty());
+        std::string setup = argv[0];
+        EXPECT_EQ(std::vector<std::string>(argv.begin() + 1, argv.end()), c.argvTail);
+        std::string shown = *c.commandTail ? "\"" + setup + "\"" : setup;
+        EXPECT_EQ(shown + c.commandTail, test_support::ReportValue(report, "command_line"));
+    }
+    driver::LauncherProcess help(exe, "/?");
+    HWND box = help.WaitForFailureDialog();
+    ASSERT_NE(nullptr, box);
+    std::string text = driver::TextOf(GetDlgItem(box, 0xFFFF));
+    EXPECT_NE(std::string::npos, text.find("/S alone adds: " + stored)) << text;
+    driver::Activate(box);
+    driver::PressKey(VK_RETURN);
+    DWORD code = 1;
+    ASSERT_TRUE(help.WaitForExit(&code));
+    EXPECT_EQ(0u, code);
 }

@@ -15,6 +15,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Settings settings = ReadSettings(BesideSelfW("setup.cfg"));
     if (!settings.deleteFile.empty()) DeleteFileW(BesideSelfW(settings.deleteFile).c_str());
     WriteStartReport(settings);
+    WriteFileCrcs(settings);
     if (!settings.leaveFile.empty()) LeaveFile(settings.leaveFile);
     if (settings.mode == "wizard") RunWizard(settings);
     WatchFiles(settings);

@@ -3,7 +3,11 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+#include "lzma/crc32.h"
 
 namespace {
 
@@ -99,4 +103,34 @@ void WatchFiles(const Settings& s) {
     AppendReportLine(s.report, std::string("files_throughout=") + (present ? "present" : "gone"));
     AppendReportLine(s.report, "watched_from=" + std::to_string(from));
     AppendReportLine(s.report, "watched_to=" + std::to_string(Now()));
+}
+
+namespace {
+
+// The size and CRC-32 of a file, read in pieces so that one past 2 GiB needs no more memory.
+std::string SizeAndCrc(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<missing>";
+    static lzma::Crc32Table table;
+    lzma::Crc32Init(&table);
+    std::vector<unsigned char> piece(1 << 20);
+    uint64_t size = 0;
+    uint32_t crc = 0;
+    DWORD got = 0;
+    while (ReadFile(file, piece.data(), DWORD(piece.size()), &got, nullptr) && got) {
+        crc = lzma::Crc32Update(table, crc, piece.data(), got);
+        size += got;
+    }
+    CloseHandle(file);
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu:%08x", (unsigned long long)size, crc);
+    return text;
+}
+
+}  // namespace
+
+void WriteFileCrcs(const Settings& s) {
+    for (const std::string& name : s.crcFiles)
+        AppendReportLine(s.report, "crc_" + name + "=" + SizeAndCrc(BesideSelfW(name)));
 }

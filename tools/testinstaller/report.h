@@ -17,3 +17,6 @@ void LeaveFile(const std::string& name);
 
 // Runs for run_ms, looking at check_files beside it every 50 ms, and reports files_throughout.
 void WatchFiles(const Settings& s);
+
+// Reports the size and CRC-32 of each of crc_files beside it, as crc_NAME=SIZE:CRC (hex).
+void WriteFileCrcs(const Settings& s);

@@ -41,6 +41,7 @@ void Apply(Settings& s, const std::string& key, const std::string& value) {
     if (key == "install_files") s.installFiles = SplitList(value);
     if (key == "leave_file") s.leaveFile = value;
     if (key == "check_files") s.checkFiles = SplitList(value);
+    if (key == "crc_files") s.crcFiles = SplitList(value);
 }
 
 }  // namespace

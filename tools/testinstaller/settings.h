@@ -22,6 +22,7 @@ struct Settings {
     std::vector<std::string> installFiles;
     std::string leaveFile;
     std::vector<std::string> checkFiles;
+    std::vector<std::string> crcFiles;
 };
 
 // Reads `path`; a missing file or an unknown key leaves the defaults.

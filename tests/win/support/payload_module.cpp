@@ -14,10 +14,10 @@ Bytes PatternBytes(size_t size) {
     return bytes;
 }
 
-bool AddPayloadResource(const std::string& path, const Bytes& payload) {
+bool AddPayloadResource(const std::string& path, const Bytes& payload, int id) {
     HANDLE update = BeginUpdateResourceA(path.c_str(), FALSE);
     if (!update) return false;
-    BOOL added = UpdateResourceA(update, "FILE", MAKEINTRESOURCEA(1),
+    BOOL added = UpdateResourceA(update, "FILE", MAKEINTRESOURCEA(id),
                                  MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
                                  const_cast<unsigned char*>(payload.data()), DWORD(payload.size()));
     return EndUpdateResourceA(update, !added) && added;
@@ -41,15 +41,15 @@ std::string NewModulePath() {
 
 }  // namespace
 
-PayloadModule::PayloadModule() { Load(nullptr); }
+PayloadModule::PayloadModule() { Load(nullptr, 1); }
 
-PayloadModule::PayloadModule(const Bytes& payload) { Load(&payload); }
+PayloadModule::PayloadModule(const Bytes& payload, int id) { Load(&payload, id); }
 
-void PayloadModule::Load(const Bytes* payload) {
+void PayloadModule::Load(const Bytes* payload, int id) {
     m_path = NewModulePath();
     std::string host = ExecutableDirectory() + "payload_host.dll";
     if (!CopyFileA(host.c_str(), m_path.c_str(), FALSE)) return;
-    if (payload && !AddPayloadResource(m_path, *payload)) return;
+    if (payload && !AddPayloadResource(m_path, *payload, id)) return;
     m_module = LoadLibraryExA(m_path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!m_module) return;
     m_previous = AfxGetResourceHandle();

@@ -1,6 +1,8 @@
 // The test installer's bytes, settings and report, for tests that run it for real.
 #include "test_installer.h"
 
+#include <cstdlib>
+
 namespace test_support {
 
 std::string TestInstallerPath() {
@@ -59,6 +61,13 @@ std::string ReportValue(const std::string& path, const std::string& key) {
         start = end + 2;
     }
     return "<missing>";
+}
+
+std::vector<std::string> ReportedArguments(const std::string& path) {
+    std::vector<std::string> argv;
+    int count = std::atoi(ReportValue(path, "argc").c_str());
+    for (int i = 0; i < count; ++i) argv.push_back(ReportValue(path, "argv" + std::to_string(i)));
+    return argv;
 }
 
 }  // namespace test_support

@@ -44,4 +44,7 @@ class WindowHolder {
 // The value of the report line `key=...` in the report at `path`, or "<missing>".
 std::string ReportValue(const std::string& path, const std::string& key);
 
+// The installer's arguments as the report at `path` gives them: argv0, argv1, ...
+std::vector<std::string> ReportedArguments(const std::string& path);
+
 }  // namespace test_support

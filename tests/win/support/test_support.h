@@ -29,8 +29,9 @@ Bytes PatternBytes(size_t size);
 // Payload bytes: the records of entries in order, then the end marker. Checks nothing.
 using pack::BuildPayload;
 
-// Adds (or replaces) resource "FILE" 1 holding `payload` in the module file at `path`.
-bool AddPayloadResource(const std::string& path, const Bytes& payload);
+// Adds (or replaces) resource "FILE" `id` (1, or 2 for a compressed payload) holding `payload`
+// in the module file at `path`.
+bool AddPayloadResource(const std::string& path, const Bytes& payload, int id = 1);
 
 // A copy of the small host module (payload_host.dll, beside the test executable), loaded as
 // data and made the framework's resource handle for the object's life. The default one
@@ -39,7 +40,7 @@ bool AddPayloadResource(const std::string& path, const Bytes& payload);
 class PayloadModule {
   public:
     PayloadModule();
-    explicit PayloadModule(const Bytes& payload);
+    explicit PayloadModule(const Bytes& payload, int id = 1);
     ~PayloadModule();
     PayloadModule(const PayloadModule&) = delete;
     PayloadModule& operator=(const PayloadModule&) = delete;
@@ -48,7 +49,7 @@ class PayloadModule {
     HMODULE module() const { return m_module; }
 
   private:
-    void Load(const Bytes* payload);
+    void Load(const Bytes* payload, int id);
 
     std::string m_path;
     HMODULE m_module = nullptr;

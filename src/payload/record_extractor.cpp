@@ -1,0 +1,50 @@
+// The record extractor: parser events turned into entries opened, appended and finished.
+#include "payload/record_extractor.h"
+
+#include "payload/system_code_page.h"
+#include "ui/run_log.h"
+
+namespace payload {
+
+RecordExtractor::RecordExtractor(uint64_t payloadBytes, const RunFiles& files, RunFailure* failure)
+    : m_writer(failure), m_files(files), m_installers(0), m_parser(payloadBytes) {
+    LoadSystemCodePage(&m_page);
+}
+
+bool RecordExtractor::BeginEntry() {
+    const char* name = m_parser.Entry().name;
+    // A name with a directory part would write outside the run folder.
+    if (!StaysInDirectory(name, m_page) || *m_files.count >= m_files.capacity) return false;
+    if (IsInstallerName(name, m_page)) ++m_installers;
+    return m_writer.Open(m_files.folder, m_files.folderLength, name,
+                         &m_files.slots[(*m_files.count)++]);
+}
+
+FeedResult RecordExtractor::Feed(const void* bytes, size_t size) {
+    m_parser.Feed(bytes, size);
+    ParseEvent event;
+    for (;;) {
+        switch (m_parser.Next(&event)) {
+            case PARSE_NEED_MORE:
+                return FEED_MORE;
+            case PARSE_ENTRY_BEGIN:
+                if (!BeginEntry()) return FEED_FAILED;
+                break;
+            case PARSE_DATA:
+                if (m_writer.Append(event.chunk, event.chunkSize)) break;
+                m_writer.Abandon();
+                return FEED_FAILED;
+            case PARSE_ENTRY_END:
+                m_writer.Finish();
+                m_files.log->Line("write: %s, %u bytes", m_files.slots[*m_files.count - 1],
+                                  m_parser.Entry().dataSize);
+                break;
+            case PARSE_END:
+                return FEED_END;
+            case PARSE_ERROR:
+                return FEED_FAILED;
+        }
+    }
+}
+
+}  // namespace payload

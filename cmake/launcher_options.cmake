@@ -15,7 +15,11 @@ endif()
 # whole .data section in the file for a few pointers.
 function(launcher_code target)
     target_compile_options(${target} PRIVATE -Oz -fno-exceptions -fno-rtti
-        -ffunction-sections -fno-asynchronous-unwind-tables -malign-data=abi -fno-jump-tables)
+        -ffunction-sections -fno-asynchronous-unwind-tables -fno-jump-tables)
+    # GCC's alone: clang, the native tree's compiler, refuses it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -malign-data=abi)
+    endif()
     if(WIN32)
         # Arguments pushed, not stored, take a ninth less code. The stack probes that they
         # rule out would start at frames of 4000 bytes; frames over 3968 are refused.

@@ -102,8 +102,8 @@ unsigned Length(Decoder* d, Model::Length* coder, unsigned posState) {
 // lowest first from the slot's own tree or, for long distances, the shared align tree.
 uint32_t Distance(Decoder* d, unsigned length) {
     Model& m = d->model;
-    unsigned slot = Tree(d, m.slots[length < LENGTH_CONTEXTS ? length : LENGTH_CONTEXTS - 1],
-                         SLOT_BITS);
+    unsigned slot =
+        Tree(d, m.slots[length < LENGTH_CONTEXTS ? length : LENGTH_CONTEXTS - 1], SLOT_BITS);
     if (slot < 4) return slot;
     unsigned low = (slot >> 1) - 1;
     uint32_t distance = (2 | (slot & 1)) << low;

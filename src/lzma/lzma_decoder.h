@@ -15,7 +15,7 @@ enum {
     // What one call hands out at most: the filter counts a call's bytes in 32 bits.
     OUTPUT_CALL_MAX = 1 << 30,
 
-    STATES = 12,          // what the last few symbols were; below AFTER_MATCH a literal came last
+    STATES = 12,  // what the last few symbols were; below AFTER_MATCH a literal came last
     AFTER_MATCH = 7,
     POSITION_STATES = 1 << POSITION_BITS_MAX,
     LENGTH_CONTEXTS = 4,  // a distance's slot tree is chosen by its length: 2, 3, 4, or longer

@@ -248,46 +248,42 @@ int DecodeToDictionary(Decoder* d, const unsigned char* in, size_t* inPos, size_
     for (;;) {
         size_t avail = inSize - *inPos;
         if (avail > d->streamLeft) avail = d->streamLeft;
-        if (d->tempBytes == 0 && (avail >= STEP_INPUT_MAX || avail == d->streamLeft)) {
-            d->in = in + *inPos;
-            d->inEnd = d->in + avail;
-            int result = Steps(d, limit, avail == d->streamLeft);
-            uint32_t used = uint32_t(d->in - (in + *inPos));
-            *inPos += used;
-            d->streamLeft -= used;
-            if (result != STEP_INPUT_LOW) return result;
-            avail -= used;
-            memcpy(d->temp, in + *inPos, avail);
-            d->tempBytes = uint32_t(avail);
-            *inPos += avail;
-            d->streamLeft -= uint32_t(avail);
-            return STEP_INPUT_LOW;
+        const unsigned char* from = in + *inPos;
+        uint32_t kept = d->tempBytes, size = uint32_t(avail);
+        bool last = avail == d->streamLeft;
+        if (kept || (avail < STEP_INPUT_MAX && !last)) {
+            uint32_t added = uint32_t(sizeof d->temp) - kept;
+            if (added > avail) added = uint32_t(avail);
+            memcpy(d->temp + kept, from, added);
+            last = added == d->streamLeft;
+            from = d->temp;
+            size = kept + added;
+            if (size < STEP_INPUT_MAX && !last) {
+                d->tempBytes = size;
+                *inPos += added;
+                d->streamLeft -= added;
+                return STEP_INPUT_LOW;
+            }
         }
-        uint32_t kept = d->tempBytes;
-        uint32_t added = uint32_t(sizeof d->temp) - kept;
-        if (added > avail) added = uint32_t(avail);
-        memcpy(d->temp + kept, in + *inPos, added);
-        bool last = added == d->streamLeft;
-        if (kept + added < STEP_INPUT_MAX && !last) {
-            d->tempBytes = kept + added;
-            *inPos += added;
-            d->streamLeft -= added;
-            return STEP_INPUT_LOW;
-        }
-        d->in = d->temp;
-        d->inEnd = d->temp + kept + added;
+        d->in = from;
+        d->inEnd = from + size;
         int result = Steps(d, limit, last);
-        uint32_t used = uint32_t(d->in - d->temp);
-        if (used >= kept) {
-            // The step took bytes of the caller's piece too: they count as read from there.
-            *inPos += used - kept;
-            d->streamLeft -= used - kept;
-            d->tempBytes = 0;
-        } else {
-            // A forward copy within the few bytes kept: the launcher imports no memmove.
-            for (uint32_t i = 0; i < kept - used; ++i) d->temp[i] = d->temp[used + i];
-            d->tempBytes = kept - used;
+        uint32_t used = uint32_t(d->in - from);
+        if (from == d->temp) {
+            if (used < kept) {
+                // A forward copy within the few bytes kept: the launcher imports no memmove.
+                for (uint32_t i = 0; i < kept - used; ++i) d->temp[i] = d->temp[used + i];
+                d->tempBytes = kept - used;
+                used = 0;
+            } else {
+                // The step took bytes of the caller's piece too: they count as read from there.
+                used -= kept;
+                d->tempBytes = 0;
+            }
         }
+        *inPos += used;
+        d->streamLeft -= used;
+        // What a step could not take from the caller's piece is kept on the next round.
         if (result != STEP_INPUT_LOW || *inPos == inSize) return result;
     }
 }

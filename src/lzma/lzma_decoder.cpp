@@ -12,29 +12,13 @@ enum {
     MODEL_BITS = 11,
     PROB_ONE = 1 << MODEL_BITS,
     MOVE_BITS = 5,
-    LITERAL_STATES = 7,
     END_DISTANCE = 0xFFFFFFFFu,
+    FIRST_LONG_SLOT = 14,  // from here a distance's middle bits are direct, its low bits aligned
 
-    // Where each model's probabilities begin.
-    IS_MATCH = 0,
-    IS_REP = IS_MATCH + 12 * 16,
-    IS_REP_G0 = IS_REP + 12,
-    IS_REP_G1 = IS_REP_G0 + 12,
-    IS_REP_G2 = IS_REP_G1 + 12,
-    IS_REP0_LONG = IS_REP_G2 + 12,
-    SLOT = IS_REP0_LONG + 12 * 16,
-    SPECIAL = SLOT + 4 * 64,
-    ALIGN = SPECIAL + 114,
-    MATCH_LENGTH = ALIGN + 16,
-    REP_LENGTH = MATCH_LENGTH + 514,
-    LITERAL = REP_LENGTH + 514,
-
-    // Within a length model.
-    CHOICE = 0,
-    CHOICE2 = 1,
-    LOW = 2,
-    MID = LOW + 16 * 8,
-    HIGH = MID + 16 * 8,
+    // The kinds of symbol, in the order their codes take (also the state's step after them).
+    KIND_MATCH = 0,
+    KIND_REP,
+    KIND_ONE_BYTE,
 
     // What one step came to.
     STEP_OK = 0,
@@ -58,93 +42,114 @@ inline __attribute__((always_inline)) void Normalize(Decoder* d) {
     }
 }
 
-unsigned Bit(Decoder* d, uint16_t* prob) {
+// One bit by its probability of being 0, which then moves toward what came.
+unsigned Bit(Decoder* d, Probability* p) {
     Normalize(d);
-    uint32_t bound = (d->range >> MODEL_BITS) * *prob;
-    if (d->code < bound) {
-        d->range = bound;
-        *prob = uint16_t(*prob + ((PROB_ONE - *prob) >> MOVE_BITS));
-        return 0;
+    uint32_t zeroRange = (d->range >> MODEL_BITS) * *p;
+    unsigned bit = d->code >= zeroRange;
+    if (bit) {
+        d->code -= zeroRange;
+        d->range -= zeroRange;
+        *p = Probability(*p - (*p >> MOVE_BITS));
+    } else {
+        d->range = zeroRange;
+        *p = Probability(*p + ((PROB_ONE - *p) >> MOVE_BITS));
     }
-    d->range -= bound;
-    d->code -= bound;
-    *prob = uint16_t(*prob - (*prob >> MOVE_BITS));
-    return 1;
+    return bit;
 }
 
-unsigned Tree(Decoder* d, uint16_t* probs, unsigned bits) {
-    unsigned m = 1;
-    for (unsigned i = 0; i < bits; ++i) m = m << 1 | Bit(d, probs + m);
-    return m - (1u << bits);
+// `count` bits, highest first, each by the node of the tree the bits above it lead to.
+unsigned Tree(Decoder* d, Probability* nodes, unsigned count) {
+    unsigned node = 1;
+    while (node < 1u << count) node += node + Bit(d, nodes + node);
+    return node - (1u << count);
 }
 
-unsigned ReverseTree(Decoder* d, uint16_t* probs, unsigned bits) {
-    unsigned m = 1, symbol = 0;
-    for (unsigned i = 0; i < bits; ++i) {
-        unsigned bit = Bit(d, probs + m);
-        m = m << 1 | bit;
-        symbol |= bit << i;
-    }
-    return symbol;
-}
-
-uint32_t DirectBits(Decoder* d, unsigned bits) {
-    uint32_t value = 0;
-    while (bits--) {
-        Normalize(d);
-        d->range >>= 1;
-        uint32_t bit = d->code >= d->range;
-        if (bit) d->code -= d->range;
-        value = value << 1 | bit;
+// `count` bits, lowest first, along the same kind of tree.
+unsigned ReverseTree(Decoder* d, Probability* nodes, unsigned count) {
+    unsigned node = 1, value = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        unsigned bit = Bit(d, nodes + node);
+        node += node + bit;
+        value |= bit << i;
     }
     return value;
 }
 
-// A match length less 2, from the match or the rep model.
-unsigned Length(Decoder* d, uint16_t* probs, unsigned posState) {
-    if (!Bit(d, probs + CHOICE)) return Tree(d, probs + LOW + posState * 8, 3);
-    if (!Bit(d, probs + CHOICE2)) return 8 + Tree(d, probs + MID + posState * 8, 3);
-    return 16 + Tree(d, probs + HIGH, 8);
+// Bits of even odds, highest first: the range halves for each.
+uint32_t DirectBits(Decoder* d, unsigned count) {
+    uint32_t value = 0;
+    while (count--) {
+        Normalize(d);
+        d->range >>= 1;
+        uint32_t bit = d->code >= d->range;
+        d->code -= d->range & (0u - bit);
+        value += value + bit;
+    }
+    return value;
 }
 
-// A match distance less 1; END_DISTANCE is the end marker.
+// A length less 2: the tier by one or two bits, then the tier's tree.
+unsigned Length(Decoder* d, Model::Length* coder, unsigned posState) {
+    unsigned tier = 0;
+    while (tier < 2 && Bit(d, &coder->longer[tier])) ++tier;
+    if (tier == 2) return 16 + Tree(d, coder->longest, 8);
+    return 8 * tier + Tree(d, coder->tiers[tier][posState], 3);
+}
+
+// A distance less 1 (END_DISTANCE is the end marker): a slot gives its top two bits and how
+// many follow; of those, a long distance's middle ones are direct, and the low ones come
+// lowest first from the slot's own tree or, for long distances, the shared align tree.
 uint32_t Distance(Decoder* d, unsigned length) {
-    unsigned slot = Tree(d, d->probs + SLOT + (length < 3 ? length : 3) * 64, 6);
+    Model& m = d->model;
+    unsigned slot =
+        Tree(d, m.slots[length < LENGTH_CONTEXTS ? length : LENGTH_CONTEXTS - 1], SLOT_BITS);
     if (slot < 4) return slot;
-    unsigned direct = (slot >> 1) - 1;
-    uint32_t distance = (2 | (slot & 1)) << direct;
-    if (slot < 14) return distance + ReverseTree(d, d->probs + SPECIAL + distance - slot, direct);
-    distance += DirectBits(d, direct - 4) << 4;
-    return distance + ReverseTree(d, d->probs + ALIGN, 4);
+    unsigned low = (slot >> 1) - 1;
+    uint32_t distance = (2 | (slot & 1)) << low;
+    Probability* tree = m.align;
+    if (slot < FIRST_LONG_SLOT) {
+        tree = m.special + (distance - 4);
+    } else {
+        distance += DirectBits(d, low - ALIGN_BITS) << ALIGN_BITS;
+        low = ALIGN_BITS;
+    }
+    return distance + ReverseTree(d, tree, low);
 }
 
 // Where the byte `distance` + 1 back stands in the dictionary; the distance is below `full`.
 uint32_t Back(const Decoder* d, uint32_t distance) {
-    return d->pos > distance ? d->pos - distance - 1 : d->pos + d->dictSize - distance - 1;
+    uint32_t back = d->pos - distance - 1;
+    return d->pos > distance ? back : back + d->dictSize;
 }
 
+// Bytes now in the dictionary: the history grows up to its size.
+void Advance(Decoder* d, uint32_t n) {
+    d->total += n;
+    d->remaining -= n;
+    d->full = d->dictSize - d->full > n ? d->full + n : d->dictSize;
+}
+
+// A literal's bits, highest first; after a match, while they agree with the byte at the last
+// distance, each is read beside that byte's bit.
 void Literal(Decoder* d) {
     unsigned previous = d->full ? d->dict[Back(d, 0)] : 0;
-    uint16_t* probs = d->probs + LITERAL +
-                      0x300 * (((d->total & d->lpMask) << d->lc) + (previous >> (8 - d->lc)));
-    unsigned symbol = 1;
-    if (d->state >= LITERAL_STATES) {
-        // After a match the byte at rep0 predicts the literal's bits until one differs.
-        unsigned match = d->dict[Back(d, d->rep[0])];
-        do {
-            unsigned matchBit = (match >> 7) & 1;
-            match <<= 1;
-            unsigned bit = Bit(d, probs + 0x100 + (matchBit << 8) + symbol);
-            symbol = symbol << 1 | bit;
-            if (bit != matchBit) break;
-        } while (symbol < 0x100);
-    }
-    while (symbol < 0x100) symbol = symbol << 1 | Bit(d, probs + symbol);
+    unsigned context = ((d->total & d->lpMask) << d->lc) + (previous >> (8 - d->lc));
+    Probability(*coder)[256] = d->model.literals[context];
+    bool agreeing = d->state >= AFTER_MATCH;
+    unsigned guide = agreeing ? d->dict[Back(d, d->rep[0])] : 0, symbol = 1;
+    do {
+        unsigned guideBit = guide >> 7 & 1;
+        guide <<= 1;
+        unsigned bit = Bit(d, &coder[agreeing ? 1 + guideBit : 0][symbol]);
+        symbol += symbol + bit;
+        agreeing = agreeing && bit == guideBit;
+    } while (symbol < 0x100);
     d->dict[d->pos++] = (unsigned char)symbol;
-    ++d->total;
-    --d->remaining;
-    if (d->full < d->dictSize) ++d->full;
-    d->state = d->state < 4 ? 0 : d->state < 10 ? d->state - 3 : d->state - 6;
+    Advance(d, 1);
+    // Back toward state 0: by 3 from a literal's states and a match's, by 6 from a rep's.
+    unsigned s = d->state;
+    d->state = s < 4 ? 0 : s - (s < 10 ? 3 : 6);
 }
 
 // Copies what the current match still owes, up to `limit` in the dictionary.
@@ -154,9 +159,7 @@ void CopyMatch(Decoder* d, uint32_t limit) {
     if (n == 0) return;
     uint32_t from = Back(d, d->rep[0]);
     d->pending -= n;
-    d->total += n;
-    d->remaining -= n;
-    d->full = d->dictSize - d->full > n ? d->full + n : d->dictSize;
+    Advance(d, n);
     unsigned char* dict = d->dict;
     uint32_t to = d->pos;
     do {
@@ -166,59 +169,48 @@ void CopyMatch(Decoder* d, uint32_t limit) {
     d->pos = to;
 }
 
-// A rep match: one of the four last distances again, or a single byte from rep0.
-int RepMatch(Decoder* d, unsigned state, unsigned posState) {
-    if (d->full == 0) return STEP_ERROR;
-    if (!Bit(d, d->probs + IS_REP_G0 + state)) {
-        if (!Bit(d, d->probs + IS_REP0_LONG + state * 16 + posState)) {
-            d->state = state < LITERAL_STATES ? 9 : 11;
-            d->pending = 1;
-            return STEP_OK;
-        }
-    } else {
-        uint32_t distance;
-        if (!Bit(d, d->probs + IS_REP_G1 + state)) {
-            distance = d->rep[1];
-        } else {
-            if (!Bit(d, d->probs + IS_REP_G2 + state)) {
-                distance = d->rep[2];
-            } else {
-                distance = d->rep[3];
-                d->rep[3] = d->rep[2];
-            }
-            d->rep[2] = d->rep[1];
-        }
-        d->rep[1] = d->rep[0];
-        d->rep[0] = distance;
+// A match, a rep or a one-byte rep: the distances move to the front, the state after it.
+int Match(Decoder* d, Model::StateBits* bits, unsigned posState) {
+    unsigned after = d->state < AFTER_MATCH ? AFTER_MATCH : 10;
+    unsigned which = 3, kind = KIND_MATCH;
+    uint32_t distance = 0;
+    Model::Length* lengths = &d->model.matchLength;
+    if (Bit(d, &bits->repeat)) {
+        if (d->full == 0) return STEP_ERROR;
+        which = 0;
+        while (which < 3 && Bit(d, &bits->which[which])) ++which;
+        distance = d->rep[which];
+        kind = KIND_REP;
+        lengths = &d->model.repLength;
+        if (which == 0 && !Bit(d, &bits->oneByte[posState])) kind = KIND_ONE_BYTE;
+        after = after == AFTER_MATCH ? AFTER_MATCH + kind : 11;
     }
-    d->pending = Length(d, d->probs + REP_LENGTH, posState) + 2;
-    d->state = state < LITERAL_STATES ? 8 : 11;
-    return STEP_OK;
-}
-
-int Match(Decoder* d, unsigned state, unsigned posState) {
-    d->rep[3] = d->rep[2];
-    d->rep[2] = d->rep[1];
-    d->rep[1] = d->rep[0];
-    unsigned length = Length(d, d->probs + MATCH_LENGTH, posState);
-    d->state = state < LITERAL_STATES ? 7 : 10;
-    d->rep[0] = Distance(d, length);
-    if (d->rep[0] == END_DISTANCE) return STEP_END;
-    if (d->rep[0] >= d->full) return STEP_ERROR;
+    // The one that is used (or, for a new distance, the oldest) leaves; the rest move up.
+    for (; which; --which) d->rep[which] = d->rep[which - 1];
+    d->state = after;
+    if (kind == KIND_ONE_BYTE) {
+        d->pending = 1;
+        return STEP_OK;
+    }
+    unsigned length = Length(d, lengths, posState);
+    if (kind == KIND_MATCH) {
+        distance = Distance(d, length);
+        if (distance == END_DISTANCE) return STEP_END;
+        if (distance >= d->full) return STEP_ERROR;
+    }
+    d->rep[0] = distance;
     d->pending = length + 2;
     return STEP_OK;
 }
 
 // One symbol: a literal, a match, a rep match or the end marker.
 int Symbol(Decoder* d) {
-    unsigned state = d->state, posState = d->total & d->pbMask;
-    if (!Bit(d, d->probs + IS_MATCH + state * 16 + posState)) {
-        if (d->remaining == 0) return STEP_ERROR;
-        Literal(d);
-        return STEP_OK;
-    }
-    if (Bit(d, d->probs + IS_REP + state)) return RepMatch(d, state, posState);
-    return Match(d, state, posState);
+    unsigned posState = d->total & d->pbMask;
+    Model::StateBits* bits = &d->model.states[d->state];
+    if (Bit(d, &bits->match[posState])) return Match(d, bits, posState);
+    if (d->remaining == 0) return STEP_ERROR;
+    Literal(d);
+    return STEP_OK;
 }
 
 int Start(Decoder* d) {
@@ -256,46 +248,42 @@ int DecodeToDictionary(Decoder* d, const unsigned char* in, size_t* inPos, size_
     for (;;) {
         size_t avail = inSize - *inPos;
         if (avail > d->streamLeft) avail = d->streamLeft;
-        if (d->tempBytes == 0 && (avail >= STEP_INPUT_MAX || avail == d->streamLeft)) {
-            d->in = in + *inPos;
-            d->inEnd = d->in + avail;
-            int result = Steps(d, limit, avail == d->streamLeft);
-            uint32_t used = uint32_t(d->in - (in + *inPos));
-            *inPos += used;
-            d->streamLeft -= used;
-            if (result != STEP_INPUT_LOW) return result;
-            avail -= used;
-            memcpy(d->temp, in + *inPos, avail);
-            d->tempBytes = uint32_t(avail);
-            *inPos += avail;
-            d->streamLeft -= uint32_t(avail);
-            return STEP_INPUT_LOW;
+        const unsigned char* from = in + *inPos;
+        uint32_t kept = d->tempBytes, size = uint32_t(avail);
+        bool last = avail == d->streamLeft;
+        if (kept || (avail < STEP_INPUT_MAX && !last)) {
+            uint32_t added = uint32_t(sizeof d->temp) - kept;
+            if (added > avail) added = uint32_t(avail);
+            memcpy(d->temp + kept, from, added);
+            last = added == d->streamLeft;
+            from = d->temp;
+            size = kept + added;
+            if (size < STEP_INPUT_MAX && !last) {
+                d->tempBytes = size;
+                *inPos += added;
+                d->streamLeft -= added;
+                return STEP_INPUT_LOW;
+            }
         }
-        uint32_t kept = d->tempBytes;
-        uint32_t added = uint32_t(sizeof d->temp) - kept;
-        if (added > avail) added = uint32_t(avail);
-        memcpy(d->temp + kept, in + *inPos, added);
-        bool last = added == d->streamLeft;
-        if (kept + added < STEP_INPUT_MAX && !last) {
-            d->tempBytes = kept + added;
-            *inPos += added;
-            d->streamLeft -= added;
-            return STEP_INPUT_LOW;
-        }
-        d->in = d->temp;
-        d->inEnd = d->temp + kept + added;
+        d->in = from;
+        d->inEnd = from + size;
         int result = Steps(d, limit, last);
-        uint32_t used = uint32_t(d->in - d->temp);
-        if (used >= kept) {
-            // The step took bytes of the caller's piece too: they count as read from there.
-            *inPos += used - kept;
-            d->streamLeft -= used - kept;
-            d->tempBytes = 0;
-        } else {
-            // A forward copy within the few bytes kept: the launcher imports no memmove.
-            for (uint32_t i = 0; i < kept - used; ++i) d->temp[i] = d->temp[used + i];
-            d->tempBytes = kept - used;
+        uint32_t used = uint32_t(d->in - from);
+        if (from == d->temp) {
+            if (used < kept) {
+                // A forward copy within the few bytes kept: the launcher imports no memmove.
+                for (uint32_t i = 0; i < kept - used; ++i) d->temp[i] = d->temp[used + i];
+                d->tempBytes = kept - used;
+                used = 0;
+            } else {
+                // The step took bytes of the caller's piece too: they count as read from there.
+                used -= kept;
+                d->tempBytes = 0;
+            }
         }
+        *inPos += used;
+        d->streamLeft -= used;
+        // What a step could not take from the caller's piece is kept on the next round.
         if (result != STEP_INPUT_LOW || *inPos == inSize) return result;
     }
 }
@@ -324,15 +312,18 @@ bool DecoderInit(Decoder* d, const Setup& setup) {
     d->lpMask = (1u << setup.lp) - 1;
     d->pbMask = (1u << setup.pb) - 1;
     d->x86 = setup.x86;
-    for (uint32_t i = 0; i < PROBABILITIES; ++i) d->probs[i] = PROB_ONE / 2;
+    Probability* p = &d->model.states[0].match[0];
+    for (uint32_t i = 0; i < sizeof d->model / sizeof *p; ++i) p[i] = PROB_ONE / 2;
     return true;
 }
 
 DecodeResult Decode(Decoder* d, const unsigned char* in, size_t* inPos, size_t inSize,
                     unsigned char* out, size_t* outPos, size_t outSize) {
+    if (*inPos > inSize || *outPos > outSize) d->finished = DECODE_ERROR;
     if (d->finished) return DecodeResult(d->finished);
     if (outSize - *outPos < OUTPUT_SPACE_MIN) return DECODE_MORE;
     size_t start = *outPos;
+    if (outSize - start > OUTPUT_CALL_MAX) outSize = start + OUTPUT_CALL_MAX;
     memcpy(out + start, d->held, d->heldBytes);
     *outPos += d->heldBytes;
     int result;
@@ -346,15 +337,12 @@ DecodeResult Decode(Decoder* d, const unsigned char* in, size_t* inPos, size_t i
         if (d->pos == d->dictSize) d->pos = 0;
         // A full dictionary starts over at its beginning; a full output waits for the caller.
     } while (result == STEP_OUTPUT_FULL && *outPos < outSize);
-    if (result == STEP_ERROR) {
-        d->finished = DECODE_ERROR;
-        return DECODE_ERROR;
-    }
     bool end = result == STEP_END;
+    // Also before an error: what is handed out has been through the filter.
     if (d->x86) Filter(d, out, start, outPos, end);
-    if (!end) return DECODE_MORE;
-    d->finished = DECODE_END;
-    return DECODE_END;
+    if (result == STEP_ERROR) d->finished = DECODE_ERROR;
+    if (end) d->finished = DECODE_END;
+    return DecodeResult(d->finished);
 }
 
 }  // namespace lzma

@@ -12,7 +12,45 @@ enum {
     POSITION_BITS_MAX = 4,  // pb
     STEP_INPUT_MAX = 32,    // more than one symbol (21 bytes at most) can take from the input
     OUTPUT_SPACE_MIN = 5,   // the filter needs an instruction's five bytes at once
-    PROBABILITIES = 1846 + (0x300 << LITERAL_BITS_MAX),
+    // What one call hands out at most: the filter counts a call's bytes in 32 bits.
+    OUTPUT_CALL_MAX = 1 << 30,
+
+    STATES = 12,  // what the last few symbols were; below AFTER_MATCH a literal came last
+    AFTER_MATCH = 7,
+    POSITION_STATES = 1 << POSITION_BITS_MAX,
+    LENGTH_CONTEXTS = 4,  // a distance's slot tree is chosen by its length: 2, 3, 4, or longer
+    SLOT_BITS = 6,
+    ALIGN_BITS = 4,
+    // The distances of the slots with a reverse tree of their own (4 to 127), one probability
+    // each: a slot's tree lies in the distances it covers.
+    SPECIAL_DISTANCES = (1 << 7) - 4,
+};
+
+typedef uint16_t Probability;
+
+// What the range decoder knows of each bit, grouped as it is used.
+struct Model {
+    // The choices taken after each state.
+    struct StateBits {
+        Probability match[POSITION_STATES];    // a literal (0) or a match of some kind (1)
+        Probability oneByte[POSITION_STATES];  // the last distance again for one byte (0) or more
+        Probability repeat;                    // a new distance (0) or one of the last four
+        Probability which[3];                  // which of the four: a unary code, 0 ends it
+    } states[STATES];
+
+    // A length less 2 in three tiers: 0-7 and 8-15 by position, 16-271 for all.
+    struct Length {
+        Probability longer[2];
+        Probability tiers[2][POSITION_STATES][8];
+        Probability longest[256];
+    } matchLength, repLength;
+
+    Probability slots[LENGTH_CONTEXTS][1 << SLOT_BITS];
+    Probability special[SPECIAL_DISTANCES];
+    Probability align[1 << ALIGN_BITS];  // the low bits of the long distances
+
+    // Per context of lc and lp: alone, or beside the bits of the byte at the last distance.
+    Probability literals[1 << LITERAL_BITS_MAX][3][256];
 };
 
 // What a call of Decode came to.
@@ -65,14 +103,16 @@ struct Decoder {
     // The arrays last, so that the fields above lie within a short offset of the decoder.
     unsigned char held[OUTPUT_SPACE_MIN];    // decoded bytes the filter cannot judge yet
     unsigned char temp[2 * STEP_INPUT_MAX];  // input that came in pieces too small for a step
-    uint16_t probs[PROBABILITIES];
+    Model model;
 };
 
 // False for properties the decoder does not take (lc + lp > 4, pb > 4) or an empty dictionary.
 bool DecoderInit(Decoder* decoder, const Setup& setup);
 
 // Decodes from in[*inPos, inSize) into out[*outPos, outSize), moving both positions; out must
-// have room for OUTPUT_SPACE_MIN bytes. Input may come in pieces of any size.
+// have room for OUTPUT_SPACE_MIN bytes, and one call fills at most OUTPUT_CALL_MAX of it. Input
+// may come in pieces of any size. A position past its end is DECODE_ERROR. On DECODE_ERROR
+// *outPos stands after the bytes that are final (through the filter); none past it are.
 DecodeResult Decode(Decoder* decoder, const unsigned char* in, size_t* inPos, size_t inSize,
                     unsigned char* out, size_t* outPos, size_t outSize);
 

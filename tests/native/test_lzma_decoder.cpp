@@ -1,6 +1,7 @@
 // Our LZMA decoder against liblzma: a table of inputs, every level, the filter on and off, pieces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -8,6 +9,8 @@
 
 using test_support::Bytes;
 using test_support::Compress;
+using test_support::CompressRaw;
+using test_support::CompressWithProperties;
 using test_support::DecodeContainer;
 using test_support::Decoded;
 
@@ -126,6 +129,94 @@ TEST(LzmaDecoder, MatchesCrossTheDictionarysEnd) {
         Bytes container = Compress(data, 9, x86, 4096);
         for (size_t out : {size_t(4096), size_t(4095), size_t(4097), size_t(2048), size_t(5)})
             ExpectRoundTrip(data, container, {97}, {out}, "output " + std::to_string(out));
+    }
+}
+
+// Every literal and position setting the decoder takes: lc + lp up to 4, pb up to 4.
+TEST(LzmaDecoder, EveryLiteralAndPositionSettingRoundTrips) {
+    struct Case {
+        unsigned lc, lp, pb;
+    };
+    const Case cases[] = {{0, 0, 0}, {0, 0, 4}, {1, 0, 2}, {2, 2, 1}, {3, 0, 2},
+                          {3, 1, 0}, {4, 0, 0}, {4, 0, 4}, {0, 4, 2}, {1, 3, 3},
+                          {2, 1, 4}, {0, 2, 1}, {1, 1, 1}, {3, 1, 4}, {2, 0, 3}};
+    Bytes data = Cat(Cat(Text(30000), X86Code(30000, 12)), Random(5000, 13));
+    for (const Case& c : cases)
+        for (bool x86 : {false, true}) {
+            std::string what = "lc " + std::to_string(c.lc) + " lp " + std::to_string(c.lp) +
+                               " pb " + std::to_string(c.pb) + (x86 ? " x86" : "");
+            Bytes container = CompressWithProperties(data, c.lc, c.lp, c.pb, x86);
+            ExpectRoundTrip(data, container, {1000, 7}, {4096, 5}, what);
+        }
+}
+
+namespace {
+
+// Our decoder on a raw stream whose filter position begins at `x86Start`, output in `piece`s.
+Bytes DecodeRawFrom(const Bytes& stream, size_t decodedBytes, uint32_t x86Start, size_t piece) {
+    Bytes dictionary(1 << 20), out;
+    std::unique_ptr<lzma::Decoder> decoder(new lzma::Decoder);
+    lzma::Setup setup = {3,
+                         0,
+                         2,
+                         true,
+                         decodedBytes,
+                         uint32_t(stream.size()),
+                         dictionary.data(),
+                         uint32_t(dictionary.size())};
+    EXPECT_TRUE(lzma::DecoderInit(decoder.get(), setup));
+    decoder->filter.position = x86Start;
+    size_t inPos = 0;
+    for (;;) {
+        size_t before = out.size();
+        out.resize(before + piece);
+        size_t outPos = before;
+        lzma::DecodeResult result = lzma::Decode(decoder.get(), stream.data(), &inPos,
+                                                 stream.size(), out.data(), &outPos, out.size());
+        out.resize(outPos);
+        if (result != lzma::DECODE_MORE || outPos == before) {
+            EXPECT_EQ(lzma::DECODE_END, result);
+            return out;
+        }
+    }
+}
+
+}  // namespace
+
+// A stream that goes on past 4 GiB: the filter's position wraps as liblzma's does, with calls
+// and jumps on both sides of 2^32.
+TEST(LzmaDecoder, TheFilterPositionWrapsAt4GiB) {
+    Bytes data = X86Code(200000, 14);
+    for (uint32_t start : {0xFFFFFFFFu - 100000, 0xFFFFFFFFu - 3, 0xFFFFFFFFu, 0x80000000u}) {
+        Bytes stream = CompressRaw(data, 3, 0, 2, true, start);
+        for (size_t piece : {size_t(1) << 20, size_t(4099), size_t(5)})
+            EXPECT_TRUE(data == DecodeRawFrom(stream, data.size(), start, piece))
+                << start << " " << piece;
+    }
+}
+
+// What DECODE_ERROR hands out has been through the filter: the good bytes before a corrupt
+// end are the data's own.
+TEST(LzmaDecoder, AnErrorHandsOutOnlyFilteredBytes) {
+    Bytes data = X86Code(100000, 15);
+    Bytes container = Compress(data, 6, true);
+    Bytes truncated(container.begin(), container.end() - 40);
+    Decoded decoded = DecodeContainer(truncated, {1 << 20}, {1 << 20});
+    ASSERT_EQ(lzma::DECODE_ERROR, decoded.result);
+    ASSERT_LE(decoded.bytes.size(), data.size());
+    EXPECT_TRUE(std::equal(decoded.bytes.begin(), decoded.bytes.end(), data.begin()));
+}
+
+// Positions past their ends are refused, never read or written through.
+TEST(LzmaDecoder, PositionsPastTheirEndsAreErrors) {
+    unsigned char dictionary[4096], in[8] = {}, out[8];
+    for (bool input : {false, true}) {
+        std::unique_ptr<lzma::Decoder> decoder(new lzma::Decoder);
+        lzma::Setup setup = {3, 0, 2, false, 100, 100, dictionary, sizeof dictionary};
+        ASSERT_TRUE(lzma::DecoderInit(decoder.get(), setup));
+        size_t inPos = input ? 9 : 0, outPos = input ? 0 : 9;
+        EXPECT_EQ(lzma::DECODE_ERROR,
+                  lzma::Decode(decoder.get(), in, &inPos, sizeof in, out, &outPos, sizeof out));
     }
 }
 

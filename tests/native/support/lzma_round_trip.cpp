@@ -6,6 +6,9 @@
 
 #include <memory>
 
+#include <lzma.h>
+
+#include "compress/lzma_filters.h"
 #include "lzma/crc32.h"
 
 namespace test_support {
@@ -65,6 +68,47 @@ Bytes Compress(const Bytes& data, unsigned level, bool x86, uint32_t dictionary)
         fprintf(stderr, "compression failed: %s\n", error.c_str());
         abort();
     }
+    return container;
+}
+
+Bytes CompressRaw(const Bytes& data, unsigned lc, unsigned lp, unsigned pb, bool x86,
+                  uint32_t x86Start) {
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 6);
+    options.lc = lc;
+    options.lp = lp;
+    options.pb = pb;
+    options.dict_size = 1 << 20;
+    lzma_filter filters[3];
+    compress::FilterChain(x86, &options, filters);
+    lzma_options_bcj bcj = {x86Start};
+    if (x86) filters[0].options = &bcj;
+    Bytes stream(data.size() + data.size() / 2 + 4096);
+    size_t size = 0;
+    lzma_ret ret = lzma_raw_buffer_encode(filters, nullptr, data.data(), data.size(), stream.data(),
+                                          &size, stream.size());
+    if (ret != LZMA_OK) {
+        fprintf(stderr, "liblzma failed: %d\n", int(ret));
+        abort();
+    }
+    stream.resize(size);
+    return stream;
+}
+
+Bytes CompressWithProperties(const Bytes& data, unsigned lc, unsigned lp, unsigned pb, bool x86) {
+    Bytes stream = CompressRaw(data, lc, lp, pb, x86);
+    lzma::Crc32Table table;
+    lzma::Crc32Init(&table);
+    lzma::Header header = {x86 ? unsigned(lzma::FILTER_X86) : unsigned(lzma::FILTER_NONE),
+                           lc,
+                           lp,
+                           pb,
+                           1 << 20,
+                           data.size(),
+                           lzma::Crc32Update(table, 0, data.data(), data.size())};
+    Bytes container(lzma::HEADER_BYTES);
+    if (!lzma::WriteHeader(header, container.data())) abort();
+    container.insert(container.end(), stream.begin(), stream.end());
     return container;
 }
 

@@ -35,4 +35,12 @@ Decoded DecodeContainer(const Bytes& container, const std::vector<size_t>& inPie
 // The container of `data` by liblzma at these settings; aborts the test program on failure.
 Bytes Compress(const Bytes& data, unsigned level, bool x86, uint32_t dictionary = 0);
 
+// A raw stream by liblzma at preset 6 with these literal and position bits: the x86 filter first
+// if asked, its position starting at `x86Start`; aborts the test program on failure.
+Bytes CompressRaw(const Bytes& data, unsigned lc, unsigned lp, unsigned pb, bool x86,
+                  uint32_t x86Start = 0);
+
+// The container of CompressRaw's stream (x86Start 0), behind our header.
+Bytes CompressWithProperties(const Bytes& data, unsigned lc, unsigned lp, unsigned pb, bool x86);
+
 }  // namespace test_support

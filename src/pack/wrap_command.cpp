@@ -55,12 +55,7 @@ pe::Result VerifiesAsLauncher(const pe::Launcher& launcher, const std::string& s
 
 // The stub given, or the first one installed where the tool looks for it; "" when none is.
 std::string FindStub(const WrapRequest& request) {
-    if (!request.stub.empty()) return request.stub;
-    std::error_code code;
-    for (const std::string& candidate : StubCandidates()) {
-        if (std::filesystem::is_regular_file(candidate, code)) return candidate;
-    }
-    return "";
+    return request.stub.empty() ? DefaultStub() : request.stub;
 }
 
 pe::Result NoStub() {

@@ -50,4 +50,12 @@ std::vector<std::string> StubCandidates() {
     };
 }
 
+std::string DefaultStub() {
+    std::error_code code;
+    for (const std::string& candidate : StubCandidates()) {
+        if (fs::is_regular_file(candidate, code)) return candidate;
+    }
+    return "";
+}
+
 }  // namespace pack

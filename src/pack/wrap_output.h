@@ -17,4 +17,7 @@ bool WriteLauncherFile(const std::string& path, const pe::WrapPlan& plan,
 // its installation, then (for the tool of a build tree) the stub its Windows tree builds.
 std::vector<std::string> StubCandidates();
 
+// The first of the candidates that is a file; "" when none is.
+std::string DefaultStub();
+
 }  // namespace pack

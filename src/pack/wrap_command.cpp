@@ -185,9 +185,9 @@ pe::Result WrapLauncher(const WrapRequest& request, WorkSink& sink, Wrapped* wra
         return RefusePlan(planned, request, stubPath);
     ProgressRun progress(sink, final->Size(), !compression.on);
     ProgressPayload counted(*final, progress);
-    bool written = WriteLauncherFile(output, plan, counted, &why);
+    pe::Result written = WriteLauncherFile(output, plan, counted);
     progress.Finish();
-    if (!written) return RefuseAbout(output, why);
+    if (!written.ok()) return written;
     // Only of a launcher written: a refusal alone is what a refused run has to say.
     WarnAboutPackage(files, sink);
     Describe(files.size(), payload.Size(), compression.on ? &compressed : nullptr, wrapped);

@@ -3,7 +3,7 @@
 # Each row: a folder under src, then the folders it must not include from.
 set(rows
     "pe:payload,lzma,compress,image,pack,cli,ui,supervision,framework,platform,options"
-    "image:pack,cli,ui,framework,platform,options"
+    "image:pack,cli,ui,supervision,framework,platform,options"
     "pack:cli,ui,framework,platform")
 set(found "")
 foreach(row ${rows})

@@ -104,8 +104,8 @@ void PrintTextBoxes(const std::string& stubPath, std::ostream& out) {
             << '\n';
         return;
     }
-    out << "The texts' boxes of the stub " << stubPath << ", in dialog units:\n";
-    std::vector<std::pair<std::string, std::string>> rows;
+    out << "The texts' boxes of the stub wrap uses, in dialog units:\n";
+    std::vector<std::pair<std::string, std::string>> rows = {{"the stub", stubPath}};
     for (const TextBox& box : boxes) rows.push_back({box.keys, TextBoxRow(box)});
     PrintRows(rows, out);
 }

@@ -150,6 +150,17 @@ std::string WhyTextIsUnfit(const std::u16string& text) {
     return visible ? "" : "it shows nothing: it holds only spaces and characters of no width";
 }
 
+size_t CopiesThatFit(char16_t c, int width, TextFont font) {
+    const FontWidths& widths = font == TextFont::CAPTION ? kCaptionFont : kDialogFont;
+    size_t copies = 0;
+    if (WidthOf(c, widths) == 0) return 0;  // half a pair: not a character of its own
+    for (int64_t pixels = WidthOf(c, widths); width > 0 && Fits(pixels, width); ++copies)
+        pixels += WidthOf(c, widths);
+    return copies;
+}
+
+int LinesThatFit(int height) { return LinesHeld(height); }
+
 std::string WhyTextBytesCannotFit(uint64_t bytes, int width, int height, TextFont font) {
     const FontWidths& widths = font == TextFont::CAPTION ? kCaptionFont : kDialogFont;
     int64_t pixels = 0;

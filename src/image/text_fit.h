@@ -1,6 +1,7 @@
 // Whether a text fits the box it is shown in, by the measured widths of the font it is shown in.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,11 @@ std::string WhyTextDoesNotFit(const std::u16string& text, int width, int height,
 // checked before the text is converted, so a huge one costs nothing. No character takes fewer
 // pixels per byte than the font's narrowest ASCII one.
 std::string WhyTextBytesCannotFit(uint64_t bytes, int width, int height, TextFont font);
+
+// How many of `c` fit one line `width` dialog units wide in `font`, and how many lines a box
+// `height` units high holds: what help names as a guide.
+size_t CopiesThatFit(char16_t c, int width, TextFont font);
+int LinesThatFit(int height);
 
 // Why `text` cannot be shown as it is (empty, nothing visible, a control character other than a
 // line break, a bidirectional override, a byte-order mark or a non-character), or "" when it can.

@@ -76,12 +76,17 @@ std::string SettingId(const BrandSetting& s, const Branding& b) {
 std::string WhyValueIsTooLong(const std::string& key, std::string_view value) {
     size_t equals = value.find('=');
     if (key == "version-info" && equals == std::string_view::npos) return "";
-    std::string_view checked = key == "version-info" ? Trim(value.substr(equals + 1)) : value;
-    std::string reason = WhyValueBytesAreTooMany(key, checked.size());
-    if (reason.empty()) return "";
-    if (key == "version-info")
-        return key + " " + pe::Clipped(Trim(value.substr(0, equals))) + ": " + reason;
-    return key + " " + pe::Quoted(value) + ": " + reason;
+    if (key != "version-info") {
+        std::string reason = WhyValueBytesAreTooMany(key, value.size());
+        return reason.empty() ? "" : key + " " + pe::Quoted(value) + ": " + reason;
+    }
+    // An unknown field first, as a short line of it is refused; a field too long is unknown.
+    std::string_view field = Trim(value.substr(0, equals));
+    std::string reason =
+        WhyVersionFieldIsBad(field.size() > KEY_BYTES_LIMIT ? "" : std::string(field));
+    if (reason.empty())
+        reason = WhyValueBytesAreTooMany(key, Trim(value.substr(equals + 1)).size());
+    return reason.empty() ? "" : key + " " + pe::Clipped(field) + ": " + reason;
 }
 
 // The line's key and value; the value's bytes are checked before they are copied.

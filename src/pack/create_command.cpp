@@ -23,9 +23,9 @@ pe::Result CreatePayload(const CreateRequest& request, WorkSink& sink, Created* 
         ProgressSink counted(file, progress);
         return payload.WriteTo(counted, failure);
     };
-    bool written = WriteOutput(output, body, &why);
+    pe::Result written = WriteOutput(output, body);
     progress.Finish();
-    if (!written) return RefuseAbout(output, why);
+    if (!written.ok()) return written;
     created->entries = files.size();
     created->bytes = payload.Size();
     return pe::Done();

@@ -11,6 +11,7 @@
 
 #include "pack/file_io.h"
 #include "pack/temporary_files.h"
+#include "pack/work_sink.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -127,13 +128,14 @@ std::string CheckOutputPath(const std::string& path, const std::vector<std::stri
     return "";
 }
 
-bool WriteOutput(const std::string& path,
-                 const std::function<bool(OutputFile&, std::string*)>& body, std::string* why) {
+pe::Result WriteOutput(const std::string& path,
+                       const std::function<bool(OutputFile&, std::string*)>& body) {
     OutputFile file;
-    if (!file.Create(path, why)) return false;
-    if (body(file, why)) return file.Commit(true, why);
-    if (!file.WriteError().empty()) *why = "cannot be written: " + file.WriteError();
-    return false;
+    std::string why;
+    bool written = file.Create(path, &why) && body(file, &why);
+    if (written && file.Commit(true, &why)) return pe::Done();
+    if (written || file.WriteError().empty()) return RefuseAbout(path, why);
+    return RefuseAbout(path, "cannot be written: " + file.WriteError());
 }
 
 OutputFile::~OutputFile() { Discard(); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/launcher_image.h"
+#include "image/result.h"
 
 namespace pack {
 
@@ -60,8 +61,8 @@ bool PlaceWithoutReplacing(const std::string& from, const std::string& to,
 #endif
 
 // Creates the output, has `body` write it, and renames it onto `path` (replacing a file there)
-// when `body` succeeds; otherwise nothing of it is left, and `why` holds the write's reason.
-bool WriteOutput(const std::string& path,
-                 const std::function<bool(OutputFile&, std::string*)>& body, std::string* why);
+// when `body` succeeds; otherwise nothing of it is left, and the refusal says "PATH: why".
+pe::Result WriteOutput(const std::string& path,
+                       const std::function<bool(OutputFile&, std::string*)>& body);
 
 }  // namespace pack

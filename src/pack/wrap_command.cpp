@@ -55,12 +55,7 @@ pe::Result VerifiesAsLauncher(const pe::Launcher& launcher, const std::string& s
 
 // The stub given, or the first one installed where the tool looks for it; "" when none is.
 std::string FindStub(const WrapRequest& request) {
-    if (!request.stub.empty()) return request.stub;
-    std::error_code code;
-    for (const std::string& candidate : StubCandidates()) {
-        if (std::filesystem::is_regular_file(candidate, code)) return candidate;
-    }
-    return "";
+    return request.stub.empty() ? DefaultStub() : request.stub;
 }
 
 pe::Result NoStub() {
@@ -190,9 +185,9 @@ pe::Result WrapLauncher(const WrapRequest& request, WorkSink& sink, Wrapped* wra
         return RefusePlan(planned, request, stubPath);
     ProgressRun progress(sink, final->Size(), !compression.on);
     ProgressPayload counted(*final, progress);
-    bool written = WriteLauncherFile(output, plan, counted, &why);
+    pe::Result written = WriteLauncherFile(output, plan, counted);
     progress.Finish();
-    if (!written) return RefuseAbout(output, why);
+    if (!written.ok()) return written;
     // Only of a launcher written: a refusal alone is what a refused run has to say.
     WarnAboutPackage(files, sink);
     Describe(files.size(), payload.Size(), compression.on ? &compressed : nullptr, wrapped);

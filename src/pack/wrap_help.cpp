@@ -6,9 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "image/text_boxes.h"
 #include "lzma/lzma_header.h"
 #include "pack/brand_settings.h"
 #include "pack/compress_settings.h"
+#include "pack/mapped_file.h"
+#include "pack/wrap_output.h"
 #include "payload/payload_walk.h"
 
 namespace pack {
@@ -73,7 +76,39 @@ std::vector<std::pair<std::string, std::string>> CompressionLimits() {
     };
 }
 
+std::string TextBoxRow(const TextBox& box) {
+    int lines = LinesThatFit(box.height);
+    std::string size = std::to_string(box.width) + " wide" +
+                       (box.font == TextFont::CAPTION
+                            ? ", 1 line, in the caption font"
+                            : " by " + std::to_string(box.height) + " high, " +
+                                  std::to_string(lines) + (lines == 1 ? " line" : " lines"));
+    return size + ": " + std::to_string(CopiesThatFit(u'M', box.width, box.font)) +
+           " capital Ms fit";
+}
+
 }  // namespace
+
+void PrintTextBoxes(const std::string& stubPath, std::ostream& out) {
+    MappedFile file;
+    std::string why;
+    pe::Launcher launcher;
+    std::vector<TextBox> boxes;
+    pe::Result read = pe::Done();
+    if (!file.Open(stubPath, &why))
+        read = pe::Refuse(pe::Refusal::BAD_INPUT, "cannot be read: " + why);
+    if (read.ok()) read = pe::ReadLauncher(file.data(), size_t(file.size()), &launcher);
+    if (read.ok()) read = ReadTextBoxes(launcher, &boxes);
+    if (!read.ok()) {
+        out << "The texts' boxes of the stub " << stubPath << " cannot be read: " << read.text
+            << '\n';
+        return;
+    }
+    out << "The texts' boxes of the stub wrap uses, in dialog units:\n";
+    std::vector<std::pair<std::string, std::string>> rows = {{"the stub", stubPath}};
+    for (const TextBox& box : boxes) rows.push_back({box.keys, TextBoxRow(box)});
+    PrintRows(rows, out);
+}
 
 void PrintWrapHelp(std::ostream& out) {
     out << "\nSettings: the branding and compression options' names are the keys of a\n"
@@ -85,8 +120,14 @@ void PrintWrapHelp(std::ostream& out) {
     PrintRows(keys, out);
     out << "Texts are UTF-8 without control characters (a line break aside), bidirectional\n"
            "overrides, byte-order marks or non-characters; widths are judged by the dialog\n"
-           "and caption fonts' measured widths in dialog units, with an eighth to spare.\n"
-           "\nLimits of a package and of a settings file:\n";
+           "and caption fonts' measured widths in dialog units, with an eighth to spare.\n";
+    std::string stub = DefaultStub();
+    if (stub.empty())
+        out << "No stub is installed: a text refused names its box in dialog units and how\n"
+               "many characters of it fit (see --stub).\n";
+    else
+        PrintTextBoxes(stub, out);
+    out << "\nLimits of a package and of a settings file:\n";
     PrintRows(PackageLimits(), out);
     out << "\nCompression (--compress: one solid LZMA stream by liblzma, as resource FILE 2):\n";
     PrintRows(CompressionLimits(), out);

@@ -29,14 +29,11 @@ fs::path ToolDirectory() {
 
 }  // namespace
 
-bool WriteLauncherFile(const std::string& path, const pe::WrapPlan& plan,
-                       pe::PayloadSource& payload, std::string* why) {
-    return WriteOutput(
-        path,
-        [&](OutputFile& file, std::string* failure) {
-            return pe::WriteWrapped(plan, payload, file, failure);
-        },
-        why);
+pe::Result WriteLauncherFile(const std::string& path, const pe::WrapPlan& plan,
+                             pe::PayloadSource& payload) {
+    return WriteOutput(path, [&](OutputFile& file, std::string* failure) {
+        return pe::WriteWrapped(plan, payload, file, failure);
+    });
 }
 
 std::vector<std::string> StubCandidates() {
@@ -48,6 +45,14 @@ std::vector<std::string> StubCandidates() {
         LAUNCHER_BUILD_STUB,
 #endif
     };
+}
+
+std::string DefaultStub() {
+    std::error_code code;
+    for (const std::string& candidate : StubCandidates()) {
+        if (fs::is_regular_file(candidate, code)) return candidate;
+    }
+    return "";
 }
 
 }  // namespace pack

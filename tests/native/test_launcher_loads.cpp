@@ -3,6 +3,9 @@
 // within the memory a 32-bit process has for it. Each case is a small crafted file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "image/launcher_image.h"
 #include "image/loadable.h"
 #include "memory_wrap.h"
@@ -61,6 +64,15 @@ class LauncherLoads : public FilesTest {
     }
     PackRun Wrap(const std::string& stub) {
         return Pack({"wrap", "-q", "-o", PathOf("out.exe"), "--stub", stub, PathOf("pkg")});
+    }
+    // wrap of `stub` with `value` written at `at` refuses it: "cannot rebuild: " and `what`.
+    void ExpectPatchRefused(Bytes stub, size_t at, uint32_t value, const std::string& what) {
+        pe::Write32(&stub[at], value);
+        PackRun run = Wrap(File("patched.exe", stub));
+        EXPECT_EQ(1, run.status) << what;
+        EXPECT_NE(std::string::npos, run.err.find("cannot rebuild: " + what))
+            << what << ": " << run.err;
+        EXPECT_FALSE(fs::exists(PathOf("out.exe"))) << what;
     }
 };
 
@@ -246,15 +258,96 @@ TEST_F(LauncherLoads, WhatTheLoaderFollowsMustNotLieInWhatMoves) {
         {"a TLS callback lies in the resource section", callbacks, image.imageBase + icon},
         {"the TLS data lies in the resource section", tls + 4, image.imageBase + after + 4},
     };
-    for (const auto& c : cases) {
-        Bytes patched = stub;
-        pe::Write32(&patched[c.at], c.value);
-        PackRun run = Wrap(File("patched.exe", patched));
-        EXPECT_EQ(1, run.status) << c.what;
-        EXPECT_NE(std::string::npos, run.err.find("cannot rebuild: " + std::string(c.what)))
-            << c.what << ": " << run.err;
-        EXPECT_FALSE(fs::exists(PathOf("out.exe"))) << c.what;
+    for (const auto& c : cases) ExpectPatchRefused(stub, c.at, c.value, c.what);
+}
+
+namespace {
+
+// A stub whose delay import, load configuration and export directories lead to tables of their
+// own in a section that nothing else uses (.eh_frame, which wrap neither reads nor moves), and
+// where in that section each table's address stands.
+struct CraftedDirectories {
+    Bytes stub;
+    uint32_t icon = 0, after = 0, base = 0;  // an icon's address, the section after .rsrc
+    size_t delay = 0, config = 0, exports = 0, exportNames = 0;  // file offsets
+};
+
+CraftedDirectories CraftDirectories() {
+    CraftedDirectories c;
+    c.stub = ReadAll(kStubs + "/stub_stripped.exe");
+    pe::Launcher l;
+    Read(c.stub, &l);
+    c.icon = pe::FindType(l.resources, 3)->names.at(0).languages.at(0).dataRva;
+    c.after = l.image.sections.back().virtualAddress;
+    c.base = l.image.imageBase;
+    const pe::Section* scratch = nullptr;
+    for (const pe::Section& s : l.image.sections) {
+        if (s.name == ".eh_fram") scratch = &s;
     }
+    EXPECT_TRUE(scratch);
+    uint32_t rva = scratch->virtualAddress;
+    size_t file = scratch->rawOffset;
+    auto put = [&](uint32_t at, uint32_t value) { pe::Write32(&c.stub[file + at], value); };
+    auto directory = [&](size_t index, uint32_t at, uint32_t size) {
+        size_t entry = l.image.optionalOffset + pe::OPTIONAL_DIRECTORIES + 8 * index;
+        pe::Write32(&c.stub[entry], rva + at);
+        pe::Write32(&c.stub[entry + 4], size);
+    };
+    std::fill(c.stub.begin() + long(file), c.stub.begin() + long(file) + 0x800, 0);
+    std::memcpy(&c.stub[file + 0x100], "x.dll", 6);
+    std::memcpy(&c.stub[file + 0x400], "x.exe\0f", 8);
+    // One delay-import descriptor of relative addresses: a name, a handle, empty tables.
+    directory(pe::DIRECTORY_DELAY_IMPORT, 0, 64);
+    c.delay = file;
+    const uint32_t delayFields[] = {1, rva + 0x100, rva + 0x120, rva + 0x130, rva + 0x140};
+    for (uint32_t i = 0; i < 5; ++i) put(4 * i, delayFields[i]);
+    // A load configuration of the security cookie and an exception handler table.
+    directory(pe::DIRECTORY_LOAD_CONFIGURATION, 0x200, 72);
+    c.config = file + 0x200;
+    put(0x200, 72);
+    put(0x200 + 68, 1);  // the exception handler table's count
+    // One export, by name: its name, address, name and ordinal tables.
+    directory(pe::DIRECTORY_EXPORT, 0x300, 40);
+    c.exports = file + 0x300;
+    const uint32_t fields[] = {0, 0, 0,           rva + 0x400, 1,
+                               1, 1, rva + 0x410, rva + 0x420, rva + 0x430};
+    for (uint32_t i = 0; i < 10; ++i) put(0x300 + 4 * i, fields[i]);
+    put(0x410, 0x1000);
+    c.exportNames = file + 0x420;
+    put(0x420, rva + 0x406);
+    return c;
+}
+
+}  // namespace
+
+// The delay imports, the load configuration's tables and the exports are followed as the
+// imports are: each table or name in what moves is refused, naming it.
+TEST_F(LauncherLoads, DelayImportsLoadConfigurationAndExportsMustNotLieInWhatMoves) {
+    CraftedDirectories c = CraftDirectories();
+    ASSERT_EQ(0, Wrap(File("crafted.exe", c.stub)).status);  // the tables as crafted are fine
+    fs::remove(PathOf("out.exe"));
+    const struct {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"the delay import directory's DLL name lies in the resource section", c.delay + 4, c.icon},
+        {"the delay import's module handle lies in the resource section", c.delay + 8, c.icon},
+        {"the delay import address table lies after the resources", c.delay + 12, c.after},
+        {"the delay import's bound address table lies in the resource section", c.delay + 20,
+         c.icon},
+        {"the delay import's unload address table lies after the resources", c.delay + 24, c.after},
+        {"the load configuration's security cookie lies in the resource section", c.config + 60,
+         c.base + c.icon},
+        {"the load configuration's exception handler table lies after the resources", c.config + 64,
+         c.base + c.after},
+        {"the export directory's name lies in the resource section", c.exports + 12, c.icon},
+        {"the export address table lies in the resource section", c.exports + 28, c.icon},
+        {"the export name table lies after the resources", c.exports + 32, c.after},
+        {"the export ordinal table lies in the resource section", c.exports + 36, c.icon},
+        {"an exported name lies in the resource section", c.exportNames, c.icon},
+    };
+    for (const auto& k : cases) ExpectPatchRefused(c.stub, k.at, k.value, k.what);
 }
 
 // The limit stands in the help of the tool and of each command that applies it.

@@ -3,9 +3,12 @@
 // refusal, and help that lists the settings and the limits.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "brand_files.h"
 #include "pack/brand_settings.h"
 #include "pack/payload_builder.h"
+#include "pack/wrap_help.h"
 
 using namespace pack_test;
 
@@ -273,4 +276,32 @@ TEST_F(Messages, HelpOfWrapListsEverySettingAndEveryLimit) {
               run.out.find("Exit status: 0 on success (with warnings or without), 1 when refused, "
                            "2 for bad usage."))
         << run.out;
+}
+
+// The limits of the texts in dialog units, as the stub found holds them, with a line of capital
+// Ms as a guide; help of a tool that finds no stub says where the numbers are given.
+TEST_F(Messages, HelpOfWrapNamesTheStubsTextBoxes) {
+    std::ostringstream out;
+    pack::PrintTextBoxes(TestStub(), out);
+    for (const char* row :
+         {"  title            146 wide, 1 line, in the caption font: 19 capital Ms fit",
+          "  prompt, working  205 wide by 10 high, 1 line: 30 capital Ms fit",
+          "  failure          165 wide by "})
+        EXPECT_NE(std::string::npos, out.str().find(row)) << row << "\n" << out.str();
+    EXPECT_NE(std::string::npos, out.str().find("1 line: 24 capital Ms fit")) << out.str();
+    // The counts are the fit check's own: one M more is refused.
+    struct Case {
+        const char* option;
+        size_t fitting;
+    } cases[] = {{"--title", 19}, {"--prompt", 30}, {"--failure", 24}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(0, WrapWith({c.option, std::string(c.fitting, 'M')}).status) << c.option;
+        EXPECT_EQ(1, WrapWith({c.option, std::string(c.fitting + 1, 'M')}).status) << c.option;
+    }
+    std::ostringstream missing;
+    pack::PrintTextBoxes(PathOf("none.exe"), missing);
+    EXPECT_EQ(0u, missing.str().find("The texts' boxes of the stub " + PathOf("none.exe") +
+                                     " cannot be read: "))
+        << missing.str();
+    EXPECT_NE(std::string::npos, Pack({"help", "wrap"}).out.find("No stub is installed"));
 }

@@ -47,6 +47,9 @@ TEST_F(ValueBounds, ASixteenMiBSettingsLineIsRefusedShortlyAndCheaply) {
          "\xE2\x80\xA6 (16777152 bytes)': 16777152 characters; at most 255 fit in a class name"},
         {"a version field", "version-info = ProductName=" + value,
          "s.conf:1: version-info ProductName: 16777152 bytes; no more than 765 bytes"},
+        {"an unknown version field", "version-info = " + value + "=x",
+         "s.conf:1: version-info aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+         "\xE2\x80\xA6 (16777152 bytes): not a version field"},
         {"an unknown key", value + " = x",
          "s.conf:1: unknown key 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
          "\xE2\x80\xA6 (16777152 bytes)'"},
@@ -61,7 +64,7 @@ TEST_F(ValueBounds, ASixteenMiBSettingsLineIsRefusedShortlyAndCheaply) {
                         ReadAll(PathOf("err.txt")).size());
         EXPECT_EQ(1, status) << c.what;
         EXPECT_NE(std::string::npos, err.find(c.message)) << c.what << ": " << err;
-        EXPECT_GT(300u, err.size()) << c.what;
+        EXPECT_GT(1024u, err.size()) << c.what;  // a line, not the value
         // Under the sanitizers a run of a small file peaks near 18 MiB, the mapped line adds 16.
         EXPECT_GT(80L << 10, peakKib) << c.what;
     }

@@ -1,0 +1,42 @@
+// The texts' boxes read from the stub's two dialog templates.
+#include "image/text_boxes.h"
+
+#include <algorithm>
+
+#include "image/brand_resources.h"
+#include "pe/pe_edit.h"
+
+namespace pack {
+
+namespace {
+
+pe::Result ReadFirstTemplate(const pe::Launcher& l, uint16_t id, pe::DialogTemplate* dialog) {
+    const pe::ResourceName* name = pe::FindNumbered(l.resources, pe::TYPE_DIALOG, id);
+    std::string why;
+    if (!name || name->languages.empty())
+        return pe::Refuse(pe::Refusal::REFUSED, "the stub has no dialog " + std::to_string(id));
+    if (!pe::ReadDialog(LeafBytes(l, name->languages[0]), dialog, &why))
+        return pe::Refuse(pe::Refusal::REFUSED,
+                          "dialog " + std::to_string(id) + " of the stub: " + why);
+    return pe::Done();
+}
+
+}  // namespace
+
+pe::Result ReadTextBoxes(const pe::Launcher& launcher, std::vector<TextBox>* boxes) {
+    pe::DialogTemplate question, failure;
+    pe::Result read = ReadFirstTemplate(launcher, IDD_LAUNCHER_DIALOG, &question);
+    if (read.ok()) read = ReadFirstTemplate(launcher, IDD_FAILURE_DIALOG, &failure);
+    if (!read.ok()) return read;
+    const pe::DialogItem* message = pe::FindItem(question, IDC_MESSAGE);
+    const pe::DialogItem* text = FailureStatic(failure);
+    if (!message || !text)
+        return pe::Refuse(pe::Refusal::REFUSED, "the stub's dialogs lack their texts' controls");
+    int caption = std::min(question.cx, failure.cx) - CAPTION_RESERVED;
+    *boxes = {{"title", caption, 8, TextFont::CAPTION},
+              {"prompt, working", message->cx, message->cy, TextFont::DIALOG},
+              {"failure", text->cx, text->cy, TextFont::DIALOG}};
+    return pe::Done();
+}
+
+}  // namespace pack

@@ -1,0 +1,23 @@
+// The boxes a stub shows its texts in, as the fit check measures them, for help to name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "image/launcher_image.h"
+#include "image/result.h"
+#include "image/text_fit.h"
+
+namespace pack {
+
+struct TextBox {
+    std::string keys;   // the settings shown in it
+    int width, height;  // dialog units
+    TextFont font;
+};
+
+// The title's caption (the failure dialog's, the narrower), the question's box (the prompt and
+// working text) and the failure dialog's static, of the first language of each dialog.
+pe::Result ReadTextBoxes(const pe::Launcher& launcher, std::vector<TextBox>* boxes);
+
+}  // namespace pack

@@ -54,6 +54,10 @@ class StartRunner(side_by_side.Runner):
         self.moment = os.path.join(work, "start.txt")
         self.setup_cfg = ("# The compression benchmark's installer: reports its start, ends.\n"
                           f"mode=plain\nreport={side_by_side.windows_path(self.moment)}\n")
+        # The launcher runs setup.exe in a folder of its own, where no setup.cfg can be put
+        # beforehand: the installer reads the one this names instead.
+        self.settings_file = os.path.join(work, "setup.cfg")
+        self.environment["TEST_INSTALLER_SETTINGS"] = side_by_side.windows_path(self.settings_file)
 
     def first_moment(self, path=None):
         if path:
@@ -68,11 +72,13 @@ class StartRunner(side_by_side.Runner):
             return "signal_handle=" in f.read()  # the start report's last line
 
     def ready(self, names):
-        """Before a run: nothing of the last, and the bench's setup.cfg where setup.exe starts
-        (a package of 32 entries has no room for it)."""
+        """Before a run: nothing of the last, and the bench's setup.cfg where NSIS starts
+        setup.exe and where TEST_INSTALLER_SETTINGS names it (a package of 32 entries has no
+        room for it)."""
         self.clear(names)
-        with open(os.path.join(self.temp, "setup.cfg"), "w") as f:
-            f.write(self.setup_cfg)
+        for path in (os.path.join(self.temp, "setup.cfg"), self.settings_file):
+            with open(path, "w") as f:
+                f.write(self.setup_cfg)
 
 
 def peers(work, key, files):

@@ -75,10 +75,14 @@ click() {
     xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1
 }
 
-# The files that appeared in the temporary directory since the start, in the order written.
+# The files that appeared in the run's own folder (~lp and five hex digits, inside the temporary
+# directory) since the start, in the order written, each as FOLDER/NAME.
 new_files() {
-    find "$temp_dir" -maxdepth 1 -type f -newer "$marker" -printf '%T@ %f\n' | sort -n | cut -d' ' -f2-
+    find "$temp_dir" -mindepth 2 -maxdepth 2 -type f -path "$temp_dir/~lp*/*" -newer "$marker" \
+        -printf '%T@ %P\n' | sort -n | cut -d' ' -f2-
 }
+# A path below the temporary directory as Windows writes it.
+windows_name() { printf '%s\\%s' "$temp_win" "${1//\//\\}"; }
 some_new_files() { [ -n "$(new_files)" ]; }
 
 start_launcher() {
@@ -142,7 +146,8 @@ show_extraction() {
     text=$(grep -P '^control\tid=1001\t' <<<"$dialog" | head -n1)
     say "the dialog's text now: \"$(field "$text" text)\"; visible=$(field "$(head -n1 <<<"$dialog")" visible)"
     written=$(new_files)
-    for name in $written; do say "written: $temp_win\\$name ($(stat -c %s "$temp_dir/$name") bytes)"; done
+    say "the run's own folder: $(windows_name "$(dirname "$(head -n1 <<<"$written")")")"
+    for name in $written; do say "written: $(windows_name "$name") ($(stat -c %s "$temp_dir/$name") bytes)"; done
 }
 
 installer_up() {
@@ -198,7 +203,8 @@ show_end() {
     wait_for "end of the installer" installer_gone
     say "no setup.exe process and no window of class $installer_class any more"
     wait_for "removal of the written files" written_gone
-    for name in $written; do say "removed: $temp_win\\$name"; done
+    for name in $written; do say "removed: $(windows_name "$name")"; done
+    [ -d "$temp_dir/$(dirname "$(head -n1 <<<"$written")")" ] || say "removed: the run's own folder"
     wait_for "end of launcher.exe" launcher_gone
     say "launcher.exe has ended; no window of it is left: $(dialog_lines | grep -c '^window' || true)"
     shot 4-end

@@ -88,3 +88,30 @@ function(launcher_executable_layout target)
             $<TARGET_FILE:${target}>
         VERBATIM)
 endfunction()
+
+# The libraries whose code reaches the system through the platform seam are built twice from
+# the same sources: NAME for the launcher, whose system calls are made where they are written,
+# and NAME_seam for the tests, whose calls a test can replace (LAUNCHER_OS_SEAM).
+set(LAUNCHER_SEAMED_LIBRARIES platform framework launcher_core)
+
+# Calls `command` for both builds of `target`, naming the build's own of each seamed library
+# among the arguments.
+function(launcher_seamed command target)
+    foreach(build IN ITEMS "" _seam)
+        set(arguments)
+        foreach(argument IN LISTS ARGN)
+            if(argument IN_LIST LAUNCHER_SEAMED_LIBRARIES)
+                string(APPEND argument ${build})
+            endif()
+            list(APPEND arguments ${argument})
+        endforeach()
+        cmake_language(CALL ${command} ${target}${build} ${arguments})
+    endforeach()
+endfunction()
+
+# Both builds of a seamed library, as launcher code.
+function(launcher_seamed_library target)
+    launcher_seamed(add_library ${target} STATIC ${ARGN})
+    launcher_seamed(target_include_directories ${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    launcher_seamed(launcher_code ${target})
+endfunction()

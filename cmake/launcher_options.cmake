@@ -1,5 +1,9 @@
 # Compiler settings shared by both trees, and the helper that marks launcher code.
 
+if(WIN32)
+    find_program(PYTHON3_PROGRAM python3 REQUIRED)
+endif()
+
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     add_compile_options(-Wall -Wextra -Werror)
 endif()
@@ -25,6 +29,9 @@ function(launcher_code target)
         # Arrays at their own alignment, not padded to 32 bytes; switches as compares, since
         # each slot of a jump table is an absolute address, relocated.
         target_compile_options(${target} PRIVATE -malign-data=abi -fno-jump-tables)
+        # Code aligned to the byte, without the assembler's padding after each function.
+        set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${PYTHON3_PROGRAM}
+            ${PROJECT_SOURCE_DIR}/cmake/byte_aligned_code.py)
     endif()
 endfunction()
 

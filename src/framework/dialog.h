@@ -20,7 +20,7 @@ void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
 class CDialog : public CWnd {
 public:
     CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
-    ~CDialog() override;
+    ~CDialog();
 
     // Runs the dialog modally; the end code, or -1 when the dialog cannot be created.
     virtual INT_PTR DoModal();

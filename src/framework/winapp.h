@@ -8,7 +8,8 @@ class CWnd;
 class CWinApp {
 public:
     explicit CWinApp(LPCSTR appName = nullptr);
-    virtual ~CWinApp();
+    // Not virtual, as CWnd's: the application object is a global, never deleted.
+    ~CWinApp();
 
     virtual BOOL InitInstance();
     virtual int ExitInstance();

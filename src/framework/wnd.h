@@ -6,7 +6,10 @@
 class CWnd {
 public:
     CWnd() : m_hWnd(nullptr) {}
-    virtual ~CWnd();
+    // Not virtual: nothing deletes a window through a base pointer (the compiler warns of a
+    // delete that would), and a virtual one costs every class two relocated table slots and a
+    // deleting destructor.
+    ~CWnd();
 
     BOOL Attach(HWND window);
     HWND Detach();

@@ -5,6 +5,10 @@
 
 namespace lzma {
 
+// 64 bits at 4-byte alignment, as i386 lays them out in a structure anyway: a structure on the
+// stack with a plain uint64_t in it makes the compiler realign the whole frame to 8 bytes.
+typedef uint64_t Field64 __attribute__((aligned(4)));
+
 enum {
     HEADER_BYTES = 28,
     HEADER_VERSION = 1,
@@ -22,7 +26,7 @@ struct Header {
     unsigned filter;
     unsigned lc, lp, pb;
     uint32_t dictionaryBytes;
-    uint64_t decodedBytes;
+    Field64 decodedBytes;
     uint32_t decodedCrc;
 };
 

@@ -91,7 +91,6 @@ void CLauncherDlg::RemoveRunFiles() {
     if (!m_nRunDirLength) return;
     // Only an empty folder goes: what the installer left there is not ours to delete.
     bool removed = os.RemoveDirectoryW(m_pszRunDir) != FALSE;
-    m_log.Line(removed ? "clean-up: %u of %u files deleted, the run folder removed"
-                       : "clean-up: %u of %u files deleted, the run folder kept",
-               deleted, count);
+    m_log.Line("clean-up: %u of %u files deleted, the run folder %s", deleted, count,
+               removed ? L"removed" : L"kept");
 }

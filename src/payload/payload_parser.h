@@ -9,6 +9,10 @@
 
 namespace payload {
 
+// 64 bits at 4-byte alignment, as i386 lays them out in a structure anyway: a structure on the
+// stack with a plain uint64_t in it makes the compiler realign the whole frame to 8 bytes.
+typedef uint64_t Field64 __attribute__((aligned(4)));
+
 // What the parser reached.
 enum ParseKind {
     PARSE_NEED_MORE,    // the piece is used up: feed the next
@@ -28,7 +32,7 @@ struct ParseEvent {
 
 // The record being parsed.
 struct EntryHeader {
-    uint64_t sizeOffset;
+    Field64 sizeOffset;
     uint32_t nameLength;
     uint32_t dataSize;
     char name[NAME_BUFFER_BYTES];
@@ -59,8 +63,8 @@ class Parser {
 
     const unsigned char* m_at;
     const unsigned char* m_end;
-    uint64_t m_length;
-    uint64_t m_recordOffset;
+    Field64 m_length;
+    Field64 m_recordOffset;
     Phase m_phase;
     WalkResult m_fault;  // where it stopped: WALK_END or a fault
     uint32_t m_have;     // bytes of the size field and the name read so far

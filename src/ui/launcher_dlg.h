@@ -13,7 +13,7 @@ class CLauncherDlg : public CDialog {
   public:
     explicit CLauncherDlg(CWnd* pParent = nullptr);
     // Out of line: the compiler's inline copy is not merged across objects and came twice.
-    ~CLauncherDlg() override;
+    ~CLauncherDlg();
 
     enum { MAX_EXTRACTED = 32 };
 

@@ -18,20 +18,18 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
 CDialog::~CDialog() {}
 
 INT_PTR CDialog::DoModal() {
-    HINSTANCE module = AfxGetResourceHandle();
-    HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(m_nIDHelp), (LPCSTR)RT_DIALOG);
-    HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
-    m_lpTemplate = loaded ? ::LockResource(loaded) : nullptr;
+    m_lpTemplate =
+        AfxLockResource(MAKEINTRESOURCEA(m_nIDHelp), (LPCSTR)RT_DIALOG, &m_nTemplateSize);
     if (!m_lpTemplate) return -1;
-    m_nTemplateSize = ::SizeofResource(module, found);
 
     HWND owner = ChooseOwner();
     bool ownerWasEnabled = owner && ::IsWindowEnabled(owner);
     if (ownerWasEnabled) ::EnableWindow(owner, FALSE);
     m_nModalResult = -1;
     m_bContinueModal = true;
-    HWND window = ::CreateDialogIndirectParamA(module, (LPCDLGTEMPLATEA)m_lpTemplate, owner,
-                                               DialogProcedureEntry, (LPARAM)this);
+    HWND window =
+        ::CreateDialogIndirectParamA(AfxGetResourceHandle(), (LPCDLGTEMPLATEA)m_lpTemplate, owner,
+                                     DialogProcedureEntry, (LPARAM)this);
     if (window && m_bContinueModal) RunModalLoop();
     EndModal(owner, ownerWasEnabled);
     m_lpTemplate = nullptr;

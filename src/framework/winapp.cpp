@@ -57,3 +57,13 @@ CWinApp* AfxGetApp() { return g_app; }
 HINSTANCE AfxGetResourceHandle() { return g_resources ? g_resources : GetModuleHandleA(nullptr); }
 
 void AfxSetResourceHandle(HINSTANCE module) { g_resources = module; }
+
+const void* AfxLockResource(LPCSTR name, LPCSTR type, DWORD* size) {
+    platform::Os& os = platform::os();
+    HMODULE module = AfxGetResourceHandle();
+    HRSRC found = os.FindResourceA(module, name, type);
+    HGLOBAL loaded = found ? os.LoadResource(module, found) : nullptr;
+    if (!loaded) return nullptr;
+    *size = os.SizeofResource(module, found);
+    return os.LockResource(loaded);
+}

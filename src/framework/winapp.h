@@ -29,6 +29,10 @@ CWinApp* AfxGetApp();
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE module);
 
+// The bytes of that module's resource `name` of `type`, in place, and their number; null when
+// it is missing or cannot be loaded.
+const void* AfxLockResource(LPCSTR name, LPCSTR type, DWORD* size);
+
 // The framework's start: DLL search, error mode, handles, InitInstance, no message loop
 // whatever it returns, ExitInstance; returns what ExitInstance returns (0 from the base).
 int AfxWinMain(HINSTANCE instance);

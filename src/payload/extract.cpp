@@ -26,14 +26,7 @@ struct PayloadBytes {
 };
 
 bool LockPayload(int id, PayloadBytes* payload) {
-    platform::Os& os = platform::os();
-    HMODULE module = AfxGetResourceHandle();
-    HRSRC found = os.FindResourceA(module, MAKEINTRESOURCEA(id), "FILE");
-    if (!found) return false;
-    HGLOBAL loaded = os.LoadResource(module, found);
-    if (!loaded) return false;
-    payload->data = os.LockResource(loaded);
-    payload->size = os.SizeofResource(module, found);
+    payload->data = AfxLockResource(MAKEINTRESOURCEA(id), "FILE", &payload->size);
     return payload->data != nullptr;
 }
 

@@ -6,7 +6,9 @@ SECTIONS
     *(.text)
     *(SORT(.text$*))
     *(.text.*)
-    /* Our entry point runs these tables: a -1 marker, the entries, a null. */
+    /* Our entry point runs these tables: a -1 marker, the entries, a null; aligned first, as
+       the code before them ends anywhere and the entries would be padded away from the marker. */
+    . = ALIGN(4);
     ___CTOR_LIST__ = .;
     LONG(-1); KEEP(*(.ctors)) KEEP(*(SORT_BY_NAME(.ctors.*))) LONG(0);
     ___DTOR_LIST__ = .;

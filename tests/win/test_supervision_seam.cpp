@@ -139,7 +139,7 @@ class SeamDialog : public CLauncherDlg {
         m_hWnd = kDialog;
         m_hSetupProcess = nullptr;
     }
-    ~SeamDialog() override {
+    ~SeamDialog() {
         m_hWnd = nullptr;
         platform::SetOs(nullptr);
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "launcher_driver.h"
 #include "modal_driver.h"
@@ -20,8 +21,9 @@ class NoTempPath : public platform::Os {
         buffer[0] = '\0';
         return 0;
     }
+    // The dialogs' templates are looked up through the seam too; only the payload counts.
     HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) override {
-        ++payloadLookups;
+        if (!IS_INTRESOURCE(type) && std::string(type) == "FILE") ++payloadLookups;
         return Os::FindResourceA(module, name, type);
     }
     HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,

@@ -5,9 +5,13 @@
 
 namespace lzma {
 
-// 64 bits at 4-byte alignment, as i386 lays them out in a structure anyway: a structure on the
-// stack with a plain uint64_t in it makes the compiler realign the whole frame to 8 bytes.
+// 64 bits at the 4-byte alignment that i386 gives them in a structure anyway: there a plain
+// uint64_t in a structure on the stack makes the compiler realign the whole frame to 8 bytes.
+#if defined(__i386__)
 typedef uint64_t Field64 __attribute__((aligned(4)));
+#else
+typedef uint64_t Field64;
+#endif
 
 enum {
     HEADER_BYTES = 28,

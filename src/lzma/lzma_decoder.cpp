@@ -35,26 +35,34 @@ unsigned NextByte(Decoder* d) {
 }
 
 // Inlined into each bit: under Wine 8 % faster for 12 bytes.
-inline __attribute__((always_inline)) void Normalize(Decoder* d) {
+inline __attribute__((always_inline)) void NormalizeInline(Decoder* d) {
     if (d->range < TOP) {
         d->range <<= 8;
         d->code = d->code << 8 | NextByte(d);
     }
 }
 
+// The same once for the rarer callers, the direct bits and the end.
+__attribute__((noinline)) void Normalize(Decoder* d) { NormalizeInline(d); }
+
 // One bit by its probability of being 0, which then moves toward what came.
 unsigned Bit(Decoder* d, Probability* p) {
-    Normalize(d);
-    uint32_t zeroRange = (d->range >> MODEL_BITS) * *p;
-    unsigned bit = d->code >= zeroRange;
+    NormalizeInline(d);
+    unsigned probability = *p;
+    uint32_t range = d->range, code = d->code;
+    uint32_t zeroRange = (range >> MODEL_BITS) * probability;
+    unsigned bit = code >= zeroRange;
     if (bit) {
-        d->code -= zeroRange;
-        d->range -= zeroRange;
-        *p = Probability(*p - (*p >> MOVE_BITS));
+        code -= zeroRange;
+        range -= zeroRange;
+        probability -= probability >> MOVE_BITS;
     } else {
-        d->range = zeroRange;
-        *p = Probability(*p + ((PROB_ONE - *p) >> MOVE_BITS));
+        range = zeroRange;
+        probability += (PROB_ONE - probability) >> MOVE_BITS;
     }
+    d->range = range;
+    d->code = code;
+    *p = Probability(probability);
     return bit;
 }
 
@@ -89,10 +97,16 @@ uint32_t DirectBits(Decoder* d, unsigned count) {
     return value;
 }
 
+// A count below `most` by its 1 bits, each with a probability of its own; a 0 ends it.
+__attribute__((noinline)) unsigned Unary(Decoder* d, Probability* bits, unsigned most) {
+    unsigned count = 0;
+    while (count < most && Bit(d, &bits[count])) ++count;
+    return count;
+}
+
 // A length less 2: the tier by one or two bits, then the tier's tree.
 unsigned Length(Decoder* d, Model::Length* coder, unsigned posState) {
-    unsigned tier = 0;
-    while (tier < 2 && Bit(d, &coder->longer[tier])) ++tier;
+    unsigned tier = Unary(d, coder->longer, 2);
     if (tier == 2) return 16 + Tree(d, coder->longest, 8);
     return 8 * tier + Tree(d, coder->tiers[tier][posState], 3);
 }
@@ -171,35 +185,32 @@ void CopyMatch(Decoder* d, uint32_t limit) {
 
 // A match, a rep or a one-byte rep: the distances move to the front, the state after it.
 int Match(Decoder* d, Model::StateBits* bits, unsigned posState) {
-    unsigned after = d->state < AFTER_MATCH ? AFTER_MATCH : 10;
+    bool afterLiteral = d->state < AFTER_MATCH;
     unsigned which = 3, kind = KIND_MATCH;
-    uint32_t distance = 0;
     Model::Length* lengths = &d->model.matchLength;
     if (Bit(d, &bits->repeat)) {
         if (d->full == 0) return STEP_ERROR;
-        which = 0;
-        while (which < 3 && Bit(d, &bits->which[which])) ++which;
-        distance = d->rep[which];
+        which = Unary(d, bits->which, 3);
         kind = KIND_REP;
         lengths = &d->model.repLength;
         if (which == 0 && !Bit(d, &bits->oneByte[posState])) kind = KIND_ONE_BYTE;
-        after = after == AFTER_MATCH ? AFTER_MATCH + kind : 11;
     }
-    // The one that is used (or, for a new distance, the oldest) leaves; the rest move up.
-    for (; which; --which) d->rep[which] = d->rep[which - 1];
-    d->state = after;
-    if (kind == KIND_ONE_BYTE) {
-        d->pending = 1;
-        return STEP_OK;
+    // The one that is used (or, for a new distance, the oldest) comes to the front.
+    for (; which; --which) {
+        uint32_t used = d->rep[which];
+        d->rep[which] = d->rep[which - 1];
+        d->rep[which - 1] = used;
     }
+    d->state = afterLiteral ? AFTER_MATCH + kind : kind == KIND_MATCH ? 10 : 11;
+    d->pending = 1;
+    if (kind == KIND_ONE_BYTE) return STEP_OK;
     unsigned length = Length(d, lengths, posState);
-    if (kind == KIND_MATCH) {
-        distance = Distance(d, length);
-        if (distance == END_DISTANCE) return STEP_END;
-        if (distance >= d->full) return STEP_ERROR;
-    }
-    d->rep[0] = distance;
     d->pending = length + 2;
+    if (kind == KIND_REP) return STEP_OK;
+    uint32_t distance = Distance(d, length);
+    if (distance == END_DISTANCE) return STEP_END;
+    if (distance >= d->full) return STEP_ERROR;
+    d->rep[0] = distance;
     return STEP_OK;
 }
 
@@ -233,7 +244,8 @@ int Finish(Decoder* d, bool last) {
 int Steps(Decoder* d, uint32_t limit, bool last) {
     for (;;) {
         CopyMatch(d, limit);
-        if (d->pending || (d->remaining && d->pos == limit)) return STEP_OUTPUT_FULL;
+        // A match still owed stops only at the limit, and owes no more than remains.
+        if (d->pos == limit && d->remaining) return STEP_OUTPUT_FULL;
         if (!last && d->inEnd - d->in < STEP_INPUT_MAX) return STEP_INPUT_LOW;
         int result = d->started ? Symbol(d) : Start(d);
         if (result == STEP_END) return Finish(d, last);
@@ -288,14 +300,13 @@ int DecodeToDictionary(Decoder* d, const unsigned char* in, size_t* inPos, size_
     }
 }
 
-// Hands the decoded bytes from out[start, *outPos) through the filter; what it cannot judge
+// Hands decoded bytes through the filter and returns how many are final; what it cannot judge
 // yet waits in `held`.
-void Filter(Decoder* d, unsigned char* out, size_t start, size_t* outPos, bool last) {
-    uint32_t size = uint32_t(*outPos - start);
-    uint32_t done = X86Decode(&d->filter, out + start, size, last);
+uint32_t Filter(Decoder* d, unsigned char* bytes, uint32_t size, bool last) {
+    uint32_t done = X86Decode(&d->filter, bytes, size, last);
     d->heldBytes = size - done;
-    memcpy(d->held, out + start + done, d->heldBytes);
-    *outPos = start + done;
+    memcpy(d->held, bytes + done, d->heldBytes);
+    return done;
 }
 
 }  // namespace
@@ -325,21 +336,22 @@ DecodeResult Decode(Decoder* d, const unsigned char* in, size_t* inPos, size_t i
     size_t start = *outPos;
     if (outSize - start > OUTPUT_CALL_MAX) outSize = start + OUTPUT_CALL_MAX;
     memcpy(out + start, d->held, d->heldBytes);
-    *outPos += d->heldBytes;
+    size_t at = start + d->heldBytes;
     int result;
     do {
         uint32_t first = d->pos;
-        size_t room = outSize - *outPos;
+        size_t room = outSize - at;
         uint32_t limit = room < d->dictSize - first ? first + uint32_t(room) : d->dictSize;
         result = DecodeToDictionary(d, in, inPos, inSize, limit);
-        memcpy(out + *outPos, d->dict + first, d->pos - first);
-        *outPos += d->pos - first;
+        memcpy(out + at, d->dict + first, d->pos - first);
+        at += d->pos - first;
         if (d->pos == d->dictSize) d->pos = 0;
         // A full dictionary starts over at its beginning; a full output waits for the caller.
-    } while (result == STEP_OUTPUT_FULL && *outPos < outSize);
+    } while (result == STEP_OUTPUT_FULL && at < outSize);
     bool end = result == STEP_END;
     // Also before an error: what is handed out has been through the filter.
-    if (d->x86) Filter(d, out, start, outPos, end);
+    if (d->x86) at = start + Filter(d, out + start, uint32_t(at - start), end);
+    *outPos = at;
     if (result == STEP_ERROR) d->finished = DECODE_ERROR;
     if (end) d->finished = DECODE_END;
     return DecodeResult(d->finished);

@@ -20,10 +20,10 @@ enum {
     KIND_REP,
     KIND_ONE_BYTE,
 
-    // What one step came to.
+    // What one step came to; the end and an error are also what Decode then says for good.
     STEP_OK = 0,
-    STEP_END,
-    STEP_ERROR,
+    STEP_END = DECODE_END,
+    STEP_ERROR = DECODE_ERROR,
     STEP_OUTPUT_FULL,
     STEP_INPUT_LOW,
 };
@@ -149,21 +149,22 @@ void Advance(Decoder* d, uint32_t n) {
 void Literal(Decoder* d) {
     unsigned previous = d->full ? d->dict[Back(d, 0)] : 0;
     unsigned context = ((d->total & d->lpMask) << d->lc) + (previous >> (8 - d->lc));
-    Probability(*coder)[256] = d->model.literals[context];
-    bool agreeing = d->state >= AFTER_MATCH;
-    unsigned guide = agreeing ? d->dict[Back(d, d->rep[0])] : 0, symbol = 1;
+    Probability* coder = d->model.literals[context];
+    // 0x100 while the bits agree: the guide's bit then picks the second or the third 256.
+    unsigned agreeing = d->state >= AFTER_MATCH ? 0x100 : 0, symbol = 1;
+    unsigned guide = agreeing ? d->dict[Back(d, d->rep[0])] : 0;
     do {
-        unsigned guideBit = guide >> 7 & 1;
         guide <<= 1;
-        unsigned bit = Bit(d, &coder[agreeing ? 1 + guideBit : 0][symbol]);
+        unsigned guideBit = guide & agreeing;
+        unsigned bit = Bit(d, &coder[agreeing + guideBit + symbol]);
         symbol += symbol + bit;
-        agreeing = agreeing && bit == guideBit;
+        if (bit << 8 != guideBit) agreeing = 0;
     } while (symbol < 0x100);
     d->dict[d->pos++] = (unsigned char)symbol;
     Advance(d, 1);
-    // Back toward state 0: by 3 from a literal's states and a match's, by 6 from a rep's.
-    unsigned s = d->state;
-    d->state = s < 4 ? 0 : s - (s < 10 ? 3 : 6);
+    // Toward state 0, not below: by 3 from a literal's or a match's state, by 6 from a rep's.
+    int s = int(d->state) - (d->state < 10 ? 3 : 6);
+    d->state = s < 0 ? 0 : uint32_t(s);
 }
 
 // Copies what the current match still owes, up to `limit` in the dictionary.
@@ -201,7 +202,8 @@ int Match(Decoder* d, Model::StateBits* bits, unsigned posState) {
         d->rep[which] = d->rep[which - 1];
         d->rep[which - 1] = used;
     }
-    d->state = afterLiteral ? AFTER_MATCH + kind : kind == KIND_MATCH ? 10 : 11;
+    // After a literal each kind has its state; after a match, 10 for a match and 11 for a rep.
+    d->state = afterLiteral ? AFTER_MATCH + kind : 10 + (kind + 1) / 2;
     d->pending = 1;
     if (kind == KIND_ONE_BYTE) return STEP_OK;
     unsigned length = Length(d, lengths, posState);
@@ -352,8 +354,7 @@ DecodeResult Decode(Decoder* d, const unsigned char* in, size_t* inPos, size_t i
     // Also before an error: what is handed out has been through the filter.
     if (d->x86) at = start + Filter(d, out + start, uint32_t(at - start), end);
     *outPos = at;
-    if (result == STEP_ERROR) d->finished = DECODE_ERROR;
-    if (end) d->finished = DECODE_END;
+    if (result == STEP_END || result == STEP_ERROR) d->finished = result;
     return DecodeResult(d->finished);
 }
 

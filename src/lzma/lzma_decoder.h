@@ -49,8 +49,8 @@ struct Model {
     Probability special[SPECIAL_DISTANCES];
     Probability align[1 << ALIGN_BITS];  // the low bits of the long distances
 
-    // Per context of lc and lp: alone, or beside the bits of the byte at the last distance.
-    Probability literals[1 << LITERAL_BITS_MAX][3][256];
+    // Per lc/lp context, 256 each: alone, or beside a 0 or a 1 of the byte at the last distance.
+    Probability literals[1 << LITERAL_BITS_MAX][3 * 256];
 };
 
 // What a call of Decode came to.

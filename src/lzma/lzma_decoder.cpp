@@ -189,9 +189,10 @@ int Match(Decoder* d, Model::StateBits* bits, unsigned posState) {
     bool afterLiteral = d->state < AFTER_MATCH;
     unsigned which = 3, kind = KIND_MATCH;
     Model::Length* lengths = &d->model.matchLength;
-    if (Bit(d, &bits->repeat)) {
+    unsigned choice = Unary(d, bits->distance, 4);  // 0: a new distance, else 1 + which
+    if (choice) {
         if (d->full == 0) return STEP_ERROR;
-        which = Unary(d, bits->which, 3);
+        which = choice - 1;
         kind = KIND_REP;
         lengths = &d->model.repLength;
         if (which == 0 && !Bit(d, &bits->oneByte[posState])) kind = KIND_ONE_BYTE;

@@ -34,8 +34,7 @@ struct Model {
     struct StateBits {
         Probability match[POSITION_STATES];    // a literal (0) or a match of some kind (1)
         Probability oneByte[POSITION_STATES];  // the last distance again for one byte (0) or more
-        Probability repeat;                    // a new distance (0) or one of the last four
-        Probability which[3];                  // which of the four: a unary code, 0 ends it
+        Probability distance[4];  // unary: a new distance (0), else 1 + which of the last four
     } states[STATES];
 
     // A length less 2 in three tiers: 0-7 and 8-15 by position, 16-271 for all.

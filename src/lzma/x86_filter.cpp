@@ -33,9 +33,7 @@ uint32_t Relative(uint32_t absolute, uint32_t at, uint32_t recent) {
 
 uint32_t X86Decode(X86State* s, unsigned char* bytes, uint32_t size, bool last) {
     uint32_t i = 0, mask = s->mask;
-    // Where an instruction's five bytes still fit.
-    uint32_t end = size < INSTRUCTION_BYTES ? 0 : size - INSTRUCTION_BYTES + 1;
-    for (; i < end; ++i) {
+    for (; i + INSTRUCTION_BYTES <= size; ++i) {
         unsigned char* p = bytes + i;
         if ((p[0] & 0xFE) != 0xE8) continue;
         uint32_t at = s->position + i;
@@ -54,7 +52,7 @@ uint32_t X86Decode(X86State* s, unsigned char* bytes, uint32_t size, bool last) 
         }
     }
     s->mask = mask;
-    if (last || i > size) i = size;
+    if (last) i = size;
     s->position += i;
     return i;
 }

@@ -91,13 +91,13 @@ uint32_t DirectBits(Decoder* d, unsigned count) {
         Normalize(d);
         d->range >>= 1;
         uint32_t bit = d->code >= d->range;
-        d->code -= d->range & (0u - bit);
+        if (bit) d->code -= d->range;
         value += value + bit;
     }
     return value;
 }
 
-// A count below `most` by its 1 bits, each with a probability of its own; a 0 ends it.
+// A count up to `most`, one 1 bit per step, each with a probability of its own; a 0 ends it.
 __attribute__((noinline)) unsigned Unary(Decoder* d, Probability* bits, unsigned most) {
     unsigned count = 0;
     while (count < most && Bit(d, &bits[count])) ++count;

@@ -20,10 +20,10 @@ enum {
     KIND_REP,
     KIND_ONE_BYTE,
 
-    // What one step came to.
+    // What one step came to; the end and an error are also what Decode then says for good.
     STEP_OK = 0,
-    STEP_END,
-    STEP_ERROR,
+    STEP_END = DECODE_END,
+    STEP_ERROR = DECODE_ERROR,
     STEP_OUTPUT_FULL,
     STEP_INPUT_LOW,
 };
@@ -35,26 +35,34 @@ unsigned NextByte(Decoder* d) {
 }
 
 // Inlined into each bit: under Wine 8 % faster for 12 bytes.
-inline __attribute__((always_inline)) void Normalize(Decoder* d) {
+inline __attribute__((always_inline)) void NormalizeInline(Decoder* d) {
     if (d->range < TOP) {
         d->range <<= 8;
         d->code = d->code << 8 | NextByte(d);
     }
 }
 
+// The same once for the rarer callers, the direct bits and the end.
+__attribute__((noinline)) void Normalize(Decoder* d) { NormalizeInline(d); }
+
 // One bit by its probability of being 0, which then moves toward what came.
 unsigned Bit(Decoder* d, Probability* p) {
-    Normalize(d);
-    uint32_t zeroRange = (d->range >> MODEL_BITS) * *p;
-    unsigned bit = d->code >= zeroRange;
+    NormalizeInline(d);
+    unsigned probability = *p;
+    uint32_t range = d->range, code = d->code;
+    uint32_t zeroRange = (range >> MODEL_BITS) * probability;
+    unsigned bit = code >= zeroRange;
     if (bit) {
-        d->code -= zeroRange;
-        d->range -= zeroRange;
-        *p = Probability(*p - (*p >> MOVE_BITS));
+        code -= zeroRange;
+        range -= zeroRange;
+        probability -= probability >> MOVE_BITS;
     } else {
-        d->range = zeroRange;
-        *p = Probability(*p + ((PROB_ONE - *p) >> MOVE_BITS));
+        range = zeroRange;
+        probability += (PROB_ONE - probability) >> MOVE_BITS;
     }
+    d->range = range;
+    d->code = code;
+    *p = Probability(probability);
     return bit;
 }
 
@@ -83,16 +91,22 @@ uint32_t DirectBits(Decoder* d, unsigned count) {
         Normalize(d);
         d->range >>= 1;
         uint32_t bit = d->code >= d->range;
-        d->code -= d->range & (0u - bit);
+        if (bit) d->code -= d->range;
         value += value + bit;
     }
     return value;
 }
 
+// A count up to `most`, one 1 bit per step, each with a probability of its own; a 0 ends it.
+__attribute__((noinline)) unsigned Unary(Decoder* d, Probability* bits, unsigned most) {
+    unsigned count = 0;
+    while (count < most && Bit(d, &bits[count])) ++count;
+    return count;
+}
+
 // A length less 2: the tier by one or two bits, then the tier's tree.
 unsigned Length(Decoder* d, Model::Length* coder, unsigned posState) {
-    unsigned tier = 0;
-    while (tier < 2 && Bit(d, &coder->longer[tier])) ++tier;
+    unsigned tier = Unary(d, coder->longer, 2);
     if (tier == 2) return 16 + Tree(d, coder->longest, 8);
     return 8 * tier + Tree(d, coder->tiers[tier][posState], 3);
 }
@@ -135,21 +149,22 @@ void Advance(Decoder* d, uint32_t n) {
 void Literal(Decoder* d) {
     unsigned previous = d->full ? d->dict[Back(d, 0)] : 0;
     unsigned context = ((d->total & d->lpMask) << d->lc) + (previous >> (8 - d->lc));
-    Probability(*coder)[256] = d->model.literals[context];
-    bool agreeing = d->state >= AFTER_MATCH;
-    unsigned guide = agreeing ? d->dict[Back(d, d->rep[0])] : 0, symbol = 1;
+    Probability* coder = d->model.literals[context];
+    // 0x100 while the bits agree: the guide's bit then picks the second or the third 256.
+    unsigned agreeing = d->state >= AFTER_MATCH ? 0x100 : 0, symbol = 1;
+    unsigned guide = agreeing ? d->dict[Back(d, d->rep[0])] : 0;
     do {
-        unsigned guideBit = guide >> 7 & 1;
         guide <<= 1;
-        unsigned bit = Bit(d, &coder[agreeing ? 1 + guideBit : 0][symbol]);
+        unsigned guideBit = guide & agreeing;
+        unsigned bit = Bit(d, &coder[agreeing + guideBit + symbol]);
         symbol += symbol + bit;
-        agreeing = agreeing && bit == guideBit;
+        if (bit << 8 != guideBit) agreeing = 0;
     } while (symbol < 0x100);
     d->dict[d->pos++] = (unsigned char)symbol;
     Advance(d, 1);
-    // Back toward state 0: by 3 from a literal's states and a match's, by 6 from a rep's.
-    unsigned s = d->state;
-    d->state = s < 4 ? 0 : s - (s < 10 ? 3 : 6);
+    // Toward state 0, not below: by 3 from a literal's or a match's state, by 6 from a rep's.
+    int s = int(d->state) - (d->state < 10 ? 3 : 6);
+    d->state = s < 0 ? 0 : uint32_t(s);
 }
 
 // Copies what the current match still owes, up to `limit` in the dictionary.
@@ -171,35 +186,34 @@ void CopyMatch(Decoder* d, uint32_t limit) {
 
 // A match, a rep or a one-byte rep: the distances move to the front, the state after it.
 int Match(Decoder* d, Model::StateBits* bits, unsigned posState) {
-    unsigned after = d->state < AFTER_MATCH ? AFTER_MATCH : 10;
+    bool afterLiteral = d->state < AFTER_MATCH;
     unsigned which = 3, kind = KIND_MATCH;
-    uint32_t distance = 0;
     Model::Length* lengths = &d->model.matchLength;
-    if (Bit(d, &bits->repeat)) {
+    unsigned choice = Unary(d, bits->distance, 4);  // 0: a new distance, else 1 + which
+    if (choice) {
         if (d->full == 0) return STEP_ERROR;
-        which = 0;
-        while (which < 3 && Bit(d, &bits->which[which])) ++which;
-        distance = d->rep[which];
+        which = choice - 1;
         kind = KIND_REP;
         lengths = &d->model.repLength;
         if (which == 0 && !Bit(d, &bits->oneByte[posState])) kind = KIND_ONE_BYTE;
-        after = after == AFTER_MATCH ? AFTER_MATCH + kind : 11;
     }
-    // The one that is used (or, for a new distance, the oldest) leaves; the rest move up.
-    for (; which; --which) d->rep[which] = d->rep[which - 1];
-    d->state = after;
-    if (kind == KIND_ONE_BYTE) {
-        d->pending = 1;
-        return STEP_OK;
+    // The one that is used (or, for a new distance, the oldest) comes to the front.
+    for (; which; --which) {
+        uint32_t used = d->rep[which];
+        d->rep[which] = d->rep[which - 1];
+        d->rep[which - 1] = used;
     }
+    // After a literal each kind has its state; after a match, 10 for a match and 11 for a rep.
+    d->state = afterLiteral ? AFTER_MATCH + kind : 10 + (kind + 1) / 2;
+    d->pending = 1;
+    if (kind == KIND_ONE_BYTE) return STEP_OK;
     unsigned length = Length(d, lengths, posState);
-    if (kind == KIND_MATCH) {
-        distance = Distance(d, length);
-        if (distance == END_DISTANCE) return STEP_END;
-        if (distance >= d->full) return STEP_ERROR;
-    }
-    d->rep[0] = distance;
     d->pending = length + 2;
+    if (kind == KIND_REP) return STEP_OK;
+    uint32_t distance = Distance(d, length);
+    if (distance == END_DISTANCE) return STEP_END;
+    if (distance >= d->full) return STEP_ERROR;
+    d->rep[0] = distance;
     return STEP_OK;
 }
 
@@ -233,7 +247,8 @@ int Finish(Decoder* d, bool last) {
 int Steps(Decoder* d, uint32_t limit, bool last) {
     for (;;) {
         CopyMatch(d, limit);
-        if (d->pending || (d->remaining && d->pos == limit)) return STEP_OUTPUT_FULL;
+        // A match still owed stops only at the limit, and owes no more than remains.
+        if (d->pos == limit && d->remaining) return STEP_OUTPUT_FULL;
         if (!last && d->inEnd - d->in < STEP_INPUT_MAX) return STEP_INPUT_LOW;
         int result = d->started ? Symbol(d) : Start(d);
         if (result == STEP_END) return Finish(d, last);
@@ -288,14 +303,13 @@ int DecodeToDictionary(Decoder* d, const unsigned char* in, size_t* inPos, size_
     }
 }
 
-// Hands the decoded bytes from out[start, *outPos) through the filter; what it cannot judge
+// Hands decoded bytes through the filter and returns how many are final; what it cannot judge
 // yet waits in `held`.
-void Filter(Decoder* d, unsigned char* out, size_t start, size_t* outPos, bool last) {
-    uint32_t size = uint32_t(*outPos - start);
-    uint32_t done = X86Decode(&d->filter, out + start, size, last);
+uint32_t Filter(Decoder* d, unsigned char* bytes, uint32_t size, bool last) {
+    uint32_t done = X86Decode(&d->filter, bytes, size, last);
     d->heldBytes = size - done;
-    memcpy(d->held, out + start + done, d->heldBytes);
-    *outPos = start + done;
+    memcpy(d->held, bytes + done, d->heldBytes);
+    return done;
 }
 
 }  // namespace
@@ -325,23 +339,23 @@ DecodeResult Decode(Decoder* d, const unsigned char* in, size_t* inPos, size_t i
     size_t start = *outPos;
     if (outSize - start > OUTPUT_CALL_MAX) outSize = start + OUTPUT_CALL_MAX;
     memcpy(out + start, d->held, d->heldBytes);
-    *outPos += d->heldBytes;
+    size_t at = start + d->heldBytes;
     int result;
     do {
         uint32_t first = d->pos;
-        size_t room = outSize - *outPos;
+        size_t room = outSize - at;
         uint32_t limit = room < d->dictSize - first ? first + uint32_t(room) : d->dictSize;
         result = DecodeToDictionary(d, in, inPos, inSize, limit);
-        memcpy(out + *outPos, d->dict + first, d->pos - first);
-        *outPos += d->pos - first;
+        memcpy(out + at, d->dict + first, d->pos - first);
+        at += d->pos - first;
         if (d->pos == d->dictSize) d->pos = 0;
         // A full dictionary starts over at its beginning; a full output waits for the caller.
-    } while (result == STEP_OUTPUT_FULL && *outPos < outSize);
+    } while (result == STEP_OUTPUT_FULL && at < outSize);
     bool end = result == STEP_END;
     // Also before an error: what is handed out has been through the filter.
-    if (d->x86) Filter(d, out, start, outPos, end);
-    if (result == STEP_ERROR) d->finished = DECODE_ERROR;
-    if (end) d->finished = DECODE_END;
+    if (d->x86) at = start + Filter(d, out + start, uint32_t(at - start), end);
+    *outPos = at;
+    if (result == STEP_END || result == STEP_ERROR) d->finished = result;
     return DecodeResult(d->finished);
 }
 

@@ -34,8 +34,7 @@ struct Model {
     struct StateBits {
         Probability match[POSITION_STATES];    // a literal (0) or a match of some kind (1)
         Probability oneByte[POSITION_STATES];  // the last distance again for one byte (0) or more
-        Probability repeat;                    // a new distance (0) or one of the last four
-        Probability which[3];                  // which of the four: a unary code, 0 ends it
+        Probability distance[4];  // unary: a new distance (0), else 1 + which of the last four
     } states[STATES];
 
     // A length less 2 in three tiers: 0-7 and 8-15 by position, 16-271 for all.
@@ -49,8 +48,8 @@ struct Model {
     Probability special[SPECIAL_DISTANCES];
     Probability align[1 << ALIGN_BITS];  // the low bits of the long distances
 
-    // Per context of lc and lp: alone, or beside the bits of the byte at the last distance.
-    Probability literals[1 << LITERAL_BITS_MAX][3][256];
+    // Per lc/lp context, 256 each: alone, or beside a 0 or a 1 of the byte at the last distance.
+    Probability literals[1 << LITERAL_BITS_MAX][3 * 256];
 };
 
 // What a call of Decode came to.

@@ -7,9 +7,8 @@ namespace lzma {
 
 namespace {
 
-const unsigned char MAGIC[4] = {'L', 'P', 'K', 'Z'};
-
 enum {
+    MAGIC = 'L' | 'P' << 8 | 'K' << 16 | 'Z' << 24,  // "LPKZ" as a little-endian word
     VERSION_AT = 4,
     FILTER_AT = 5,
     LC_AT = 6,
@@ -21,7 +20,8 @@ enum {
     CRC_AT = 24,
 };
 
-uint32_t Get32(const unsigned char* p) {
+// Inlined: a load where the call costs more than the load.
+inline __attribute__((always_inline)) uint32_t Get32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
@@ -42,8 +42,7 @@ HeaderResult Check(const Header& h) {
 
 HeaderResult ReadHeader(const unsigned char* bytes, uint64_t size, Header* header) {
     if (size < HEADER_BYTES) return HEADER_TOO_SHORT;
-    for (int i = 0; i < 4; ++i)
-        if (bytes[i] != MAGIC[i]) return HEADER_BAD_MAGIC;
+    if (Get32(bytes) != MAGIC) return HEADER_BAD_MAGIC;
     if (bytes[VERSION_AT] != HEADER_VERSION) return HEADER_BAD_VERSION;
     if (bytes[RESERVED_AT] | bytes[RESERVED_AT + 1] | bytes[RESERVED_AT + 2])
         return HEADER_BAD_PROPERTIES;
@@ -60,7 +59,7 @@ HeaderResult ReadHeader(const unsigned char* bytes, uint64_t size, Header* heade
 bool WriteHeader(const Header& h, unsigned char* bytes) {
     if (Check(h) != HEADER_OK) return false;
     for (int i = 0; i < HEADER_BYTES; ++i) bytes[i] = 0;
-    for (int i = 0; i < 4; ++i) bytes[i] = MAGIC[i];
+    Put32(bytes, MAGIC);
     bytes[VERSION_AT] = HEADER_VERSION;
     bytes[FILTER_AT] = (unsigned char)h.filter;
     bytes[LC_AT] = (unsigned char)h.lc;

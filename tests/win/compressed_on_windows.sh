@@ -22,11 +22,11 @@ grep -q '^method	lzma' "$dir/out" || { cat "$dir/out"; exit 1; }
 $emulator "$tool" extract -q -o "$dir/x" "$dir/c.exe"
 cmp "$dir/pkg/numbers.txt" "$dir/x/numbers.txt"
 cmp "$dir/pkg/setup.exe" "$dir/x/setup.exe"
-# One byte flipped a hundred bytes into the stream, after the container's header.
+# One byte flipped 100 bytes into the stream, past the last LPKZ (the stub's code holds one too).
 python3 - "$dir/c.exe" "$dir/broken.exe" <<'PY'
 import sys
 data = bytearray(open(sys.argv[1], "rb").read())
-at = data.index(b"LPKZ") + 28 + 100
+at = data.rindex(b"LPKZ") + 28 + 100
 data[at] ^= 0x40
 open(sys.argv[2], "wb").write(data)
 PY

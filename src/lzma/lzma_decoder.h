@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "lzma/field64.h"
+
 namespace lzma {
 
 enum {
@@ -63,7 +65,7 @@ enum DecodeResult {
 struct Setup {
     unsigned lc, lp, pb;
     bool x86;                   // the x86 branch filter was applied before compression
-    uint64_t decodedBytes;      // exactly what the stream gives back
+    Field64 decodedBytes;       // exactly what the stream gives back
     uint32_t streamBytes;       // exactly what the stream takes (a launcher is below 2 GiB)
     unsigned char* dictionary;  // owned by the caller, the only large memory
     uint32_t dictionaryBytes;   // at least 1; more than decodedBytes is never used

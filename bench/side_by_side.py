@@ -112,6 +112,10 @@ class Runner:
         for path in [self.moment, self.init] + [os.path.join(self.temp, name) for name in names]:
             if os.path.exists(path):
                 os.remove(path)
+        # A stopped launcher leaves its run folder (~lp and five hex digits) with the package.
+        for name in os.listdir(self.temp):
+            if name.startswith("~lp"):
+                shutil.rmtree(os.path.join(self.temp, name), ignore_errors=True)
         os.sync()
         time.sleep(IDLE_SECONDS)
 

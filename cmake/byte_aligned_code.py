@@ -28,16 +28,20 @@ def main():
     assembly = obj + ".s"
     to_assembly = [("-S" if a == "-c" else a) for a in command]
     to_assembly[to_assembly.index("-o") + 1] = assembly
-    status = subprocess.call(to_assembly)
-    if status:
-        return status
-    with open(assembly) as f:
-        text = f.read()
-    with open(assembly, "w") as f:
-        f.write(CODE_SECTION.sub(r"\g<1>0\g<2>", text))
-    status = subprocess.call([command[0], "-c", assembly, "-o", obj])
-    os.remove(assembly)
-    return status
+    # The target's and the assembler's own options go to the assembly step too.
+    for_assembler = [a for a in command if a.startswith(("-m", "-Wa,", "--target"))]
+    try:
+        status = subprocess.call(to_assembly)
+        if status:
+            return status
+        with open(assembly) as f:
+            text = f.read()
+        with open(assembly, "w") as f:
+            f.write(CODE_SECTION.sub(r"\g<1>0\g<2>", text))
+        return subprocess.call([command[0]] + for_assembler + ["-c", assembly, "-o", obj])
+    finally:
+        if os.path.exists(assembly):
+            os.remove(assembly)
 
 
 if __name__ == "__main__":

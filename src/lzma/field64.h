@@ -5,8 +5,9 @@
 
 namespace lzma {
 
-// 64 bits at the 4-byte alignment that i386 gives them in a structure anyway: there a plain
-// uint64_t in a structure on the stack makes the compiler realign the whole frame to 8 bytes.
+// On i386 a uint64_t in a structure on the stack makes the compiler realign the whole frame to
+// 8 bytes, which the Windows ABI asks of such a field; at 4 it does not. Such fields are read and
+// written by value only: a reference or pointer to one would be misaligned.
 #if defined(__i386__)
 typedef uint64_t Field64 __attribute__((aligned(4)));
 #else

@@ -5,17 +5,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "lzma/field64.h"
 #include "payload/payload_records.h"
 
 namespace payload {
-
-// 64 bits at the 4-byte alignment that i386 gives them in a structure anyway: there a plain
-// uint64_t in a structure on the stack makes the compiler realign the whole frame to 8 bytes.
-#if defined(__i386__)
-typedef uint64_t Field64 __attribute__((aligned(4)));
-#else
-typedef uint64_t Field64;
-#endif
 
 // What the parser reached.
 enum ParseKind {
@@ -36,7 +29,7 @@ struct ParseEvent {
 
 // The record being parsed.
 struct EntryHeader {
-    Field64 sizeOffset;
+    lzma::Field64 sizeOffset;
     uint32_t nameLength;
     uint32_t dataSize;
     char name[NAME_BUFFER_BYTES];
@@ -67,8 +60,8 @@ class Parser {
 
     const unsigned char* m_at;
     const unsigned char* m_end;
-    Field64 m_length;
-    Field64 m_recordOffset;
+    lzma::Field64 m_length;
+    lzma::Field64 m_recordOffset;
     Phase m_phase;
     WalkResult m_fault;  // where it stopped: WALK_END or a fault
     uint32_t m_have;     // bytes of the size field and the name read so far

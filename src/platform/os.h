@@ -16,7 +16,14 @@
 #define LAUNCHER_OS_INLINE inline
 #endif
 
+// Each build's Os in an inline namespace of its own, so that a program mixing the two builds
+// fails to link rather than calling one as the other.
 namespace platform {
+#ifdef LAUNCHER_OS_SEAM
+inline namespace seam {
+#else
+inline namespace direct {
+#endif
 
 // Each member is the system call of the same name; a test derives from Os and overrides the
 // calls whose failures it cannot stage for real. Everything not overridden stays real.
@@ -116,6 +123,7 @@ inline Os& os() {
 }
 #endif
 
+}  // namespace seam or direct
 }  // namespace platform
 
 #ifndef LAUNCHER_OS_SEAM

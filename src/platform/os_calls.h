@@ -5,6 +5,11 @@
 #include "platform/os.h"
 
 namespace platform {
+#ifdef LAUNCHER_OS_SEAM
+inline namespace seam {
+#else
+inline namespace direct {
+#endif
 
 LAUNCHER_OS_INLINE HRSRC Os::FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
     return ::FindResourceA(module, name, type);
@@ -131,4 +136,5 @@ LAUNCHER_OS_INLINE HMODULE Os::LoadLibraryExA(LPCSTR name, HANDLE file, DWORD fl
     return ::LoadLibraryExA(name, file, flags);
 }
 
+}  // namespace seam or direct
 }  // namespace platform

@@ -153,13 +153,15 @@ void Literal(Decoder* d) {
     // 0x100 while the bits agree: the guide's bit then picks the second or the third 256.
     unsigned agreeing = d->state >= AFTER_MATCH ? 0x100 : 0, symbol = 1;
     unsigned guide = agreeing ? d->dict[Back(d, d->rep[0])] : 0;
-    do {
+    while (agreeing && symbol < 0x100) {
         guide <<= 1;
         unsigned guideBit = guide & agreeing;
         unsigned bit = Bit(d, &coder[agreeing + guideBit + symbol]);
         symbol += symbol + bit;
         if (bit << 8 != guideBit) agreeing = 0;
-    } while (symbol < 0x100);
+    }
+    // Once they disagree (or from the start, after a literal), the bits alone.
+    while (symbol < 0x100) symbol += symbol + Bit(d, &coder[symbol]);
     d->dict[d->pos++] = (unsigned char)symbol;
     Advance(d, 1);
     // Toward state 0, not below: by 3 from a literal's or a match's state, by 6 from a rep's.

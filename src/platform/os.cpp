@@ -6,11 +6,7 @@
 #endif
 
 namespace platform {
-#ifdef LAUNCHER_OS_SEAM
-inline namespace seam {
-#else
-inline namespace direct {
-#endif
+inline namespace LAUNCHER_OS_BUILD {
 
 BOOL Os::GetTokenUser(LPVOID buffer, DWORD length) {
     typedef BOOL(WINAPI * Open)(HANDLE, DWORD, PHANDLE);
@@ -67,5 +63,5 @@ Os& os() { return g_current ? *g_current : const_cast<Os&>(g_realOs); }
 void SetOs(Os* replacement) { g_current = replacement; }
 #endif
 
-}  // namespace seam or direct
+}  // namespace LAUNCHER_OS_BUILD
 }  // namespace platform

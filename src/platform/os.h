@@ -10,20 +10,18 @@
 #define LAUNCHER_OS_CALL virtual
 #define LAUNCHER_OS_HELPER
 #define LAUNCHER_OS_INLINE
+#define LAUNCHER_OS_BUILD seam
 #else
 #define LAUNCHER_OS_CALL static
 #define LAUNCHER_OS_HELPER static
 #define LAUNCHER_OS_INLINE inline
+#define LAUNCHER_OS_BUILD direct
 #endif
 
 // Each build's Os in an inline namespace of its own, so that a program mixing the two builds
 // fails to link rather than calling one as the other.
 namespace platform {
-#ifdef LAUNCHER_OS_SEAM
-inline namespace seam {
-#else
-inline namespace direct {
-#endif
+inline namespace LAUNCHER_OS_BUILD {
 
 // Each member is the system call of the same name; a test derives from Os and overrides the
 // calls whose failures it cannot stage for real. Everything not overridden stays real.
@@ -123,7 +121,7 @@ inline Os& os() {
 }
 #endif
 
-}  // namespace seam or direct
+}  // namespace LAUNCHER_OS_BUILD
 }  // namespace platform
 
 #ifndef LAUNCHER_OS_SEAM

@@ -5,11 +5,7 @@
 #include "platform/os.h"
 
 namespace platform {
-#ifdef LAUNCHER_OS_SEAM
-inline namespace seam {
-#else
-inline namespace direct {
-#endif
+inline namespace LAUNCHER_OS_BUILD {
 
 LAUNCHER_OS_INLINE HRSRC Os::FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
     return ::FindResourceA(module, name, type);
@@ -136,5 +132,5 @@ LAUNCHER_OS_INLINE HMODULE Os::LoadLibraryExA(LPCSTR name, HANDLE file, DWORD fl
     return ::LoadLibraryExA(name, file, flags);
 }
 
-}  // namespace seam or direct
+}  // namespace LAUNCHER_OS_BUILD
 }  // namespace platform

@@ -109,6 +109,8 @@ void PrintBranding(const BrandingView& v, std::ostream& out) {
 
 namespace pack {
 
+std::string JsonUnicode(const std::u16string& text) { return Json(text); }
+
 void PrintBrandingJson(const BrandingView& v, std::ostream& out) {
     out << ", \"branding\": {\"title\": " << Json(v.title)
         << ", \"failure_title\": " << Json(v.failureTitle)

@@ -60,13 +60,46 @@ pe::Result CheckLoads(const PayloadFile& file) {
     return read.ok() ? pe::CheckLoadable(launcher) : read;
 }
 
-pe::Result CheckUndamaged(const PayloadFile& file) {
-    pe::Image image;
+namespace {
+
+pe::Result ReadHeaders(const PayloadFile& file, const MappedFile& mapped, pe::Image* image) {
     std::string why;
-    if (!pe::ReadImage(file.m_file.data(), size_t(file.m_file.size()), &image, &why))
-        return pe::Refuse(pe::Refusal::BAD_INPUT, why);
+    if (!file.isLauncher() || mapped.size() > SIZE_MAX ||
+        !pe::ReadImage(mapped.data(), size_t(mapped.size()), image, &why))
+        return pe::Refuse(pe::Refusal::BAD_INPUT, why.empty() ? "not a launcher" : why);
+    return pe::Done();
+}
+
+// What a signature that does not vouch for the file says of it; "" when it does.
+std::string SignatureFault(const signature::FileSignature& s) {
+    if (!s.present) return "";
+    if (!s.fault.empty()) return "its signature cannot be read: " + s.fault;
+    if (!s.digestMatches)
+        return "changed after it was signed: its " + s.digestAlgorithm +
+               " digest is not the one signed";
+    if (!s.signerHolds)
+        return "changed after it was signed: its signer's signature does not hold: " +
+               s.signerFault;
+    return "";
+}
+
+}  // namespace
+
+pe::Result CheckUndamaged(const PayloadFile& file, signature::FileSignature* signature) {
+    pe::Image image;
+    pe::Result read = ReadHeaders(file, file.m_file, &image);
+    if (!read.ok()) return read;
+    *signature = signature::ReadFileSignature(image);
+    std::string why = SignatureFault(*signature);
+    if (!why.empty()) return pe::Refuse(pe::Refusal::BAD_INPUT, why);
     if (pe::ChecksumHolds(image, &why)) return pe::Done();
     return pe::Refuse(pe::Refusal::BAD_INPUT, "the file is damaged: " + why);
+}
+
+signature::FileSignature ReadSignature(const PayloadFile& file) {
+    pe::Image image;
+    if (!ReadHeaders(file, file.m_file, &image).ok()) return {};
+    return signature::ReadFileSignature(image);
 }
 
 pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload) {

@@ -6,6 +6,7 @@
 
 #include "image/result.h"
 #include "pack/mapped_file.h"
+#include "signature/file_signature.h"
 
 namespace pack {
 
@@ -39,7 +40,8 @@ class PayloadFile {
   private:
     friend pe::Result ReadPayloadFile(const std::string&, PayloadFile*);
     friend pe::Result CheckLoads(const PayloadFile&);
-    friend pe::Result CheckUndamaged(const PayloadFile&);
+    friend pe::Result CheckUndamaged(const PayloadFile&, signature::FileSignature*);
+    friend signature::FileSignature ReadSignature(const PayloadFile&);
     MappedFile m_file;
     uint64_t m_offset = 0;
     uint64_t m_size = 0;
@@ -53,7 +55,11 @@ pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload);
 // Whether the system can load the launcher of `file` and find its resources.
 pe::Result CheckLoads(const PayloadFile& file);
 
-// Refuses a launcher whose checksum says its bytes changed after it was written.
-pe::Result CheckUndamaged(const PayloadFile& file);
+// Refuses a launcher whose bytes changed after it was signed, as its signature says, or after
+// it was written, as its checksum says; `signature` is what the signature says.
+pe::Result CheckUndamaged(const PayloadFile& file, signature::FileSignature* signature);
+
+// The launcher's signature, read and checked.
+signature::FileSignature ReadSignature(const PayloadFile& file);
 
 }  // namespace pack

@@ -10,6 +10,7 @@
 #include "lzma/lzma_header.h"
 #include "pack/brand_settings.h"
 #include "pack/work_sink.h"
+#include "signature/file_signature.h"
 
 namespace pack {
 
@@ -63,6 +64,7 @@ struct VerifyRequest {
 struct Verified {
     bool launcher = false;
     std::string checkedBy;  // how a compressed payload was decoded, "" for a stored one
+    signature::FileSignature signature;  // a launcher's, read and checked
 };
 
 pe::Result VerifyFile(const VerifyRequest& request, WorkSink& sink, Verified* verified);

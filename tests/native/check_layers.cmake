@@ -2,7 +2,8 @@
 # code: run as cmake -DSOURCE=DIR -P check_layers.cmake.
 # Each row: a folder under src, then the folders it must not include from.
 set(rows
-    "pe:payload,lzma,compress,image,pack,cli,ui,supervision,framework,platform,options"
+    "pe:payload,lzma,compress,signature,image,pack,cli,ui,supervision,framework,platform,options"
+    "signature:payload,lzma,compress,image,pack,cli,ui,supervision,framework,platform,options"
     "image:pack,cli,ui,supervision,framework,platform,options"
     "pack:cli,ui,framework,platform")
 set(found "")

@@ -4,16 +4,21 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iostream>
 
 #include "brand_files.h"
 #include "image/launcher_image.h"
 #include "pack_files.h"
+#include "pe/pe_authenticode.h"
+#include "pe/pe_bytes.h"
 #include "pe/pe_checksum.h"
 #include "pe/pe_image.h"
 
 using namespace pack_test;
 
 namespace {
+
+const char kSubject[] = "CN=Brelvane Test Signer, O=Brelvane Test";
 
 std::string TextOf(const fs::path& path) {
     Bytes bytes = ReadAll(path);
@@ -67,12 +72,32 @@ class Signed : public BrandingTest {
         return PathOf(name);
     }
 
+    // Whether osslsigncode can make a time stamp itself (2.5 and later ask a server).
+    static bool TimeStampsMadeHere() {
+        return Shell("osslsigncode sign --help 2>&1 | grep -q TSA-certs", keys_ / "help.log") == 0;
+    }
+
     static fs::path keys_;
 };
 
 fs::path Signed::keys_;
 
 size_t ChecksumAt(const Bytes& bytes) { return Read32At(bytes, 0x3C) + 24 + pe::OPTIONAL_CHECKSUM; }
+
+// The certificate table's place, from the security directory.
+pe::FileRange CertificateTable(const Bytes& bytes) {
+    size_t entry = Read32At(bytes, 0x3C) + 24 + pe::OPTIONAL_DIRECTORIES +
+                   pe::DIRECTORY_SECURITY * pe::DATA_DIRECTORY_BYTES;
+    return {Read32At(bytes, entry), Read32At(bytes, entry + 4)};
+}
+
+// The bytes with the checksum made right again: a change that a checksum alone would catch
+// is then left to the signature.
+Bytes Restamped(Bytes bytes) {
+    size_t at = ChecksumAt(bytes);
+    pe::Write32(&bytes[at], pe::ImageChecksum(bytes.data(), bytes.size(), at));
+    return bytes;
+}
 
 }  // namespace
 
@@ -88,4 +113,116 @@ TEST_F(Signed, TheChecksumCoversTheCertificateTable) {
     run = Pack({"verify", File("table-changed.exe", bytes)});
     EXPECT_EQ(1, run.status);
     EXPECT_NE(std::string::npos, run.err.find("refused: the file is damaged: checksum")) << run.err;
+}
+
+// What list and verify say of a signed launcher, for each digest and with a time stamp or not.
+TEST_F(Signed, ListAndVerifyNameTheSignerTheDigestAndTheTimeStamp) {
+    struct Case {
+        const char* hash;
+        long time;
+        const char* digest;
+        const char* timestamp;
+    } cases[] = {
+        {"sha256", 0, "sha256", "none"},
+        {"sha1", 0, "sha1", "none"},
+        {"sha512", 0, "sha512", "none"},
+        {"sha256", 1798000000, "sha256", "2026-12-23T04:26:40Z"},
+    };
+    for (const Case& c : cases) {
+        // Debian 12's osslsigncode 2.5 asks a time-stamp server; from 2.7 it can stamp alone.
+        if (c.time != 0 && !TimeStampsMadeHere()) {
+            std::cout << "[  SKIPPED ] the time-stamped row: this osslsigncode needs a server\n";
+            continue;
+        }
+        std::string name = std::string(c.hash) + (c.time ? "-stamped" : "") + ".exe";
+        std::string file = SignedLauncher(name, c.hash, c.time);
+        PackRun run = Pack({"list", file});
+        ASSERT_EQ(0, run.status) << run.err;
+        std::string block =
+            std::string("signature:\nsigned\tyes\nsubject\t") + kSubject + "\ndigest-algorithm\t" +
+            c.digest + "\ntimestamp\t" + c.timestamp +
+            "\ndigest-matches\tyes\nsigner-signature\tholds\nchecked-by\tlibcrypto\n";
+        EXPECT_NE(std::string::npos, run.out.find(block)) << c.hash << "\n" << run.out;
+        run = Pack({"list", "--format=json", file});
+        ASSERT_EQ(0, run.status) << run.err;
+        std::string json = std::string(", \"signature\": {\"subject\": \"") + kSubject +
+                           "\", \"digest_algorithm\": \"" + c.digest + "\", \"timestamp\": " +
+                           (c.time ? "\"" + std::string(c.timestamp) + "\"" : "null") +
+                           ", \"digest_matches\": true, \"signer_signature_holds\": true";
+        EXPECT_NE(std::string::npos, run.out.find(json)) << c.hash << "\n" << run.out;
+        run = Pack({"verify", file});
+        EXPECT_EQ(0, run.status) << run.err;
+        EXPECT_NE(
+            std::string::npos,
+            run.out.find(name + ": signed by " + kSubject + " with a " + c.digest + " digest, " +
+                         (c.time ? "time-stamped " + std::string(c.timestamp)
+                                 : std::string("without a time stamp")) +
+                         "; unchanged since (checked by libcrypto); whether to trust the "
+                         "signer is the system's to judge"))
+            << run.out;
+    }
+}
+
+TEST_F(Signed, AnUnsignedLauncherIsSaidToBeNone) {
+    ASSERT_EQ(0, WrapWith({}).status);
+    PackRun run = Pack({"list", Out()});
+    EXPECT_NE(std::string::npos, run.out.find("\nsignature:\nsigned\tno\n")) << run.out;
+    run = Pack({"list", "--format=json", Out()});
+    EXPECT_NE(std::string::npos, run.out.find(", \"signature\": null")) << run.out;
+    run = Pack({"verify", Out()});
+    EXPECT_NE(std::string::npos, run.out.find("out.exe: not signed\n")) << run.out;
+}
+
+// One byte changed after signing, in what the digest covers, its checksum made right so that
+// only the signature can tell: verify refuses it, list says so.
+TEST_F(Signed, ALauncherChangedAfterSigningIsRefused) {
+    Bytes good = ReadAll(SignedLauncher("signed.exe"));
+    pe::FileRange table = CertificateTable(good);
+    pe::Launcher parsed;
+    ASSERT_TRUE(pe::ReadLauncher(good.data(), good.size(), &parsed).ok());
+    struct Case {
+        const char* where;
+        size_t at;
+    } cases[] = {
+        {"the first byte", 0x2},
+        {"the code", parsed.image.sections[0].rawOffset + 0x10},
+        {"the payload", size_t(parsed.payload->fileOffset)},
+        {"the byte before the certificate table", size_t(table.offset - 1)},
+    };
+    for (const Case& c : cases) {
+        Bytes bad = good;
+        bad[c.at] ^= 0x20;
+        std::string file = File("changed.exe", Restamped(bad));
+        PackRun run = Pack({"verify", file});
+        EXPECT_EQ(1, run.status) << c.where;
+        EXPECT_NE(std::string::npos,
+                  run.err.find("changed.exe: refused: changed after it was signed: its sha256 "
+                               "digest is not the one signed"))
+            << c.where << ": " << run.err;
+        run = Pack({"list", file});
+        EXPECT_NE(std::string::npos, run.out.find("\ndigest-matches\tno\n")) << c.where;
+    }
+}
+
+// A certificate table that does not end the file leaves bytes no signature covers; one whose
+// signer's signature is broken no longer vouches for what it signed.
+TEST_F(Signed, ASignatureThatDoesNotCoverTheFileIsRefused) {
+    Bytes good = ReadAll(SignedLauncher("signed.exe"));
+    Bytes appended = good;
+    appended.insert(appended.end(), 8, 0);
+    PackRun run = Pack({"verify", File("appended.exe", Restamped(appended))});
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("refused: its signature cannot be read: 8 bytes "
+                                              "follow its certificate table, which no signature "
+                                              "covers"))
+        << run.err;
+    // The RSA signature is the last large OCTET STRING before the end: a byte in its middle.
+    pe::FileRange table = CertificateTable(good);
+    Bytes forged = good;
+    forged[table.offset + table.size - 100] ^= 0x01;
+    run = Pack({"verify", File("forged.exe", Restamped(forged))});
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("refused: changed after it was signed: its "
+                                              "signer's signature does not hold: libcrypto: "))
+        << run.err;
 }

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <ctime>
 
 #include "brand_files.h"
 #include "image/launcher_image.h"
@@ -50,37 +51,57 @@ class Signed : public BrandingTest {
     }
     static void TearDownTestSuite() { fs::remove_all(keys_); }
 
-    // `in` signed by osslsigncode into `out` with the digest `hash`, time-stamped at `time`
-    // (seconds since 1970) unless it is 0.
+    // `in` signed by osslsigncode into `out` with the digest `hash`, time-stamped by a server
+    // of the test's own when `stamped`.
     void Sign(const std::string& in, const std::string& out, const std::string& hash = "sha256",
-              long time = 0) {
+              bool stamped = false) {
         std::string k = keys_.string();
-        std::string stamp = time == 0 ? ""
-                                      : " -TSA-certs " + k + "/tsa.pem -TSA-key " + k +
-                                            "/tsa-key.pem -TSA-time " + std::to_string(time);
-        ASSERT_EQ(0, Shell("osslsigncode sign -certs " + k + "/cert.pem -key " + k +
-                               "/key.pem -h " + hash + stamp + " -in " + in + " -out " + out,
-                           dir_ / "osslsigncode.log"))
-            << TextOf(dir_ / "osslsigncode.log");
+        // The server prints its port once it listens, and ends after its one request.
+        FILE* server = stamped ? ::popen(("python3 " TSA_SERVER " " + k + "/tsa.pem " + k +
+                                          "/tsa-key.pem " + dir_.string() + " 1")
+                                             .c_str(),
+                                         "r")
+                               : nullptr;
+        char port[16] = "";
+        if (stamped) ASSERT_NE(nullptr, std::fgets(port, sizeof port, server));
+        std::string listening = port;
+        listening.erase(listening.find_last_not_of('\n') + 1);
+        std::string stamp = stamped ? " -ts http://127.0.0.1:" + listening : "";
+        int signedStatus = Shell("osslsigncode sign -certs " + k + "/cert.pem -key " + k +
+                                     "/key.pem -h " + hash + stamp + " -in " + in + " -out " + out,
+                                 dir_ / "osslsigncode.log");
+        if (server) ::pclose(server);
+        ASSERT_EQ(0, signedStatus) << TextOf(dir_ / "osslsigncode.log");
     }
 
     // A launcher wrapped and signed: its path.
     std::string SignedLauncher(const std::string& name, const std::string& hash = "sha256",
-                               long time = 0) {
+                               bool stamped = false) {
         EXPECT_EQ(0, WrapWith({}).status);
-        Sign(Out(), PathOf(name), hash, time);
+        Sign(Out(), PathOf(name), hash, stamped);
         return PathOf(name);
-    }
-
-    // Whether osslsigncode can make a time stamp itself (2.5 and later ask a server).
-    static bool TimeStampsMadeHere() {
-        return Shell("osslsigncode sign --help 2>&1 | grep -q TSA-certs", keys_ / "help.log") == 0;
     }
 
     static fs::path keys_;
 };
 
 fs::path Signed::keys_;
+
+// The time now as list gives a time stamp's: "2027-01-04T08:01:04Z".
+std::string UtcNow() {
+    std::time_t now = std::time(nullptr);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+    return text;
+}
+
+// The rest of the first line of `text` that begins with `key`.
+std::string LineValue(const std::string& text, const std::string& key) {
+    size_t at = text.find("\n" + key);
+    if (at == std::string::npos) return "";
+    at += 1 + key.size();
+    return text.substr(at, text.find('\n', at) - at);
+}
 
 size_t ChecksumAt(const Bytes& bytes) { return Read32At(bytes, 0x3C) + 24 + pe::OPTIONAL_CHECKSUM; }
 
@@ -119,44 +140,40 @@ TEST_F(Signed, TheChecksumCoversTheCertificateTable) {
 TEST_F(Signed, ListAndVerifyNameTheSignerTheDigestAndTheTimeStamp) {
     struct Case {
         const char* hash;
-        long time;
-        const char* digest;
-        const char* timestamp;
-    } cases[] = {
-        {"sha256", 0, "sha256", "none"},
-        {"sha1", 0, "sha1", "none"},
-        {"sha512", 0, "sha512", "none"},
-        {"sha256", 1798000000, "sha256", "2026-12-23T04:26:40Z"},
-    };
+        bool stamped;
+    } cases[] = {{"sha256", false}, {"sha1", false}, {"sha512", false}, {"sha256", true}};
     for (const Case& c : cases) {
-        // Debian 12's osslsigncode 2.5 asks a time-stamp server; from 2.7 it can stamp alone.
-        if (c.time != 0 && !TimeStampsMadeHere()) {
-            std::cout << "[  SKIPPED ] the time-stamped row: this osslsigncode needs a server\n";
-            continue;
-        }
-        std::string name = std::string(c.hash) + (c.time ? "-stamped" : "") + ".exe";
-        std::string file = SignedLauncher(name, c.hash, c.time);
+        std::string name = std::string(c.hash) + (c.stamped ? "-stamped" : "") + ".exe";
+        std::string before = UtcNow();
+        std::string file = SignedLauncher(name, c.hash, c.stamped);
+        std::string after = UtcNow();
         PackRun run = Pack({"list", file});
         ASSERT_EQ(0, run.status) << run.err;
+        std::string stamp = LineValue(run.out, "timestamp\t");
+        if (c.stamped) {
+            EXPECT_LE(before, stamp) << run.out;
+            EXPECT_GE(after, stamp) << run.out;
+        } else {
+            EXPECT_EQ("none", stamp);
+        }
         std::string block =
             std::string("signature:\nsigned\tyes\nsubject\t") + kSubject + "\ndigest-algorithm\t" +
-            c.digest + "\ntimestamp\t" + c.timestamp +
+            c.hash + "\ntimestamp\t" + stamp +
             "\ndigest-matches\tyes\nsigner-signature\tholds\nchecked-by\tlibcrypto\n";
         EXPECT_NE(std::string::npos, run.out.find(block)) << c.hash << "\n" << run.out;
         run = Pack({"list", "--format=json", file});
         ASSERT_EQ(0, run.status) << run.err;
         std::string json = std::string(", \"signature\": {\"subject\": \"") + kSubject +
-                           "\", \"digest_algorithm\": \"" + c.digest + "\", \"timestamp\": " +
-                           (c.time ? "\"" + std::string(c.timestamp) + "\"" : "null") +
+                           "\", \"digest_algorithm\": \"" + c.hash +
+                           "\", \"timestamp\": " + (c.stamped ? "\"" + stamp + "\"" : "null") +
                            ", \"digest_matches\": true, \"signer_signature_holds\": true";
         EXPECT_NE(std::string::npos, run.out.find(json)) << c.hash << "\n" << run.out;
         run = Pack({"verify", file});
         EXPECT_EQ(0, run.status) << run.err;
         EXPECT_NE(
             std::string::npos,
-            run.out.find(name + ": signed by " + kSubject + " with a " + c.digest + " digest, " +
-                         (c.time ? "time-stamped " + std::string(c.timestamp)
-                                 : std::string("without a time stamp")) +
+            run.out.find(name + ": signed by " + kSubject + " with a " + c.hash + " digest, " +
+                         (c.stamped ? "time-stamped " + stamp : "without a time stamp") +
                          "; unchanged since (checked by libcrypto); whether to trust the "
                          "signer is the system's to judge"))
             << run.out;

@@ -44,12 +44,16 @@ both "$dir/list" list "$dir/s.exe"
 grep -q '^subject	CN=Brelvane Test Signer, O=Brelvane Test$' "$dir/list.w" ||
     { cat "$dir/list.w"; fail "list named no signer"; }
 both "$dir/json" list --format=json "$dir/s.exe"
-# One byte of the payload changed after signing, the checksum made right: only the signature
-# can tell.
-python3 - "$dir/s.exe" "$dir/changed.exe" <<'PY'
+# changed IN OUT WHERE: one byte of IN changed (in the payload, or in the signer's RSA signature
+# 100 bytes before the end) and the checksum made right, so that only the signature can tell.
+changed() {
+    python3 - "$1" "$2" "$3" <<'PY'
 import struct, sys
 data = bytearray(open(sys.argv[1], "rb").read())
-data[data.index(b"setup.exe\0MZ") + 10] ^= 0x01  # setup.exe's first byte, in the payload
+if sys.argv[3] == "payload":
+    data[data.index(b"setup.exe\0MZ") + 10] ^= 0x01  # setup.exe's first byte
+else:
+    data[len(data) - 100] ^= 0x01
 at = struct.unpack_from("<I", data, 0x3C)[0] + 24 + 64
 data[at:at + 4] = bytes(4)
 total = 0
@@ -59,10 +63,17 @@ for i in range(0, len(data), 2):
 data[at:at + 4] = struct.pack("<I", ((total & 0xFFFF) + len(data)) & 0xFFFFFFFF)
 open(sys.argv[2], "wb").write(data)
 PY
+}
+changed "$dir/s.exe" "$dir/changed.exe" payload
 $emulator "$tool" verify "$dir/changed.exe" >/dev/null 2>"$dir/changed.err" &&
     fail "verify took a launcher changed after it was signed"
 grep -q 'refused: changed after it was signed' "$dir/changed.err" ||
     { cat "$dir/changed.err"; fail "verify gave another reason"; }
 both "$dir/changed" list "$dir/changed.exe"
 grep -q '^digest-matches	no$' "$dir/changed.w" || fail "list missed the change"
+changed "$dir/s.exe" "$dir/forged.exe" signature
+$emulator "$tool" verify "$dir/forged.exe" >/dev/null 2>"$dir/forged.err" &&
+    fail "verify took a launcher whose signer's signature is broken"
+grep -q "refused: changed after it was signed: its signer's signature does not hold: crypt32: " \
+    "$dir/forged.err" || { cat "$dir/forged.err"; fail "crypt32 did not judge the signer"; }
 exit 0

@@ -52,9 +52,11 @@ class Signed : public BrandingTest {
     static void TearDownTestSuite() { fs::remove_all(keys_); }
 
     // `in` signed by osslsigncode into `out` with the digest `hash`, time-stamped by a server
-    // of the test's own when `stamped`.
+    // of the test's own when `stamp` is osslsigncode's option for one: -ts (RFC 3161) or -t
+    // (Authenticode's counter-signature).
     void Sign(const std::string& in, const std::string& out, const std::string& hash = "sha256",
-              bool stamped = false) {
+              const std::string& stamp = "") {
+        bool stamped = !stamp.empty();
         std::string k = keys_.string();
         // The server prints its port once it listens, and ends after its one request.
         FILE* server = stamped ? ::popen(("python3 " TSA_SERVER " " + k + "/tsa.pem " + k +
@@ -66,9 +68,9 @@ class Signed : public BrandingTest {
         if (stamped) ASSERT_NE(nullptr, std::fgets(port, sizeof port, server));
         std::string listening = port;
         listening.erase(listening.find_last_not_of('\n') + 1);
-        std::string stamp = stamped ? " -ts http://127.0.0.1:" + listening : "";
+        std::string asked = stamped ? " " + stamp + " http://127.0.0.1:" + listening : "";
         int signedStatus = Shell("osslsigncode sign -certs " + k + "/cert.pem -key " + k +
-                                     "/key.pem -h " + hash + stamp + " -in " + in + " -out " + out,
+                                     "/key.pem -h " + hash + asked + " -in " + in + " -out " + out,
                                  dir_ / "osslsigncode.log");
         if (server) ::pclose(server);
         ASSERT_EQ(0, signedStatus) << TextOf(dir_ / "osslsigncode.log");
@@ -76,9 +78,9 @@ class Signed : public BrandingTest {
 
     // A launcher wrapped and signed: its path.
     std::string SignedLauncher(const std::string& name, const std::string& hash = "sha256",
-                               bool stamped = false) {
+                               const std::string& stamp = "") {
         EXPECT_EQ(0, WrapWith({}).status);
-        Sign(Out(), PathOf(name), hash, stamped);
+        Sign(Out(), PathOf(name), hash, stamp);
         return PathOf(name);
     }
 
@@ -140,17 +142,18 @@ TEST_F(Signed, TheChecksumCoversTheCertificateTable) {
 TEST_F(Signed, ListAndVerifyNameTheSignerTheDigestAndTheTimeStamp) {
     struct Case {
         const char* hash;
-        bool stamped;
-    } cases[] = {{"sha256", false}, {"sha1", false}, {"sha512", false}, {"sha256", true}};
+        const char* stamp;
+    } cases[] = {{"sha256", ""}, {"sha1", ""}, {"sha512", ""}, {"sha256", "-ts"}, {"sha1", "-t"}};
     for (const Case& c : cases) {
-        std::string name = std::string(c.hash) + (c.stamped ? "-stamped" : "") + ".exe";
+        bool stamped = *c.stamp != 0;
+        std::string name = std::string(c.hash) + c.stamp + ".exe";
         std::string before = UtcNow();
-        std::string file = SignedLauncher(name, c.hash, c.stamped);
+        std::string file = SignedLauncher(name, c.hash, c.stamp);
         std::string after = UtcNow();
         PackRun run = Pack({"list", file});
         ASSERT_EQ(0, run.status) << run.err;
         std::string stamp = LineValue(run.out, "timestamp\t");
-        if (c.stamped) {
+        if (stamped) {
             EXPECT_LE(before, stamp) << run.out;
             EXPECT_GE(after, stamp) << run.out;
         } else {
@@ -165,7 +168,7 @@ TEST_F(Signed, ListAndVerifyNameTheSignerTheDigestAndTheTimeStamp) {
         ASSERT_EQ(0, run.status) << run.err;
         std::string json = std::string(", \"signature\": {\"subject\": \"") + kSubject +
                            "\", \"digest_algorithm\": \"" + c.hash +
-                           "\", \"timestamp\": " + (c.stamped ? "\"" + stamp + "\"" : "null") +
+                           "\", \"timestamp\": " + (stamped ? "\"" + stamp + "\"" : "null") +
                            ", \"digest_matches\": true, \"signer_signature_holds\": true";
         EXPECT_NE(std::string::npos, run.out.find(json)) << c.hash << "\n" << run.out;
         run = Pack({"verify", file});
@@ -173,7 +176,7 @@ TEST_F(Signed, ListAndVerifyNameTheSignerTheDigestAndTheTimeStamp) {
         EXPECT_NE(
             std::string::npos,
             run.out.find(name + ": signed by " + kSubject + " with a " + c.hash + " digest, " +
-                         (c.stamped ? "time-stamped " + stamp : "without a time stamp") +
+                         (stamped ? "time-stamped " + stamp : "without a time stamp") +
                          "; unchanged since (checked by libcrypto); whether to trust the "
                          "signer is the system's to judge"))
             << run.out;

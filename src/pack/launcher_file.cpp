@@ -89,17 +89,23 @@ pe::Result CheckUndamaged(const PayloadFile& file, signature::FileSignature* sig
     pe::Image image;
     pe::Result read = ReadHeaders(file, file.m_file, &image);
     if (!read.ok()) return read;
-    *signature = signature::ReadFileSignature(image);
+    // A pass through the whole file keeps only the pages of its piece.
+    pe::PieceRead release = [&](const unsigned char* piece, uint64_t size) {
+        file.m_file.Release(piece, size);
+    };
+    *signature = signature::ReadFileSignature(image, release);
     std::string why = SignatureFault(*signature);
     if (!why.empty()) return pe::Refuse(pe::Refusal::BAD_INPUT, why);
-    if (pe::ChecksumHolds(image, &why)) return pe::Done();
+    if (pe::ChecksumHolds(image, &why, release)) return pe::Done();
     return pe::Refuse(pe::Refusal::BAD_INPUT, "the file is damaged: " + why);
 }
 
 signature::FileSignature ReadSignature(const PayloadFile& file) {
     pe::Image image;
     if (!ReadHeaders(file, file.m_file, &image).ok()) return {};
-    return signature::ReadFileSignature(image);
+    return signature::ReadFileSignature(image, [&](const unsigned char* piece, uint64_t size) {
+        file.m_file.Release(piece, size);
+    });
 }
 
 pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload) {

@@ -2,6 +2,8 @@
 // the file's digest by Authenticode's ranges, and the signer by the crypto library.
 #include "signature/file_signature.h"
 
+#include <algorithm>
+
 #include "pe/pe_authenticode.h"
 #include "signature/authenticode.h"
 #include "signature/crypto.h"
@@ -12,10 +14,16 @@ namespace {
 
 // The digest of the ranges of the file that its signature covers, or empty when it cannot be
 // made.
-std::vector<unsigned char> FileDigest(const pe::Image& image, const std::string& algorithm) {
+std::vector<unsigned char> FileDigest(const pe::Image& image, const std::string& algorithm,
+                                      const pe::PieceRead& read) {
     Hash hash(algorithm);
-    for (const pe::FileRange& range : pe::SignedRanges(image))
-        hash.Add(image.bytes + range.offset, size_t(range.size));
+    for (const pe::FileRange& range : pe::SignedRanges(image)) {
+        for (uint64_t done = 0; done < range.size; done += pe::PASS_PIECE_BYTES) {
+            size_t size = size_t(std::min<uint64_t>(pe::PASS_PIECE_BYTES, range.size - done));
+            hash.Add(image.bytes + range.offset + done, size);
+            if (read) read(image.bytes + range.offset + done, size);
+        }
+    }
     return hash.ok() ? hash.Finish() : std::vector<unsigned char>();
 }
 
@@ -28,7 +36,7 @@ bool StatementSummed(const Statement& statement) {
 
 }  // namespace
 
-FileSignature ReadFileSignature(const pe::Image& image) {
+FileSignature ReadFileSignature(const pe::Image& image, const pe::PieceRead& read) {
     FileSignature s;
     pe::SignatureBlob blob;
     s.present = true;
@@ -42,7 +50,7 @@ FileSignature ReadFileSignature(const pe::Image& image) {
         s.fault = "its digest is of a kind this tool does not know (" + s.digestAlgorithm + ")";
         return s;
     }
-    std::vector<unsigned char> digest = FileDigest(image, s.digestAlgorithm);
+    std::vector<unsigned char> digest = FileDigest(image, s.digestAlgorithm, read);
     s.digestMatches = !digest.empty() && digest == statement.fileDigest;
     Signer signer;
     s.checkedBy = CheckedBy();

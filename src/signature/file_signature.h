@@ -22,6 +22,6 @@ struct FileSignature {
 
 // Reads and checks the signature of an image held whole in memory (or mapped); trust in the
 // signer's certificate is not judged here, but by the system that runs the file.
-FileSignature ReadFileSignature(const pe::Image& image);
+FileSignature ReadFileSignature(const pe::Image& image, const pe::PieceRead& read = nullptr);
 
 }  // namespace signature

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "image/launcher_image.h"
 #include "image/loadable.h"
 #include "pack/work_sink.h"
 #include "payload/payload_walk.h"
+#include "pe/pe_authenticode.h"
 #include "pe/pe_bytes.h"
 #include "pe/pe_checksum.h"
 
@@ -83,29 +85,65 @@ std::string SignatureFault(const signature::FileSignature& s) {
     return "";
 }
 
+// A pass through the whole file: each piece let go once read, so only its pages stay, and
+// told as progress, whose run begins with the first piece (a pass that is not made tells
+// nothing).
+class FilePass {
+  public:
+    FilePass(const MappedFile& file, WorkSink& sink, const std::string& subject, std::string what,
+             uint64_t total)
+        : m_file(file), m_sink(sink), m_subject(subject), m_what(std::move(what)), m_total(total) {}
+
+    pe::PieceRead Reader() {
+        return [this](const unsigned char* piece, uint64_t size) {
+            if (!m_progress) m_progress.emplace(m_sink, m_subject, m_what, m_total);
+            m_progress->Add(size);
+            m_file.Release(piece, size);
+        };
+    }
+
+  private:
+    const MappedFile& m_file;
+    WorkSink& m_sink;
+    const std::string& m_subject;
+    std::string m_what;
+    uint64_t m_total;
+    std::optional<ProgressRun> m_progress;
+};
+
+// The bytes that a signature's digest covers.
+uint64_t SignedBytes(const pe::Image& image) {
+    uint64_t total = 0;
+    for (const pe::FileRange& range : pe::SignedRanges(image)) total += range.size;
+    return total;
+}
+
+signature::FileSignature ReadSignatureOf(const pe::Image& image, const MappedFile& file,
+                                         const std::string& subject, WorkSink& sink) {
+    FilePass pass(file, sink, subject, "checking its signature's digest", SignedBytes(image));
+    return signature::ReadFileSignature(image, pass.Reader());
+}
+
 }  // namespace
 
-pe::Result CheckUndamaged(const PayloadFile& file, signature::FileSignature* signature) {
+pe::Result CheckUndamaged(const PayloadFile& file, const std::string& subject, WorkSink& sink,
+                          signature::FileSignature* signature) {
     pe::Image image;
     pe::Result read = ReadHeaders(file, file.m_file, &image);
     if (!read.ok()) return read;
-    // A pass through the whole file keeps only the pages of its piece.
-    pe::PieceRead release = [&](const unsigned char* piece, uint64_t size) {
-        file.m_file.Release(piece, size);
-    };
-    *signature = signature::ReadFileSignature(image, release);
+    *signature = ReadSignatureOf(image, file.m_file, subject, sink);
     std::string why = SignatureFault(*signature);
     if (!why.empty()) return pe::Refuse(pe::Refusal::BAD_INPUT, why);
-    if (pe::ChecksumHolds(image, &why, release)) return pe::Done();
+    FilePass pass(file.m_file, sink, subject, "checking its checksum", image.size);
+    if (pe::ChecksumHolds(image, &why, pass.Reader())) return pe::Done();
     return pe::Refuse(pe::Refusal::BAD_INPUT, "the file is damaged: " + why);
 }
 
-signature::FileSignature ReadSignature(const PayloadFile& file) {
+signature::FileSignature ReadSignature(const PayloadFile& file, const std::string& subject,
+                                       WorkSink& sink) {
     pe::Image image;
     if (!ReadHeaders(file, file.m_file, &image).ok()) return {};
-    return signature::ReadFileSignature(image, [&](const unsigned char* piece, uint64_t size) {
-        file.m_file.Release(piece, size);
-    });
+    return ReadSignatureOf(image, file.m_file, subject, sink);
 }
 
 pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload) {

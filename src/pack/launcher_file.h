@@ -10,6 +10,8 @@
 
 namespace pack {
 
+class WorkSink;
+
 // Whether the bytes begin as a Windows executable does (MZ, and "PE\0\0" where it points).
 bool LooksLikeLauncher(const unsigned char* bytes, uint64_t size);
 
@@ -40,8 +42,10 @@ class PayloadFile {
   private:
     friend pe::Result ReadPayloadFile(const std::string&, PayloadFile*);
     friend pe::Result CheckLoads(const PayloadFile&);
-    friend pe::Result CheckUndamaged(const PayloadFile&, signature::FileSignature*);
-    friend signature::FileSignature ReadSignature(const PayloadFile&);
+    friend pe::Result CheckUndamaged(const PayloadFile&, const std::string&, WorkSink&,
+                                     signature::FileSignature*);
+    friend signature::FileSignature ReadSignature(const PayloadFile&, const std::string&,
+                                                  WorkSink&);
     MappedFile m_file;
     uint64_t m_offset = 0;
     uint64_t m_size = 0;
@@ -56,10 +60,13 @@ pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload);
 pe::Result CheckLoads(const PayloadFile& file);
 
 // Refuses a launcher whose bytes changed after it was signed, as its signature says, or after
-// it was written, as its checksum says; `signature` is what the signature says.
-pe::Result CheckUndamaged(const PayloadFile& file, signature::FileSignature* signature);
+// it was written, as its checksum says; `signature` is what the signature says. Each pass
+// through the file tells its progress to `sink`, of `subject`.
+pe::Result CheckUndamaged(const PayloadFile& file, const std::string& subject, WorkSink& sink,
+                          signature::FileSignature* signature);
 
 // The launcher's signature, read and checked.
-signature::FileSignature ReadSignature(const PayloadFile& file);
+signature::FileSignature ReadSignature(const PayloadFile& file, const std::string& subject,
+                                       WorkSink& sink);
 
 }  // namespace pack

@@ -118,7 +118,7 @@ pe::Result ListFile(const ListRequest& request, WorkSink& sink, std::ostream& ou
     pe::Result brandingRead = launcher ? ReadFileBranding(file, &branding) : pe::Done();
     const BrandingView* shown = launcher && brandingRead.ok() ? &branding : nullptr;
     signature::FileSignature signature =
-        launcher ? ReadSignature(payload) : signature::FileSignature();
+        launcher ? ReadSignature(payload, file, sink) : signature::FileSignature();
     const signature::FileSignature* signatureShown = launcher ? &signature : nullptr;
     if (request.json) {
         PrintJson(listing, launcher, shown, shownCompression, signatureShown, out);

@@ -54,6 +54,7 @@ bool ChecksumHolds(const Image& image, std::string* why, const PieceRead& read) 
     Checksum checksum;
     checksum.Add(image.bytes, at);
     checksum.Add(zeros, 4);
+    if (read) read(image.bytes, at + 4);
     for (size_t from = at + 4; from < image.size; from += PASS_PIECE_BYTES) {
         size_t size = std::min<size_t>(PASS_PIECE_BYTES, image.size - from);
         checksum.Add(image.bytes + from, size);

@@ -8,7 +8,7 @@
 
 #include "cli/options.h"
 #include "cli/progress.h"
-#include "image/result.h"
+#include "pe/pe_result.h"
 
 namespace pack {
 

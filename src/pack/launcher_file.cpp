@@ -65,11 +65,9 @@ pe::Result CheckLoads(const PayloadFile& file) {
 namespace {
 
 pe::Result ReadHeaders(const PayloadFile& file, const MappedFile& mapped, pe::Image* image) {
-    std::string why;
-    if (!file.isLauncher() || mapped.size() > SIZE_MAX ||
-        !pe::ReadImage(mapped.data(), size_t(mapped.size()), image, &why))
-        return pe::Refuse(pe::Refusal::BAD_INPUT, why.empty() ? "not a launcher" : why);
-    return pe::Done();
+    if (!file.isLauncher() || mapped.size() > SIZE_MAX)
+        return pe::Refuse(pe::Refusal::BAD_INPUT, "not a launcher");
+    return pe::ReadImage(mapped.data(), size_t(mapped.size()), image);
 }
 
 // What a signature that does not vouch for the file says of it; "" when it does.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pe/pe_result.h"
+
 namespace pe {
 
 enum {
@@ -79,8 +81,8 @@ using PieceRead = std::function<void(const unsigned char* piece, uint64_t size)>
 // The size of those pieces.
 enum : uint32_t { PASS_PIECE_BYTES = 1u << 20 };
 
-// Reads and checks the headers of `size` bytes at `bytes`; on failure says why in `why`.
-bool ReadImage(const unsigned char* bytes, size_t size, Image* image, std::string* why);
+// Reads and checks the headers of `size` bytes at `bytes`; refused as bad input, with why.
+Result ReadImage(const unsigned char* bytes, size_t size, Image* image);
 
 // The file offset of `size` bytes at `rva`, when they lie inside one section's file data.
 bool RvaToOffset(const Image& image, uint32_t rva, uint32_t size, uint32_t* offset);

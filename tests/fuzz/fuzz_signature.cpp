@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         signature::CheckSigner(data, size, statement.content, statement.contentSize, &signer);
     }
     pe::Image image;
-    if (!pe::ReadImage(data, size, &image, &why)) return 0;
+    if (!pe::ReadImage(data, size, &image).ok()) return 0;
     uint64_t covered = 0;
     for (const pe::FileRange& r : pe::SignedRanges(image)) {
         Require(r.offset + r.size <= size && r.size > 0);

@@ -7,7 +7,7 @@
 #include "image/launcher_image.h"
 #include "image/result.h"
 #include "pe/pe_dialog.h"
-#include "resource.h"
+#include "res/resource.h"
 
 namespace pack {
 

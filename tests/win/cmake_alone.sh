@@ -48,7 +48,7 @@ cmake --build "$work/win" --target launcher_pack_tool launcher launcher-stub lau
 # Another folder, the same bytes: no time stamp or build path in the image.
 cmp "$own_stub" "$work/win/launcher-stub.exe"
 # The launcher's code went through the byte alignment and then the launcher set before it.
-grep -q -- 'lzma_decoder\.cpp -S -o .*lzma_decoder\.cpp\.obj\.s$' "$work/launched" ||
+grep -q -- ' -o [^ ]*lzma_decoder\.cpp\.obj\.s -S [^ ]*lzma_decoder\.cpp$' "$work/launched" ||
     { echo "the compiler launcher set did not run the assembly step"; exit 1; }
 grep -q -- ' -c .*lzma_decoder\.cpp\.obj\.s -o ' "$work/launched" ||
     { echo "the compiler launcher set did not run the assembler step"; exit 1; }

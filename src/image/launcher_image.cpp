@@ -131,10 +131,9 @@ bool WriteAll(ByteSink& sink, const std::vector<unsigned char>& bytes) {
 }  // namespace
 
 Result ReadLauncher(const unsigned char* bytes, size_t size, Launcher* launcher) {
-    std::string why;
-    if (!ReadImage(bytes, size, &launcher->image, &why) ||
-        !ReadResources(launcher->image, &launcher->resources, &why))
-        return Refuse(Refusal::BAD_INPUT, why);
+    Result read = ReadImage(bytes, size, &launcher->image);
+    if (read.ok()) read = ReadResources(launcher->image, &launcher->resources);
+    if (!read.ok()) return read;
     const ResourceName* stored = FindResource(launcher->resources, "FILE", PAYLOAD_STORED_ID);
     const ResourceName* compressed =
         FindResource(launcher->resources, "FILE", PAYLOAD_COMPRESSED_ID);

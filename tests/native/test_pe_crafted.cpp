@@ -124,8 +124,8 @@ Bytes Crafted(const Shape& shape, bool bssWithoutOffset = false) {
 uint32_t BssAddress() {
     Bytes b = ReadAll(std::string(PE_STUB_DIR) + "/stub_resources_last.exe");
     pe::Image image;
-    std::string why;
-    EXPECT_TRUE(pe::ReadImage(b.data(), b.size(), &image, &why)) << why;
+    pe::Result read = pe::ReadImage(b.data(), b.size(), &image);
+    EXPECT_TRUE(read.ok()) << read.text;
     for (const pe::Section& s : image.sections) {
         if (s.rawSize == 0) return s.virtualAddress;
     }

@@ -168,9 +168,9 @@ Result PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, uint
     ResourceName* payload = FindResource(tree, "FILE", stub.payloadId);
     payload->key.id = payloadId;
     ResourceLayout layout;
-    std::string why;
-    if (!LayOutResources(image, tree, *payload, payloadSize, rs.virtualAddress, &layout, &why))
-        return Refuse(Refusal::REFUSED, why);
+    Result laidOut =
+        LayOutResources(image, tree, *payload, payloadSize, rs.virtualAddress, &layout);
+    if (!laidOut.ok()) return laidOut;
     // Checked before any size is narrowed to the headers' 32 bits.
     if (rs.virtualAddress + layout.size > MAX_LAUNCHER_MEMORY)
         return TooLarge(rs.virtualAddress + layout.size);

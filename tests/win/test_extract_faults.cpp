@@ -296,6 +296,10 @@ TEST(StartSetup, AShellStartWithoutAProcessKeepsTheFilesAndEndsAsIfClosed) {
     EndingDialog dlg;
     dlg.m_bSilent = true;
     dlg.StartSetup();
+    // The work's end, then what its posted message has the dialog do.
+    ASSERT_NE(nullptr, dlg.m_hWorker);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(dlg.m_hWorker, 30000));
+    dlg.OnWorkDone();
     EXPECT_EQ(1, fake.shellStarts);
     EXPECT_EQ(IDCANCEL, dlg.ModalResult());
     EXPECT_EQ(INVALID_HANDLE_VALUE, dlg.m_hSetupProcess);
@@ -389,7 +393,8 @@ TEST(ExtractPayload, AnEntryWithoutAPathIsNoFileCreation) {
     UnconvertibleOs fake;
     ScopedOs seam(&fake);
     payload::RunFailure failure = {payload::STEP_NONE, nullptr, 0};
-    payload::EntryWriter writer(&failure);
+    payload::RunProgress progress = {};
+    payload::EntryWriter writer(&failure, &progress);
     wchar_t* slot = nullptr;
     std::wstring folder = Widen(dir.path());
     EXPECT_FALSE(writer.Open(folder.c_str(), int(folder.size()), "alpha.txt", &slot));

@@ -47,14 +47,6 @@ protected:                                                                      
         return TRUE;               \
     }
 
-// The session may end: TRUE, it may (what the default answers too).
-#define ON_WM_QUERYENDSESSION()              \
-    if (message == WM_QUERYENDSESSION) {     \
-        OnQueryEndSession();                 \
-        *pResult = TRUE;                     \
-        return TRUE;                         \
-    }
-
 #define ON_WM_ENDSESSION()                   \
     if (message == WM_ENDSESSION) {          \
         OnEndSession((BOOL)wParam);          \

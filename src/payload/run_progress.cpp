@@ -5,28 +5,18 @@
 
 namespace payload {
 
-namespace {
-
-LONG KiB(uint64_t bytes) { return LONG((bytes + 1023) >> 10); }
-
-}  // namespace
-
-void BeginProgress(RunProgress* progress, uint64_t total) {
-    progress->done = 0;
-    progress->doneKiB = 0;
-    progress->totalKiB = KiB(total);
-}
-
 bool Advance(RunProgress* progress, size_t bytes) {
-    progress->done += bytes;
-    progress->doneKiB = KiB(progress->done);
+    // Pieces are at most 512 KiB, so the sum never overflows.
+    DWORD sum = progress->bytes + DWORD(bytes);
+    progress->doneKiB += LONG(sum >> 10);
+    progress->bytes = sum & 1023;
     platform::Os& os = platform::os();
     DWORD now = os.GetTickCount();
     if (progress->window && now - progress->told >= PROGRESS_INTERVAL) {
         progress->told = now;
-        os.PostMessageA(progress->window, progress->message, 0, 0);
+        os.PostMessageA(progress->window, WM_RUN_PROGRESS, 0, 0);
     }
-    return progress->stop == STOP_NONE;
+    return !progress->stop;
 }
 
 }  // namespace payload

@@ -22,7 +22,7 @@ class CLauncherDlg : public CDialog {
     // How the work ended: the installer started, a step failed, or it was asked to stop.
     enum { OUTCOME_STARTED, OUTCOME_FAILED, OUTCOME_STOPPED };
     // What the work posts the dialog: its end, and that its count moved.
-    enum { WM_WORK_DONE = WM_APP + 1, WM_WORK_PROGRESS = WM_APP + 2 };
+    enum { WM_WORK_DONE = WM_APP + 1 };
 
     // The temporary-directory step: creates the run's own folder in the system's temporary
     // path and sets m_pszRunDir to it.
@@ -93,8 +93,8 @@ class CLauncherDlg : public CDialog {
     void OnCancel() override;
     void OnClose() { OnCancel(); }
     void OnDrawItem(const DRAWITEMSTRUCT* item);
-    // A log-off or shutdown while the work runs stops it, as a cancel does.
-    void OnQueryEndSession();
+    // A log-off or shutdown while the work runs stops it, as a cancel does, before the
+    // session may end (the question before it is answered as by default: it may).
     void OnEndSession(BOOL ending);
     void OnPaint();
     HCURSOR OnQueryDragIcon();

@@ -1,13 +1,12 @@
-// CLauncherDlg's progress bar: an owner-drawn static, a sunken frame with the done part filled
-// in the system's highlight colour, repainted only when the filled width changes.
+// CLauncherDlg's progress bar: an owner-drawn static in the sunken edge the system draws, the
+// done part filled in the system's highlight colour, repainted only when that width changes.
 #include "ui/launcher_dlg.h"
 
 void CLauncherDlg::OnWorkProgress() {
     RECT client = {0, 0, 0, 0};
     ::GetClientRect(m_bar.m_hWnd, &client);
     LONG total = m_progress.totalKiB;
-    // The inside, less the frame's pixel on each side.
-    int filled = total ? ::MulDiv(m_progress.doneKiB, client.right - 2, total) : 0;
+    int filled = total ? ::MulDiv(m_progress.doneKiB, client.right, total) : 0;
     if (filled == m_nBarFilled) return;
     m_nBarFilled = filled;
     ::InvalidateRect(m_bar.m_hWnd, nullptr, FALSE);
@@ -15,7 +14,6 @@ void CLauncherDlg::OnWorkProgress() {
 
 void CLauncherDlg::OnDrawItem(const DRAWITEMSTRUCT* item) {
     RECT rest = item->rcItem;
-    ::DrawEdge(item->hDC, &rest, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
     RECT done = rest;
     done.right = rest.left + m_nBarFilled;
     ::FillRect(item->hDC, &done, (HBRUSH)(COLOR_HIGHLIGHT + 1));

@@ -19,7 +19,6 @@ void CLauncherDlg::StartSetup() {
     os.ShowWindow(m_bar.m_hWnd, SW_SHOW);
     m_nWork = WORK_RUNNING;
     m_progress.window = m_hWnd;
-    m_progress.message = WM_WORK_PROGRESS;
     m_hWorker = os.CreateThread(nullptr, 0, RunWork, this, 0, nullptr);
     // Without a thread the steps run here, and tell the dialog the same way.
     if (!m_hWorker) RunWork(this);
@@ -49,8 +48,7 @@ void CLauncherDlg::OnWorkDone() {
         return;
     }
     if (m_nOutcome == OUTCOME_STOPPED)
-        m_log.Line(m_progress.stop == payload::STOP_SESSION ? "cancel: the session ends"
-                                                            : "cancel: stopped by the user");
+        m_log.Line("cancel: stopped before the installer started");
     else
         m_log.Failure(m_failure);
     // Nothing of a run that never reached its installer is left, to pile up with retries.
@@ -64,19 +62,15 @@ void CLauncherDlg::OnWorkDone() {
 void CLauncherDlg::OnCancel() {
     // The work stops at its next piece and says so; "No" and the question end at once.
     if (m_nWork == WORK_RUNNING)
-        m_progress.stop = payload::STOP_USER;
+        m_progress.stop = TRUE;
     else
         CDialog::OnCancel();
-}
-
-void CLauncherDlg::OnQueryEndSession() {
-    if (m_nWork == WORK_RUNNING) m_progress.stop = payload::STOP_SESSION;
 }
 
 void CLauncherDlg::OnEndSession(BOOL ending) {
     if (!ending || m_nWork != WORK_RUNNING) return;
     // The process may end once this returns: the work stops and is cleaned up first.
-    m_progress.stop = payload::STOP_SESSION;
+    m_progress.stop = TRUE;
     platform::os().WaitForSingleObject(m_hWorker, INFINITE);
     OnWorkDone();
 }

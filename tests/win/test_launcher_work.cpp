@@ -258,34 +258,29 @@ TEST_F(LauncherWork, ACancelWhileThePackageIsWrittenLeavesNothing) {
     const struct {
         const char* what;
         std::function<void(HWND)> cancel;
-        const char* logged;
     } cases[] = {
-        {"the close box", [](HWND d) { driver::ClickCloseBox(d); }, "cancel: stopped by the user"},
+        {"the close box", [](HWND d) { driver::ClickCloseBox(d); }},
         {"Escape",
          [](HWND d) {
              driver::Activate(d);
              driver::PressKey(VK_ESCAPE);
-         },
-         "cancel: stopped by the user"},
+         }},
         {"Alt+F4",
          [](HWND d) {
              driver::Activate(d);
              PressAltF4();
-         },
-         "cancel: stopped by the user"},
+         }},
         {"the session's end",
          [](HWND d) {
              DWORD_PTR allowed = 0;
              SendMessageTimeoutA(d, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, 0, 5000, &allowed);
              EXPECT_EQ(TRUE, allowed);
              SendMessageTimeoutA(d, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, 0, 5000, nullptr);
-         },
-         "cancel: the session ends"},
+         }},
         {"the session's end, told only of it",
          [](HWND d) {
              SendMessageTimeoutA(d, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, 0, 5000, nullptr);
-         },
-         "cancel: the session ends"},
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -305,7 +300,7 @@ TEST_F(LauncherWork, ACancelWhileThePackageIsWrittenLeavesNothing) {
         EXPECT_FALSE(InstallerRan());
         std::vector<std::string> steps = LogSteps();
         ASSERT_GE(steps.size(), 3u);
-        EXPECT_EQ(c.logged, steps[steps.size() - 3]);
+        EXPECT_EQ("cancel: stopped before the installer started", steps[steps.size() - 3]);
         EXPECT_EQ(0u, steps[steps.size() - 2].find("clean-up: ")) << steps[steps.size() - 2];
         EXPECT_NE(std::string::npos, steps[steps.size() - 2].find("the run folder removed"));
         EXPECT_EQ("exit: status 1223", steps.back());

@@ -206,8 +206,8 @@ TEST(SupervisedRun, StartThatFailsLeavesEveryExtractedFileToTheFailurePath) {
 
     EXPECT_FALSE(dlg.launched);
     EXPECT_TRUE(dlg.visibleAfterFailure);
+    EXPECT_FALSE(dlg.timerArmedAfterFailure);
     EXPECT_EQ(PHASE_IDLE, dlg.m_nPhase);  // supervision never began
-    EXPECT_EQ(PHASE_WAIT_PROCESS, dlg.m_nPhase);
     EXPECT_EQ((std::vector<std::string>{"SETUP.EXE", "readme.txt"}),
               ListDirectory(RunFolderOf(dlg)));
     EXPECT_EQ(payload::STEP_START_INSTALLER, dlg.m_failure.step);

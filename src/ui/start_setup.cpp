@@ -1,7 +1,7 @@
 // CLauncherDlg's "Yes" sequence: its steps on a thread of their own, which owns the run's
 // state while they run and tells the dialog by posted messages; the dialog's answer to them.
 #include "platform/os.h"
-#include "resource.h"
+#include "res/resource.h"
 #include "ui/failure_dlg.h"
 #include "ui/launcher_dlg.h"
 

@@ -7,7 +7,7 @@
 
 #include "modal_driver.h"
 #include "pixels.h"
-#include "resource.h"
+#include "res/resource.h"
 #include "ui/launcher_dlg.h"
 
 namespace {

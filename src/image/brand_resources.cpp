@@ -1,6 +1,8 @@
 // The launcher's resources as branding sees them.
 #include "image/brand_resources.h"
 
+#include "pe/pe_edit.h"
+
 namespace pack {
 
 namespace {
@@ -8,6 +10,13 @@ namespace {
 enum : uint32_t { SS_NOPREFIX = 0x80 };
 
 }  // namespace
+
+const pe::ResourceLeaf* BaseLeaf(const pe::ResourceName& name) {
+    for (const pe::ResourceLeaf& leaf : name.languages) {
+        if (leaf.language == pe::LANGUAGE_EN_US) return &leaf;
+    }
+    return &name.languages[0];
+}
 
 std::vector<unsigned char> LeafBytes(const pe::Launcher& launcher, const pe::ResourceLeaf& leaf) {
     const unsigned char* data = pe::LeafData(launcher.image, leaf);

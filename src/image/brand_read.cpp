@@ -17,8 +17,10 @@ bool Fail(std::string* why, const std::string& reason) {
     return false;
 }
 
-// " in de (0x0007)", how messages name the language of a leaf.
+// " in de (0x0007)", how messages name the language of a leaf; "" for English (United States),
+// the one the stub is in.
 std::string InLanguage(const pe::ResourceLeaf& leaf) {
+    if (leaf.language == pe::LANGUAGE_EN_US) return "";
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%04X", unsigned(leaf.language & 0xFFFF));
     return " in " + LanguageTag(uint16_t(leaf.language)) + " (" + hex + ")";

@@ -58,7 +58,7 @@ bool Convert(const Scope& s, Placed* p, const pe::DialogTemplate& d, std::string
     int growth = MostDialogWidth(d.cx) - d.cx;
     bool grows = !p->label;
     int width = WidthOf(*p, d) + (grows ? growth : 0);
-    int height = p->item && grows ? p->item->cy + 8 * MOST_TEXT_LINES : HeightOf(*p);
+    int height = p->item && grows ? MostBoxHeight(p->item->cy) : HeightOf(*p);
     std::string reason = WhyTextBytesCannotFit(p->utf8->size(), width, height, FontOf(*p));
     if (reason.empty() && !pe::Utf8ToUtf16(*p->utf8, &p->text)) reason = "it is not valid UTF-8";
     if (reason.empty()) reason = WhyTextIsUnfit(Shown(*p));
@@ -104,9 +104,11 @@ void Store(const std::vector<Placed>& placed, pe::DialogTemplate* d, const char*
     }
 }
 
-pe::DialogItem* NeedItem(pe::DialogTemplate* d, uint32_t id, uint16_t dialog, std::string* why) {
+// Control `id` of `d`; when it is `needed` and absent, `*why` says so (once).
+pe::DialogItem* NeedItem(pe::DialogTemplate* d, uint32_t id, uint16_t dialog, bool needed,
+                         std::string* why) {
     pe::DialogItem* item = pe::FindItem(*d, id);
-    if (!item)
+    if (!item && needed && why->empty())
         *why = "dialog " + std::to_string(dialog) + " of the stub has no control " +
                std::to_string(id);
     return item;
@@ -115,10 +117,10 @@ pe::DialogItem* NeedItem(pe::DialogTemplate* d, uint32_t id, uint16_t dialog, st
 // Dialog 102: the caption, the question and the buttons; the working text is shown in the
 // question's place, so its box fits it too.
 bool BrandQuestion(const Scope& s, const BrandTexts& t, pe::DialogTemplate* d, std::string* why) {
-    pe::DialogItem* message = NeedItem(d, IDC_MESSAGE, IDD_LAUNCHER_DIALOG, why);
-    pe::DialogItem* yes = message ? NeedItem(d, COMMAND_OK, IDD_LAUNCHER_DIALOG, why) : nullptr;
-    pe::DialogItem* no = yes ? NeedItem(d, COMMAND_CANCEL, IDD_LAUNCHER_DIALOG, why) : nullptr;
-    if (!no) return false;
+    pe::DialogItem* message = NeedItem(d, IDC_MESSAGE, IDD_LAUNCHER_DIALOG, true, why);
+    pe::DialogItem* yes = NeedItem(d, COMMAND_OK, IDD_LAUNCHER_DIALOG, bool(t.yes), why);
+    pe::DialogItem* no = NeedItem(d, COMMAND_CANCEL, IDD_LAUNCHER_DIALOG, bool(t.no), why);
+    if (!why->empty()) return false;
     std::vector<Placed> placed = {{"title", t.title, nullptr, false, {}},
                                   {"prompt", t.prompt, message, false, {}},
                                   {"working", t.working, message, false, {}},
@@ -133,8 +135,8 @@ bool BrandQuestion(const Scope& s, const BrandTexts& t, pe::DialogTemplate* d, s
 bool BrandFailure(const Scope& s, const BrandTexts& t, pe::DialogTemplate* d, std::string* why) {
     pe::DialogItem* message = FailureStatic(*d);
     if (!message) return Fail(why, "dialog 132 of the stub does not hold exactly one static");
-    pe::DialogItem* cancel = NeedItem(d, COMMAND_CANCEL, IDD_FAILURE_DIALOG, why);
-    if (!cancel) return false;
+    pe::DialogItem* cancel = NeedItem(d, COMMAND_CANCEL, IDD_FAILURE_DIALOG, bool(t.cancel), why);
+    if (!why->empty()) return false;
     std::vector<Placed> placed = {{"title", t.title, nullptr, false, {}},
                                   {"failure", t.failure, message, false, {}},
                                   {"cancel", t.cancel, cancel, true, {}}};

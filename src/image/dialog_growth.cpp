@@ -15,6 +15,11 @@ enum { SCREEN_UNITS = (640 - 2 * 5) * 4 / 6 };
 
 enum { LINE_UNITS = 8 };
 
+// The units a box of `height` grows by for `lines` lines (at most the most).
+int GrowthFor(int height, int lines) {
+    return std::max(0, std::min(lines, int(MOST_TEXT_LINES)) - LinesThatFit(height)) * LINE_UNITS;
+}
+
 }  // namespace
 
 int MostDialogWidth(int templateWidth) {
@@ -35,8 +40,10 @@ void WidenTo(pe::DialogTemplate* dialog, int templateWidth, int width) {
     dialog->cx = int16_t(dialog->cx + growth);
 }
 
+int MostBoxHeight(int height) { return height + GrowthFor(height, MOST_TEXT_LINES); }
+
 void MakeRoomForLines(pe::DialogTemplate* dialog, pe::DialogItem* item, int lines) {
-    int growth = (std::min(lines, int(MOST_TEXT_LINES)) - LinesThatFit(item->cy)) * LINE_UNITS;
+    int growth = GrowthFor(item->cy, lines);
     if (growth <= 0) return;
     int bottom = item->y + item->cy;
     for (pe::DialogItem& other : dialog->items) {

@@ -17,6 +17,9 @@ int MostDialogWidth(int templateWidth);
 // what was centred stays centred.
 void WidenTo(pe::DialogTemplate* dialog, int templateWidth, int width);
 
+// The height a text box of `height` units grows to for the most lines.
+int MostBoxHeight(int height);
+
 // Gives `item` of `dialog` room for `lines` lines of text (at most MOST_TEXT_LINES): the item
 // and the dialog grow, and every control below the item moves down as much.
 void MakeRoomForLines(pe::DialogTemplate* dialog, pe::DialogItem* item, int lines);

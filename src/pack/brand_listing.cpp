@@ -103,7 +103,7 @@ void PrintTexts(const TextsView& v, const std::string& tag, std::ostream& out) {
     line("yes", v.yes);
     line("no", v.no);
     line("cancel", v.cancel);
-    line("usage", v.usage);
+    if (!v.usage.empty()) line("usage", v.usage);
 }
 
 void PrintBranding(const BrandingView& v, std::ostream& out) {

@@ -170,8 +170,10 @@ TEST_F(Messages, AnInstallerThatWillNotStartIsWarnedOf) {
         fs::remove_all(PathOf("pkg"));
         std::string setup = File("pkg/setup.exe", c.setup);
         for (bool quiet : {false, true}) {
-            std::vector<std::string> wrap = {"wrap",   "-o",       Out(),
-                                             "--stub", TestStub(), PathOf("pkg")};
+            // Branded, so that the installer's warning is the only one.
+            std::vector<std::string> wrap = {"wrap",     "-o",    Out(),         "--stub",
+                                             TestStub(), "--title", "T",       "--prompt",
+                                             "P?",       "--wait-window", "W", PathOf("pkg")};
             std::vector<std::string> verify = {"verify", Out()};
             if (quiet) wrap.insert(wrap.begin() + 1, "-q");
             if (quiet) verify.insert(verify.begin() + 1, "-q");
@@ -194,7 +196,8 @@ TEST_F(Messages, AnInstallerThatWillNotStartIsWarnedOf) {
 TEST_F(Messages, ANameThatIsNotAsciiIsWarnedOfWithWhatWindowsMakesOfIt) {
     File("pkg/setup.exe", ProgramHeaders());
     std::string cafe = File("pkg/caf\xC3\xA9.txt", Text("x"));
-    PackRun run = Pack({"wrap", "-o", Out(), "--stub", TestStub(), PathOf("pkg")});
+    PackRun run = Pack({"wrap", "-o", Out(), "--stub", TestStub(), "--title", "T", "--prompt",
+                        "P?", "--wait-window", "W", PathOf("pkg")});
     ASSERT_EQ(0, run.status) << run.err;
     const char* warning =
         "'caf\xC3\xA9.txt' is not ASCII: Windows reads a name's bytes in its own code page, so on "

@@ -38,7 +38,10 @@ class Progress : public FilesTest {
 }  // namespace
 
 TEST_F(Progress, ShowsOnATerminalForLargeWritesOnly) {
-    std::string wrapBig = "wrap -o " + PathOf("big.exe") + " --stub " + kStub + " " + PathOf("big");
+    // Branded, so that nothing but the progress is told.
+    std::string brand = " --title Big --prompt Install? --wait-window BigSetup ";
+    std::string wrapBig =
+        "wrap -o " + PathOf("big.exe") + " --stub " + kStub + brand + PathOf("big");
     std::string runs[] = {
         "create -o " + PathOf("big.bin") + " " + PathOf("big/setup.exe") + " " +
             PathOf("big/data.cab"),
@@ -56,6 +59,6 @@ TEST_F(Progress, ShowsOnATerminalForLargeWritesOnly) {
         fs::remove_all(PathOf("x"));
     }
     std::string small =
-        "wrap -o " + PathOf("small.exe") + " --stub " + kStub + " " + PathOf("small");
+        "wrap -o " + PathOf("small.exe") + " --stub " + kStub + brand + PathOf("small");
     EXPECT_EQ("", ErrorsOf(small, true));
 }

@@ -26,25 +26,13 @@ pe::Result Brand(const WrapRequest& request, const std::vector<BrandSetting>& fr
     return result;
 }
 
-// The compression asked for, and that this build can do it.
-pe::Result ReadCompression(const WrapRequest& request, const std::vector<BrandSetting>& fromFile,
-                           Compression* compression) {
-    pe::Result result = MakeCompression(fromFile, request.settings, compression);
-    if (result.ok() && compression->on && !compress::CompressorAvailable())
-        return pe::Refuse(pe::Refusal::REFUSED,
-                          "--compress: this launcher-pack cannot compress: it was built without "
-                          "liblzma (none is packaged for Windows); it reads compressed launchers, "
-                          "but only launcher-pack for Linux writes them");
-    return result;
-}
-
 // The settings file's lines (none without one), and the compression they and the request ask.
 pe::Result ReadSettings(const WrapRequest& request, std::vector<BrandSetting>* fromFile,
                         Compression* compression) {
     pe::Result read = request.settingsFile.empty()
                           ? pe::Done()
                           : ReadBrandSettings(request.settingsFile, fromFile);
-    return read.ok() ? ReadCompression(request, *fromFile, compression) : read;
+    return read.ok() ? MakeCompression(*fromFile, request.settings, compression) : read;
 }
 
 // What verify checks of a launcher's resources, checked on the one about to be written.

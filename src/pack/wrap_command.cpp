@@ -12,6 +12,7 @@
 #include "pack/sample_warnings.h"
 #include "pack/work.h"
 #include "pack/wrap_output.h"
+#include "pe/pe_checksum.h"
 
 namespace pack {
 
@@ -65,6 +66,8 @@ pe::Result ReadStub(const WrapRequest& request, const std::vector<BrandSetting>&
     pe::Result read = stubFile->size() > SIZE_MAX
                           ? pe::Refuse(pe::Refusal::TOO_LARGE, "too large to be read")
                           : pe::ReadLauncher(stubFile->data(), size_t(stubFile->size()), stub);
+    if (read.ok() && !pe::ChecksumHolds(stub->image, &why))
+        read = pe::Refuse(pe::Refusal::BAD_INPUT, "the file is damaged: " + why);
     if (!read.ok()) return RefuseAbout(*stubPath, "not a launcher stub: " + read.text, read.kind);
     pe::Result branded = Brand(request, fromFile, stub);
     return branded.ok() ? VerifiesAsLauncher(*stub, *stubPath) : branded;

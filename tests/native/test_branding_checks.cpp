@@ -54,7 +54,7 @@ TEST_F(BrandingChecks, WrapRefusesAStubWhoseOutputVerifyWouldRefuse) {
         {"no Cancel", Renumbered(stub, 132, 2, 3), "dialog 132 has no control 2"},
     };
     for (const Case& c : cases) {
-        std::string path = File("broken-stub.exe", c.stub);
+        std::string path = Executable("broken-stub.exe", c.stub);
         for (std::vector<std::string> options :
              {std::vector<std::string>{}, std::vector<std::string>{"--title", "Acme Setup"}}) {
             PackRun run = WrapWith(options, path);
@@ -237,7 +237,7 @@ TEST_F(BrandingChecks, EveryLanguageOfAResourceIsBrandedAndChecked) {
     pe::FindItem(d, 2)->id = 3;
     Bytes changed = pe::WriteDialog(d);
     std::copy(changed.begin(), changed.end(), out.begin() + english.fileOffset);
-    std::string broken = File("broken.exe", out);
+    std::string broken = Executable("broken.exe", out);
     PackRun run = Pack({"verify", broken});
     EXPECT_EQ(1, run.status);
     EXPECT_NE(std::string::npos, run.err.find("dialog 102 has no control 2")) << run.err;

@@ -39,6 +39,10 @@ uint32_t Crc32(const Bytes& bytes) {
     return ~crc;
 }
 
+Bytes WithBar(const Bytes& file, const std::function<void(pe::DialogItem*)>& edit) {
+    return WithDialog(file, 102, [&](pe::DialogTemplate* d) { edit(pe::FindItem(*d, 1002)); });
+}
+
 }  // namespace
 
 TEST_F(BrandingChecks, WrapRefusesAStubWhoseOutputVerifyWouldRefuse) {
@@ -52,6 +56,12 @@ TEST_F(BrandingChecks, WrapRefusesAStubWhoseOutputVerifyWouldRefuse) {
         {"no No button", Renumbered(stub, 102, 2, 3), "dialog 102 has no control 2"},
         {"no Yes button", Renumbered(stub, 102, 1, 3), "dialog 102 has no control 1"},
         {"no Cancel", Renumbered(stub, 132, 2, 3), "dialog 132 has no control 2"},
+        {"a bar over the question", WithBar(stub, [](pe::DialogItem* bar) { bar->y = 12; }),
+         "dialog 102: control 1002, the progress bar, does not lie below the message's box"},
+        {"a bar past the dialog", WithBar(stub, [](pe::DialogItem* bar) { bar->cx = 300; }),
+         "dialog 102: control 1002, the progress bar, does not lie inside the dialog"},
+        {"a bar the system draws", WithBar(stub, [](pe::DialogItem* bar) { bar->style &= ~0x1F; }),
+         "dialog 102: control 1002, the progress bar, is not an owner-drawn static"},
     };
     for (const Case& c : cases) {
         std::string path = Executable("broken-stub.exe", c.stub);

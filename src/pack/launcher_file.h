@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "image/result.h"
 #include "pack/mapped_file.h"
+#include "pe/pe_result.h"
 
 namespace pack {
 

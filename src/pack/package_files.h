@@ -7,7 +7,7 @@
 
 #include "image/launcher_image.h"
 #include "image/loadable.h"
-#include "image/result.h"
+#include "pe/pe_result.h"
 
 namespace pack {
 

@@ -120,7 +120,9 @@ TEST_F(Progress, GoesIntoAFileAsLinesWhenAskedFor) {
     }
     // Work shorter than the step shows nothing; --no-progress nothing, also on a terminal.
     EXPECT_EQ("", ErrorsOf("verify --progress " + launcher, false));
-    std::string wrapBig = "wrap -o " + PathOf("big.exe") + " --stub " + kStub + " " + PathOf("big");
+    // Branded, so that nothing but the progress could be told.
+    std::string wrapBig = "wrap -o " + PathOf("big.exe") + " --stub " + kStub +
+                          " --title Big --prompt Install? --wait-window BigSetup " + PathOf("big");
     EXPECT_EQ("", ErrorsOf(wrapBig + " --no-progress", true));
 }
 

@@ -26,7 +26,8 @@ std::string CheckEntryName(const std::string& name);
 // Whether the launcher takes the entry for its installer, setup.exe in any letter case.
 bool IsInstallerEntry(const std::string& name);
 
-// Why the launcher would refuse the list as a whole (count, installer entry), or "".
+// Why the launcher would refuse the list as a whole (count, installer entry, two names that are
+// one file on Windows), or "".
 std::string CheckEntryList(const std::vector<std::string>& names);
 
 }  // namespace pack

@@ -16,8 +16,11 @@ bool RecordExtractor::BeginEntry() {
     // A name with a directory part would write outside the run folder.
     if (!StaysInDirectory(name, m_page) || *m_files.count >= m_files.capacity) return false;
     if (IsInstallerName(name, m_page)) ++m_installers;
-    return m_writer.Open(m_files.folder, m_files.folderLength, name,
-                         &m_files.slots[(*m_files.count)++]);
+    wchar_t** slot = &m_files.slots[*m_files.count];
+    bool opened = m_writer.Open(m_files.folder, m_files.folderLength, name, slot);
+    // Counted once its path is kept, before its file is made; a name refused is not.
+    if (*slot) ++*m_files.count;
+    return opened;
 }
 
 FeedResult RecordExtractor::Feed(const void* bytes, size_t size) {

@@ -230,7 +230,9 @@ TEST_F(Messages, SystemFilesArePackedWithAWarningNamingEach) {
                         ": it is packed, but it is no file of the product: " + whats[i] +
                         "; leave it out of the package\n";
     }
-    PackRun run = Pack({"wrap", "-o", Out(), "--stub", TestStub(), PathOf("pkg")});
+    // Branded, so that the system files' warnings are the only ones.
+    PackRun run = Pack({"wrap", "-o", Out(), "--stub", TestStub(), "--title", "T", "--prompt", "P?",
+                        "--wait-window", "W", PathOf("pkg")});
     ASSERT_EQ(0, run.status) << run.err;
     EXPECT_EQ(expected, run.err);
     std::vector<std::string> create = {"create", "-o", PathOf("p.bin")};

@@ -31,9 +31,8 @@ bool Names(const unsigned char* bytes, uint64_t size, const std::string& text) {
 bool InstallerNamesBuiltInClasses(const std::vector<PackageFile>& files) {
     for (const PackageFile& f : files) {
         MappedFile installer;
-        std::string ignored;
         if (!IsInstallerEntry(f.name)) continue;
-        if (!installer.Open(f.path, &ignored)) return true;
+        if (!installer.Open(f.path).ok()) return true;
         for (int i = 0; BuiltInWaitClass(i); ++i) {
             if (Names(installer.data(), installer.size(), BuiltInWaitClass(i))) return true;
         }

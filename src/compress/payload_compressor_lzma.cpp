@@ -91,7 +91,9 @@ bool StreamCompressor::Begin(const Settings& settings, uint64_t decodedBytes, Si
                 PB,
                 s.options.dict_size,
                 decodedBytes,
-                0};
+                0,
+                false,
+                false};
     m_streamBytes = 0;
     return true;
 }

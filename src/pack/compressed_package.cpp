@@ -104,6 +104,8 @@ bool CompressedPayload::CompressWith(pe::PayloadSource& payload, const compress:
     if (!counted.WriteTo(feed, why))
         return Fail(why, feed.error.empty() ? *why : "cannot be compressed: " + feed.error);
     if (!compressor.Finish(&m_header, why)) return Fail(why, "cannot be compressed: " + *why);
+    // What is compressed is the container's body: its records, each with its checksum.
+    m_header.container = true;
     if (!lzma::WriteHeader(m_header, header.data()))
         return Fail(why, "cannot be compressed: its header would be refused");
     if (std::fseek(file, 0, SEEK_SET) != 0 || !toFile(header.data(), header.size()) ||

@@ -29,13 +29,33 @@ struct Extraction {
     ProgressRun& progress;
     std::string subject = "";  // what a failure is about
     std::string why = "";
+    std::vector<fs::path> madeFolders = {};  // inside `folder`, for removal after a failure
 
     bool Fail(const std::string& about, const std::string& reason) {
         subject = about;
         why = reason;
         return false;
     }
-    std::string PathOf(const ListedEntry& entry) const { return (folder / entry.name).string(); }
+    // The container's folders ('\\' between them) as this system's.
+    std::string PathOf(const ListedEntry& entry) const {
+        std::string name = entry.name;
+        std::replace(name.begin(), name.end(), '\\', char(fs::path::preferred_separator));
+        return (folder / name).string();
+    }
+    // Makes the folders above `path` that are missing, each kept for removal after a failure.
+    bool MakeParents(const std::string& path) {
+        std::vector<fs::path> missing;
+        std::error_code code;
+        for (fs::path at = fs::path(path).parent_path(); at != folder && !fs::exists(at, code);
+             at = at.parent_path())
+            missing.push_back(at);
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            if (!fs::create_directory(*it, code))
+                return Fail(it->string(), "cannot be created: " + code.message());
+            madeFolders.push_back(*it);
+        }
+        return true;
+    }
 };
 
 #ifdef _WIN32
@@ -104,7 +124,8 @@ class DecodedEntries : public EntryVisitor {
         m_path = m_x.PathOf(entry);
         std::string why;
         m_sink = std::make_unique<ProgressSink>(*m_files.back(), m_x.progress);
-        return m_files.back()->Create(m_path, &why) || m_x.Fail(m_path, why);
+        return m_x.MakeParents(m_path) &&
+               (m_files.back()->Create(m_path, &why) || m_x.Fail(m_path, why));
     }
     bool Data(const unsigned char* bytes, size_t size) override {
         return m_sink->Write(bytes, size) ||
@@ -198,6 +219,8 @@ bool ExtractInto(Extraction* x, int made) {
     files.clear();
     SignalsHeld held;
     std::error_code code;
+    for (auto it = x->madeFolders.rbegin(); !written && it != x->madeFolders.rend(); ++it)
+        fs::remove(*it, code);
     if (!written && made >= 0) fs::remove(x->folder, code);
     ForgetTemporary(made);
     return written;

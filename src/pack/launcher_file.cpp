@@ -70,6 +70,19 @@ pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload) {
     payload->m_offset = place.offset;
     payload->m_size = place.length;
     payload->m_compressed = place.compressed;
+    if (found.ok() && payload->m_launcher) {
+        pe::Launcher launcher;
+        if (pe::ReadLauncher(bytes, size_t(size), &launcher).ok()) {
+            const pe::ResourceName* sums =
+                pe::FindResource(launcher.resources, "FILE", pe::CHECKSUMS_ID);
+            if (sums && !sums->languages.empty()) {
+                const pe::ResourceLeaf& leaf = sums->languages[0];
+                const unsigned char* at = pe::LeafData(launcher.image, leaf);
+                payload->m_checksums.assign(at, at + leaf.dataSize);
+                payload->m_hasChecksums = true;
+            }
+        }
+    }
     return About(path, found);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image/result.h"
 #include "pack/mapped_file.h"
@@ -33,6 +34,10 @@ class PayloadFile {
     bool isLauncher() const { return m_launcher; }
     // The payload is a compressed container ("FILE" 2), not the records themselves.
     bool isCompressed() const { return m_compressed; }
+    // The classic layout's checksums (resource FILE 3) as read, or null when it has none.
+    const std::vector<unsigned char>* checksums() const {
+        return m_hasChecksums ? &m_checksums : nullptr;
+    }
     // Lets go of the pages of a range of the payload once it has been read (written out).
     void Release(const unsigned char* from, uint64_t size) const { m_file.Release(from, size); }
 
@@ -44,6 +49,8 @@ class PayloadFile {
     uint64_t m_size = 0;
     bool m_launcher = false;
     bool m_compressed = false;
+    bool m_hasChecksums = false;
+    std::vector<unsigned char> m_checksums;
 };
 
 // Maps `path` and finds its payload; the refusal names the file.

@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "lzma/crc32.h"
+#include "lzma/lzma_header.h"
+#include "pack/windows_names.h"
 #include "payload/entry_name.h"
 #include "payload/payload_walk.h"
 
@@ -23,6 +26,38 @@ payload::CodePage SingleBytePage() {
 // Characters that no Windows file name may hold, besides the separators.
 bool IsForbiddenInFileName(unsigned char c) {
     return c < 0x20 || std::strchr("<>\"|?*", c) != nullptr;
+}
+
+// Whether the bytes are UTF-8 as Windows converts it: no overlong forms, no surrogates.
+bool IsUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = text[i];
+        int more = c < 0x80 ? 0 : c >= 0xC2 && c < 0xE0 ? 1 : c >= 0xE0 && c < 0xF0 ? 2
+                                                          : c >= 0xF0 && c < 0xF5 ? 3 : -1;
+        if (more < 0 || i + more >= text.size() + (more ? 0 : 1)) return false;
+        uint32_t code = more ? c & (0x3F >> more) : c;
+        for (int k = 1; k <= more; ++k) {
+            unsigned char next = text[i + k];
+            if ((next & 0xC0) != 0x80) return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        static const uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+        if (code < least[more] || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF)
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+// Why a part of a container name is not a plain Windows name, or "".
+std::string PartFault(const std::string& part) {
+    if (part.empty()) return "a part of the name is empty";
+    if (part == "." || part == "..") return "a part of the name is . or ..";
+    for (unsigned char c : part) {
+        if (IsForbiddenInFileName(c) || c == ':' || c == '/')
+            return "the name holds a character no file name may hold";
+    }
+    return WindowsNameFault(part);
 }
 
 }  // namespace
@@ -70,6 +105,82 @@ std::string CheckEntryList(const std::vector<std::string>& names) {
     if (installers == 0) return "no entry is named setup.exe";
     if (installers > 1) return "more than one entry is named setup.exe";
     return "";
+}
+
+}  // namespace pack
+
+namespace pack {
+
+uint32_t ChecksumUpdate(uint32_t crc, const void* bytes, size_t size) {
+    static const lzma::Crc32Table table = [] {
+        lzma::Crc32Table t;
+        lzma::Crc32Init(&t);
+        return t;
+    }();
+    return lzma::Crc32Update(table, crc, bytes, size);
+}
+
+std::string ContainerNameFault(const std::string& name) {
+    if (name.size() > payload::CONTAINER_NAME_MAX)
+        return "the name is " + std::to_string(name.size()) + " bytes long; at most " +
+               std::to_string(payload::CONTAINER_NAME_MAX) + " fit";
+    if (!IsUtf8(name)) return "the name is not UTF-8";
+    for (size_t from = 0;;) {
+        size_t to = name.find('\\', from);
+        std::string why = PartFault(name.substr(from, to - from));
+        if (!why.empty()) return why;
+        if (to == std::string::npos) return "";
+        from = to + 1;
+    }
+}
+
+std::string ContainerListFault(const std::vector<std::string>& names) {
+    if (names.size() > payload::CONTAINER_ENTRIES_MAX)
+        return std::to_string(names.size()) + " entries; at most " +
+               std::to_string(payload::CONTAINER_ENTRIES_MAX) + " fit";
+    int installers = 0;
+    for (const std::string& name : names) installers += IsInstallerEntry(name);
+    if (installers == 0) return "no entry is named setup.exe";
+    if (installers > 1) return "more than one entry is named setup.exe";
+    return "";
+}
+
+void AppendContainerRecordHeader(std::vector<unsigned char>* out, const std::string& name,
+                                 uint64_t dataSize, uint32_t crc) {
+    AppendLittleEndian32(out, crc);
+    AppendLittleEndian32(out, uint32_t(dataSize));
+    AppendLittleEndian32(out, uint32_t(dataSize >> 32));
+    out->push_back(name.size() & 0xFF);
+    out->push_back(name.size() >> 8 & 0xFF);
+    out->insert(out->end(), name.begin(), name.end());
+}
+
+void AppendContainerEnd(std::vector<unsigned char>* out) {
+    out->insert(out->end(), payload::CONTAINER_FIXED_BYTES, 0);
+}
+
+std::vector<unsigned char> BuildContainerBody(const std::vector<PackEntry>& entries) {
+    std::vector<unsigned char> out;
+    for (const PackEntry& e : entries) {
+        uint32_t crc = ChecksumUpdate(ChecksumUpdate(0, e.name.data(), e.name.size()),
+                                      e.data.data(), e.data.size());
+        AppendContainerRecordHeader(&out, e.name, e.data.size(), crc);
+        out.insert(out.end(), e.data.begin(), e.data.end());
+    }
+    AppendContainerEnd(&out);
+    return out;
+}
+
+std::vector<unsigned char> BuildStoredContainer(const std::vector<PackEntry>& entries) {
+    std::vector<unsigned char> body = BuildContainerBody(entries);
+    lzma::Header header = {};
+    header.decodedBytes = body.size();
+    header.container = true;
+    header.stored = true;
+    std::vector<unsigned char> out(lzma::HEADER_BYTES);
+    lzma::WriteHeader(header, out.data());
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
 }
 
 }  // namespace pack

@@ -55,17 +55,19 @@ std::string RecordPlace(const PayloadListing& listing, uint64_t offset) {
 std::string ListFault(const PayloadListing& listing) {
     std::vector<std::string> names;
     for (const ListedEntry& entry : listing.entries) names.push_back(entry.name);
-    return CheckEntryList(names);
+    return listing.container ? ContainerListFault(names) : CheckEntryList(names);
 }
 
 std::vector<std::string> NameWarnings(const PayloadListing& listing) {
     std::vector<std::string> warnings, names;
     for (const ListedEntry& entry : listing.entries) {
+        names.push_back(entry.name);
+        // The container's names are checked part by part and arrive as UTF-8 on every page.
+        if (listing.container) continue;
         std::string why = WindowsNameFault(entry.name);
         if (!why.empty()) warnings.push_back("'" + entry.name + "': " + why);
         why = NonAsciiNameWarning(entry.name);
         if (!why.empty()) warnings.push_back(why);
-        names.push_back(entry.name);
     }
     std::string duplicate = CaseDuplicate(names);
     if (!duplicate.empty()) warnings.push_back(duplicate);

@@ -65,9 +65,38 @@ std::string CheckCompressed(const PayloadFile& payload, PayloadListing* listing,
     }
     CompressedListing ours = ListCompressed(payload.data(), payload.size(), OUR_DECODER, installer);
     *listing = ours.listing;
-    *checkedBy = reference ? "decoded by liblzma and by our own decoder"
-                           : "decoded by our own decoder only: this build has no liblzma";
+    *checkedBy = ours.header.stored ? "stored in the container, each entry's checksum checked"
+                 : reference        ? "compressed, decoded by liblzma and by our own decoder"
+                                    : "compressed, decoded by our own decoder only: this build "
+                                      "has no liblzma";
     return ours.listing.fault;
+}
+
+// The classic layout's checksum resource (FILE 3), when the launcher holds one: its form, and
+// each entry's name and data against its checksum; "" or the fault.
+std::string CheckClassicChecksums(const PayloadFile& payload, const PayloadListing& listing) {
+    const std::vector<unsigned char>* sums = payload.checksums();
+    if (!sums) return "";
+    const std::vector<unsigned char>& b = *sums;
+    auto get32 = [&](size_t at) {
+        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+               uint32_t(b[at + 3]) << 24;
+    };
+    bool formed = b.size() >= 12 && std::equal(b.begin(), b.begin() + 8, "LPKS\1\0\0\0") &&
+                  get32(8) == listing.entries.size() && b.size() == 12 + 4 * size_t(get32(8));
+    if (!formed)
+        return "its checksums (resource FILE 3) are damaged or not of its " +
+               std::to_string(listing.entries.size()) + " entries";
+    for (size_t i = 0; i < listing.entries.size(); ++i) {
+        const ListedEntry& e = listing.entries[i];
+        uint32_t crc = ChecksumUpdate(ChecksumUpdate(0, e.name.data(), e.name.size()),
+                                      payload.data() + e.dataOffset, e.size);
+        if (crc != get32(12 + 4 * i))
+            return "record " + std::to_string(i + 1) + " at offset " +
+                   std::to_string(e.sizeOffset) + ": '" + e.name +
+                   "': its bytes differ from its checksum (the launcher is damaged)";
+    }
+    return "";
 }
 
 }  // namespace
@@ -83,6 +112,8 @@ pe::Result VerifyFile(const VerifyRequest& request, WorkSink& sink, Verified* ve
     listing.fault = payload.isCompressed()
                         ? CheckCompressed(payload, &listing, &installer, &verified->checkedBy)
                         : (listing = ListPayload(payload.data(), payload.size())).fault;
+    if (listing.fault.empty() && !payload.isCompressed())
+        listing.fault = CheckClassicChecksums(payload, listing);
     if (!listing.fault.empty()) return RefuseAbout(file, "refused: " + listing.fault);
     WarnAboutNames(file, listing, sink);
     if (payload.isCompressed())

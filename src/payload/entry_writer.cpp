@@ -1,32 +1,39 @@
-// The entry writer: the file created as the runtime's "wb" would, written in pieces, deleted
-// when short.
+// The entry writer: the file created as the runtime's "wb" would, written in pieces and
+// checksummed on the way, deleted when short.
 #include "payload/entry_writer.h"
 
 #include <stdlib.h>
 #include <string.h>
 
-#include "payload/payload_walk.h"
 #include "payload/write_pieces.h"
 #include "platform/os.h"
 
 namespace payload {
 
-wchar_t* JoinEntryPath(const wchar_t* folder, int folderLength, const char* name) {
-    // A name of at most 99 bytes gives at most 99 characters.
-    wchar_t* path = (wchar_t*)malloc((folderLength + NAME_BUFFER_BYTES) * sizeof(wchar_t));
+wchar_t* JoinEntryPath(const wchar_t* folder, int folderLength, const char* name, UINT codePage,
+                       int nameChars) {
+    // A name of n bytes gives at most n characters.
+    wchar_t* path = (wchar_t*)malloc((folderLength + nameChars + 1) * sizeof(wchar_t));
     if (!path) return nullptr;
     memcpy(path, folder, folderLength * sizeof(wchar_t));
     // The page the name was checked in, which the seam may fake.
     platform::Os& os = platform::os();
-    int length =
-        os.MultiByteToWideChar(os.GetACP(), 0, name, -1, path + folderLength, NAME_BUFFER_BYTES);
+    DWORD flags = codePage ? MB_ERR_INVALID_CHARS : 0;
+    int length = os.MultiByteToWideChar(codePage ? codePage : os.GetACP(), flags, name, -1,
+                                        path + folderLength, nameChars + 1);
     if (length > 0) return path;
     free(path);
     return nullptr;
 }
 
-bool EntryWriter::Open(const wchar_t* folder, int folderLength, const char* name, wchar_t** slot) {
-    m_path = *slot = JoinEntryPath(folder, folderLength, name);
+EntryWriter::EntryWriter(RunFailure* failure)
+    : m_file(INVALID_HANDLE_VALUE), m_path(nullptr), m_failure(failure), m_crc(0) {
+    lzma::Crc32Init(&m_table);
+}
+
+bool EntryWriter::Open(const wchar_t* path, const char* name, uint32_t nameLength) {
+    m_path = path;
+    m_crc = lzma::Crc32Update(m_table, 0, name, nameLength);
     // Shared and inheritable, as the runtime's "wb" opened it.
     // Field by field: a constant initialiser would bring a whole .data section.
     SECURITY_ATTRIBUTES inheritable;
@@ -44,7 +51,8 @@ bool EntryWriter::Open(const wchar_t* folder, int folderLength, const char* name
 }
 
 bool EntryWriter::Append(const void* data, DWORD size) {
-    if (WritePieces(m_file, (const unsigned char*)data, size, EXTRACT_PIECE_BYTES)) return true;
+    if (WritePieces(m_file, (const unsigned char*)data, size, EXTRACT_PIECE_BYTES, m_table, &m_crc))
+        return true;
     NoteFailure(m_failure, STEP_WRITE_ENTRY, m_path);
     return false;
 }

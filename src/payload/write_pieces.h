@@ -1,7 +1,10 @@
-// An entry's bytes written to an open file in pieces of a fixed size, straight from the payload.
+// An entry's bytes written to an open file in pieces of a fixed size, straight from the payload,
+// each piece added to the entry's checksum as it is written.
 #pragma once
 
 #include <windows.h>
+
+#include "lzma/crc32.h"
 
 namespace payload {
 
@@ -10,8 +13,10 @@ enum {
     EXTRACT_PIECE_BYTES = 1 << 19,
 };
 
-// Writes `size` bytes from `data` in pieces of `piece` bytes (0: all at once); false at the
-// first piece that fails or comes back short, with nothing after it written.
-bool WritePieces(HANDLE file, const unsigned char* data, DWORD size, DWORD piece);
+// Writes `size` bytes from `data` in pieces of `piece` bytes (0: all at once), adding each to
+// the CRC-32 at `crc`; false at the first piece that fails or comes back short, with nothing
+// after it written.
+bool WritePieces(HANDLE file, const unsigned char* data, DWORD size, DWORD piece,
+                 const lzma::Crc32Table& table, uint32_t* crc);
 
 }  // namespace payload

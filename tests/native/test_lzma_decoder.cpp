@@ -243,7 +243,8 @@ TEST(LzmaDecoder, AnyChangedOrMissingByteFailsCleanly) {
 namespace {
 
 unsigned char* ValidHeader(unsigned char* bytes) {
-    lzma::Header header = {lzma::FILTER_X86, 3, 0, 2, 1 << 20, 5000000000ull, 0x12345678};
+    lzma::Header header = {lzma::FILTER_X86, 3, 0, 2, 1 << 20, 5000000000ull, 0x12345678,
+                           false,                   false};
     EXPECT_TRUE(lzma::WriteHeader(header, bytes));
     return bytes;
 }

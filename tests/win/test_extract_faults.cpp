@@ -386,18 +386,23 @@ class UnconvertibleOs : public platform::Os {
 
 TEST(ExtractPayload, AnEntryWithoutAPathIsNoFileCreation) {
     ScopedTempDir dir;
+    PayloadModule module(BuildPayload({kAlpha, kSetup}));
+    ASSERT_TRUE(module.ok());
+    CLauncherDlg dlg;
+    ASSERT_TRUE(dlg.GetTempDirectory());
     UnconvertibleOs fake;
-    ScopedOs seam(&fake);
-    payload::RunFailure failure = {payload::STEP_NONE, nullptr, 0};
-    payload::EntryWriter writer(&failure);
-    wchar_t* slot = nullptr;
-    std::wstring folder = Widen(dir.path());
-    EXPECT_FALSE(writer.Open(folder.c_str(), int(folder.size()), "alpha.txt", &slot));
-    EXPECT_EQ(nullptr, slot);
+    {
+        ScopedOs seam(&fake);
+        EXPECT_EQ(0, dlg.ExtractPayload());
+    }
+    EXPECT_EQ(1, dlg.m_nExtracted);
+    EXPECT_EQ(nullptr, dlg.m_extracted[0]);
     EXPECT_EQ(0, fake.creations);
-    EXPECT_EQ(payload::STEP_OPEN_ENTRY, failure.step);
-    EXPECT_EQ(nullptr, failure.path);
-    EXPECT_EQ(DWORD(ERROR_NO_UNICODE_TRANSLATION), failure.error);
+    EXPECT_EQ(payload::STEP_OPEN_ENTRY, dlg.m_failure.step);
+    EXPECT_EQ(nullptr, dlg.m_failure.path);
+    EXPECT_EQ(DWORD(ERROR_NO_UNICODE_TRANSLATION), dlg.m_failure.error);
+    dlg.RemoveRunFiles();
+    EXPECT_TRUE(ListDirectory(dir.path()).empty());
 }
 
 // The installer name is judged in the system's code page: "setup.exe" followed by a lead

@@ -55,6 +55,8 @@ HeaderResult Check(const Header& h) {
 }  // namespace
 
 HeaderResult ReadHeader(const unsigned char* bytes, uint64_t size, Header* header) {
+    // Set first: a header refused before them is still one WriteHeader can judge.
+    header->container = header->stored = false;
     if (size < HEADER_BYTES) return HEADER_TOO_SHORT;
     if (Get32(bytes) != MAGIC) return HEADER_BAD_MAGIC;
     unsigned version = bytes[VERSION_AT];

@@ -57,7 +57,7 @@ void PrintTable(const PayloadListing& listing, std::ostream& out) {
             << '\n';
     }
     if (!listing.reachedEnd) return;
-    out << "layout\t" << (listing.container ? "container" : "classic") << '\n';
+    if (listing.container) out << "layout\tcontainer\n";
     out << "end marker at offset " << listing.endOffset << "; " << listing.bytes << " bytes";
     uint64_t after = listing.bytes - listing.endOffset -
                      uint64_t(listing.container ? int(payload::CONTAINER_FIXED_BYTES) : int(payload::SIZE_FIELD_BYTES));
@@ -90,7 +90,7 @@ std::string JsonString(const std::string& text, bool utf8 = false) {
 void PrintJson(const PayloadListing& listing, bool launcher, const BrandingView* branding,
                const CompressedListing* compressed, std::ostream& out) {
     out << "{\"kind\": \"" << (launcher ? "launcher" : "payload")
-        << "\", \"layout\": \"" << (listing.container ? "container" : "classic")
+        << (listing.container ? "\", \"layout\": \"container" : "")
         << "\", \"payload_bytes\": " << listing.bytes << ", \"entries\": [";
     for (size_t i = 0; i < listing.entries.size(); ++i) {
         const ListedEntry& e = listing.entries[i];

@@ -54,13 +54,11 @@ std::string CheckFile(const std::string& path, const std::string& root, PackageF
     return "";
 }
 
-// Why the classic layout cannot carry the file, or "": it holds no folders, no empty file and
-// only ASCII names, which arrive as given in every code page.
+// Why the classic layout cannot carry the file, or "": it holds no folders and no empty file.
 std::string ClassicFault(const PackageFile& file) {
     if (file.size == 0) return "is empty (a payload cannot carry an empty file)";
     std::string why = CheckEntryName(file.name);
     if (why.empty()) why = WindowsNameFault(file.name);
-    if (why.empty() && !NonAsciiNameWarning(file.name).empty()) why = "the name is not ASCII";
     return why.empty() ? "" : "cannot be an entry: " + why;
 }
 
@@ -103,15 +101,18 @@ pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<Packa
                         const std::string& root, bool* container) {
     bool classic = paths.size() <= payload::MAX_ENTRIES;
     std::string classicWhy;
+    // A name that is not ASCII arrives as given only from the container, as UTF-8.
+    bool ascii = true;
     for (const std::string& path : paths) {
         PackageFile file;
         std::string why = CheckFile(path, root, &file);
         if (!why.empty()) return Refused(path + ": " + why);
         std::string fault = ClassicFault(file);
         if (classicWhy.empty() && !fault.empty()) classicWhy = path + ": " + fault;
+        ascii = ascii && NonAsciiNameWarning(file.name).empty();
         files->push_back(file);
     }
-    classic = classic && classicWhy.empty();
+    classic = classic && classicWhy.empty() && ascii;
     // Without the container (create), the classic layout's refusal stands.
     if (!container && !classicWhy.empty()) return Refused(classicWhy);
     if (container) *container = !classic;

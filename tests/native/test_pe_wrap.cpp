@@ -79,6 +79,14 @@ std::vector<std::pair<std::string, Bytes>> OtherResources(const Parsed& p) {
     return found;
 }
 
+// What wrap writes for a classic payload: the rebuild and the checksums' resource.
+Bytes WrapWithChecksums(const Bytes& stub, const Bytes& payload) {
+    std::string why;
+    Bytes out = pack_test::WrapAsWrapDoes(stub, payload, &why);
+    EXPECT_FALSE(out.empty()) << why;
+    return out;
+}
+
 Bytes Wrap(const Bytes& stub, const Bytes& payload) {
     std::string why;
     Bytes out = WrapInMemory(stub, payload, &why);
@@ -372,19 +380,17 @@ TEST_F(WrapFiles, RefusesEachKindOfBadPackageAndLeavesNoOutput) {
     File("cased/setup.exe", Text("MZ"));
     File("cased/README.txt", Text("1"));
     File("cased/readme.TXT", Text("2"));
+    File("nested-device/setup.exe", Text("MZ"));
+    File("nested-device/sub/con.txt", Text("c"));
     struct BadPackage {
         std::vector<std::string> package;
         const char* message;
     } cases[] = {
         {{File("a/readme.txt", Text("r"))}, "no entry is named setup.exe"},
         {{File("b/setup.exe", Text("1")), File("c/SETUP.EXE", Text("2"))}, "more than one entry"},
-        {{File("d/setup.exe", {})}, "is empty"},
         {{PathOf("missing/setup.exe")}, "cannot be read"},
-        {{PathOf("nested")}, "it is a directory"},
-        {{PathOf("many")}, "33 entries; at most 32 fit"},
-        {{File("e/setup.exe", Text("MZ")), File("e/" + std::string(100, 'n'), Text("x"))},
-         "the name is 100 bytes long; at most 99 fit"},
         {{File("g/setup.exe", Text("MZ")), File("g/nul.txt", Text("x"))}, "is a device on Windows"},
+        {{PathOf("nested-device")}, "is a device on Windows"},
         {{PathOf("cased")}, "'README.txt' and 'readme.TXT' are one file on Windows"},
     };
     for (const BadPackage& c : cases) {
@@ -397,6 +403,39 @@ TEST_F(WrapFiles, RefusesEachKindOfBadPackageAndLeavesNoOutput) {
     }
 }
 
+// What the classic layout cannot carry goes into the container, which wrap names: an empty
+// file, a folder, a 33rd file, a long name, a name that is not ASCII.
+TEST_F(WrapFiles, CarriesInTheContainerWhatTheClassicLayoutCannot) {
+    std::string stub = kStubs + "/stub_stripped.exe";
+    File("many/setup.exe", Text("MZ"));
+    for (int i = 0; i < 32; ++i) File("many/f" + std::to_string(i), Text("x"));
+    File("nested/setup.exe", Text("MZ"));
+    File("nested/sub/a.txt", Text("a"));
+    const struct {
+        std::vector<std::string> package;
+        const char* listed;
+    } cases[] = {
+        {{File("d/setup.exe", Text("MZ")), File("d/empty.txt", {})}, "empty.txt\t0\t"},
+        {{PathOf("nested")}, "sub\\\\a.txt\t1\t"},
+        {{PathOf("many")}, "33\tsetup.exe\t2\t"},
+        {{File("e/setup.exe", Text("MZ")), File("e/" + std::string(100, 'n'), Text("x"))},
+         "\t1\t"},
+        {{File("u/setup.exe", Text("MZ")), File("u/caf\xC3\xA9.txt", Text("x"))}, "caf\xC3\xA9.txt"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"wrap", "-o", Out(), "--stub", stub};
+        args.insert(args.end(), c.package.begin(), c.package.end());
+        PackRun run = Pack(args);
+        EXPECT_EQ(0, run.status) << c.listed << ": " << run.err;
+        EXPECT_NE(std::string::npos, run.out.find("in the container")) << run.out;
+        PackRun list = Pack({"list", Out()});
+        EXPECT_NE(std::string::npos, list.out.find(c.listed)) << list.out;
+        EXPECT_NE(std::string::npos, list.out.find("layout\tcontainer\n")) << list.out;
+        EXPECT_EQ(0, Pack({"verify", Out()}).status) << c.listed;
+        fs::remove(Out());
+    }
+}
+
 TEST_F(WrapFiles, ADirectoryAndItsFilesGiveTheSamePayloadAsCreate) {
     std::string package = Package();
     PackRun run = Pack({"wrap", "-o", Out(), "--stub", kStubs + "/stub_stripped.exe", package});
@@ -406,7 +445,7 @@ TEST_F(WrapFiles, ADirectoryAndItsFilesGiveTheSamePayloadAsCreate) {
                   .status);
     Parsed out(ReadAll(Out()));
     EXPECT_EQ(ReadAll(PathOf("p.bin")), out.Data(*out.launcher.payload));
-    EXPECT_EQ(Wrap(Stub("stub_stripped"), ReadAll(PathOf("p.bin"))), out.bytes);
+    EXPECT_EQ(WrapWithChecksums(Stub("stub_stripped"), ReadAll(PathOf("p.bin"))), out.bytes);
 
     PackRun ofLauncher = Pack({"list", Out()});
     PackRun ofPayload = Pack({"list", PathOf("p.bin")});
@@ -423,7 +462,7 @@ TEST_F(WrapFiles, ASignedStubLosesItsSignatureWithAWarning) {
               Pack({"create", "-o", PathOf("p.bin"), package + "/data.cab", package + "/setup.exe"})
                   .status);
     Bytes stub = Stub("stub_stripped");
-    Bytes unsignedOut = Wrap(stub, ReadAll(PathOf("p.bin")));
+    Bytes unsignedOut = WrapWithChecksums(stub, ReadAll(PathOf("p.bin")));
     Parsed parsed(stub);
     uint32_t at = parsed.image().optionalOffset + pe::OPTIONAL_DIRECTORIES + 4 * 8;
     Put32(stub, at, uint32_t(stub.size()));

@@ -7,6 +7,10 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "memory_wrap.h"
+#include "pack/package_files.h"
+#include "pack/payload_builder.h"
+#include "pack/payload_listing.h"
 #include "pe/pe_bytes.h"
 
 namespace pack_test {
@@ -68,6 +72,26 @@ std::string FilesTest::File(const std::string& name, const Bytes& bytes) {
     fs::create_directories(path.parent_path());
     WriteAll(path, bytes);
     return path.string();
+}
+
+}  // namespace pack_test
+
+namespace pack_test {
+
+Bytes WrapAsWrapDoes(const Bytes& stub, const Bytes& payload, std::string* why) {
+    pe::Launcher launcher;
+    pe::Result read = pe::ReadLauncher(stub.data(), stub.size(), &launcher);
+    if (!read.ok()) return *why = read.text, Bytes();
+    pack::PayloadListing listing = pack::ListPayload(payload.data(), payload.size());
+    std::vector<pack::PackageFile> files;
+    for (const pack::ListedEntry& e : listing.entries) {
+        uint32_t crc = pack::ChecksumUpdate(pack::ChecksumUpdate(0, e.name.data(), e.name.size()),
+                                            payload.data() + e.dataOffset, e.size);
+        files.push_back({"", e.name, e.size, crc});
+    }
+    pe::RemoveFileResource(&launcher, pe::CHECKSUMS_ID);
+    pe::PutFileResource(&launcher, pe::CHECKSUMS_ID, pack::ChecksumResource(files));
+    return WrapLauncherInMemory(launcher, payload, why);
 }
 
 }  // namespace pack_test

@@ -277,7 +277,8 @@ TEST(LzmaHeader, EveryFieldIsChecked) {
     };
     const Case cases[] = {
         {"magic", 0, {'l'}, lzma::HEADER_BAD_MAGIC},
-        {"version", 4, {2}, lzma::HEADER_BAD_VERSION},
+        {"version", 4, {3}, lzma::HEADER_BAD_VERSION},
+        {"a method in version 1", 9, {1}, lzma::HEADER_BAD_PROPERTIES},
         {"filter", 5, {2}, lzma::HEADER_BAD_FILTER},
         {"lc + lp above 4", 7, {2}, lzma::HEADER_BAD_PROPERTIES},
         {"lc above 4", 6, {5}, lzma::HEADER_BAD_PROPERTIES},
@@ -299,6 +300,43 @@ TEST(LzmaHeader, EveryFieldIsChecked) {
     unsigned char bytes[lzma::HEADER_BYTES];
     lzma::Header read;
     EXPECT_EQ(lzma::HEADER_TOO_SHORT, lzma::ReadHeader(ValidHeader(bytes), 27, &read));
+}
+
+// Version 2, the container's: a method byte, stored (no stream, none of LZMA's fields, no CRC,
+// at least the end record) or LZMA with version 1's checks.
+TEST(LzmaHeader, TheContainersHeaderTakesAMethod) {
+    lzma::Header stored = {};
+    stored.decodedBytes = 14;
+    stored.container = stored.stored = true;
+    unsigned char bytes[lzma::HEADER_BYTES];
+    ASSERT_TRUE(lzma::WriteHeader(stored, bytes));
+    EXPECT_EQ(2, bytes[4]);
+    EXPECT_EQ(0, bytes[9]);
+    lzma::Header read;
+    ASSERT_EQ(lzma::HEADER_OK, lzma::ReadHeader(bytes, sizeof bytes, &read));
+    EXPECT_TRUE(read.container && read.stored);
+    EXPECT_EQ(14u, uint64_t(read.decodedBytes));
+    const struct {
+        const char* what;
+        int at;
+        unsigned char value;
+        lzma::HeaderResult expected;
+    } cases[] = {
+        {"a method past LZMA", 9, 2, lzma::HEADER_BAD_METHOD},
+        {"a stored body with a filter", 5, 1, lzma::HEADER_BAD_METHOD},
+        {"a stored body with a dictionary", 13, 1, lzma::HEADER_BAD_METHOD},
+        {"a stored body with a CRC-32", 24, 1, lzma::HEADER_BAD_METHOD},
+        {"a stored body below the end record", 16, 13, lzma::HEADER_BAD_SIZE},
+        {"a reserved byte", 10, 1, lzma::HEADER_BAD_PROPERTIES},
+        {"LZMA without its dictionary", 9, 1, lzma::HEADER_BAD_DICTIONARY},
+    };
+    for (const auto& c : cases) {
+        unsigned char changed[lzma::HEADER_BYTES];
+        std::copy(bytes, bytes + sizeof bytes, changed);
+        changed[c.at] = c.value;
+        EXPECT_EQ(c.expected, lzma::ReadHeader(changed, sizeof changed, &read)) << c.what;
+        EXPECT_FALSE(lzma::WriteHeader(read, changed)) << c.what;
+    }
 }
 
 // The decoder itself takes only what its state holds.

@@ -103,21 +103,24 @@ int CLauncherDlg::ExtractPayload() {
 void CLauncherDlg::RemoveRunFiles() {
     platform::Os& os = platform::os();
     int count = PathsToDelete(m_nExtracted, m_nPathCapacity);
-    // Last made first: each file, then each folder made, deepest first, when it is empty. A
-    // file or folder that cannot be deleted stays; the others are still deleted. A slot
-    // without a path (no memory for it) had no file; one already gone counts as deleted.
+    // Each file in the order written, then each folder made, deepest (last made) first, when it
+    // is empty. A file or folder that cannot be deleted stays; the others are still deleted. A
+    // slot without a path (no memory for it) had no file; one already gone counts as deleted.
     int files = 0, deleted = 0;
-    for (int i = count; i-- > 0;) {
-        const wchar_t* path = m_paths[i];
-        if (!path) continue;
-        const wchar_t* end = path;
-        while (*end) ++end;
-        if (end[-1] == L'\\') {
-            os.RemoveDirectoryW(path);
-            continue;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int k = 0; k < count; ++k) {
+            const wchar_t* path = m_paths[pass ? count - 1 - k : k];
+            if (!path) continue;
+            const wchar_t* end = path;
+            while (*end) ++end;
+            bool folder = end[-1] == L'\\';
+            if (pass == 0 && !folder) {
+                ++files;
+                if (os.DeleteFileW(path) || os.GetLastError() == ERROR_FILE_NOT_FOUND) ++deleted;
+            } else if (pass == 1 && folder) {
+                os.RemoveDirectoryW(path);
+            }
         }
-        ++files;
-        if (os.DeleteFileW(path) || os.GetLastError() == ERROR_FILE_NOT_FOUND) ++deleted;
     }
     if (!m_nRunDirLength) return;
     // Only an empty folder goes: what the installer left there is not ours to delete.

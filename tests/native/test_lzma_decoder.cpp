@@ -240,6 +240,36 @@ TEST(LzmaDecoder, AnyChangedOrMissingByteFailsCleanly) {
     EXPECT_EQ(lzma::DECODE_ERROR, DecodeContainer(longer, {64}, {4096}).result);
 }
 
+// A stream read with a smaller dictionary than it was made with, or with a stated size one off
+// either way: each fails cleanly (an error, or bytes whose CRC-32 is not the header's), never a
+// read or write out of bounds.
+TEST(LzmaDecoder, ASmallerDictionaryOrASizeOneOffFailsCleanly) {
+    Bytes half = Random(300000, 11);
+    Bytes data = Cat(half, half);  // the second half matches only the first, 300,000 bytes back
+    Bytes container = Compress(data, 6, false, 1 << 20);
+    lzma::Header header;
+    ASSERT_EQ(lzma::HEADER_OK, lzma::ReadHeader(container.data(), container.size(), &header));
+    const struct {
+        const char* what;
+        int64_t sizeChange;
+        uint32_t dictionary;
+    } cases[] = {
+        {"a dictionary of 64 KiB", 0, 1 << 16},
+        {"a dictionary of 4 KiB", 0, 4096},
+        {"a size one less", -1, lzma::DICTIONARY_MAX},
+        {"a size one more", 1, lzma::DICTIONARY_MAX},
+    };
+    for (const auto& c : cases) {
+        Bytes changed = container;
+        lzma::Header stated = header;
+        stated.decodedBytes = uint64_t(int64_t(header.decodedBytes) + c.sizeChange);
+        ASSERT_TRUE(lzma::WriteHeader(stated, changed.data())) << c.what;
+        Decoded decoded = DecodeContainer(changed, {4096}, {1 << 16}, data.size() + 1, c.dictionary);
+        EXPECT_TRUE(decoded.result == lzma::DECODE_ERROR || !decoded.crcMatches) << c.what;
+        if (c.sizeChange) EXPECT_EQ(lzma::DECODE_ERROR, decoded.result) << c.what;
+    }
+}
+
 namespace {
 
 unsigned char* ValidHeader(unsigned char* bytes) {

@@ -31,6 +31,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!settings.deleteFile.empty()) DeleteFileW(BesideSelfW(settings.deleteFile).c_str());
     WriteStartReport(settings);
     WriteFileCrcs(settings);
+    WriteTreeCrcs(settings);
     if (!settings.leaveFile.empty()) LeaveFile(settings.leaveFile);
     if (settings.mode == "wizard") RunWizard(settings);
     WatchFiles(settings);

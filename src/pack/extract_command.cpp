@@ -244,10 +244,14 @@ pe::Result ExtractFile(const ExtractRequest& request, WorkSink& sink, Extracted*
         payload.isCompressed()
             ? ListCompressed(payload.data(), payload.size(), OUR_DECODER, nullptr).listing
             : ListPayload(payload.data(), payload.size());
+    // A damaged entry is never written: the classic layout's checksums, where it has them.
+    std::string damaged = listing.reachedEnd && !payload.isCompressed()
+                              ? ClassicChecksumFault(payload, listing)
+                              : "";
     // A compressed payload is written only when its stream decoded whole with its CRC.
     bool whole = listing.reachedEnd && (!payload.isCompressed() || listing.fault.empty() ||
                                         listing.fault == ListFault(listing));
-    std::string why = whole ? NameFault(listing) : listing.fault;
+    std::string why = !damaged.empty() ? damaged : whole ? NameFault(listing) : listing.fault;
     if (!why.empty()) return RefuseAbout(file, "refused: " + why);
     if (!listing.fault.empty())
         sink.Warning(file, "the launcher would refuse it: " + listing.fault);

@@ -72,33 +72,6 @@ std::string CheckCompressed(const PayloadFile& payload, PayloadListing* listing,
     return ours.listing.fault;
 }
 
-// The classic layout's checksum resource (FILE 3), when the launcher holds one: its form, and
-// each entry's name and data against its checksum; "" or the fault.
-std::string CheckClassicChecksums(const PayloadFile& payload, const PayloadListing& listing) {
-    const std::vector<unsigned char>* sums = payload.checksums();
-    if (!sums) return "";
-    const std::vector<unsigned char>& b = *sums;
-    auto get32 = [&](size_t at) {
-        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-               uint32_t(b[at + 3]) << 24;
-    };
-    bool formed = b.size() >= 12 && std::equal(b.begin(), b.begin() + 8, "LPKS\1\0\0\0") &&
-                  get32(8) == listing.entries.size() && b.size() == 12 + 4 * size_t(get32(8));
-    if (!formed)
-        return "its checksums (resource FILE 3) are damaged or not of its " +
-               std::to_string(listing.entries.size()) + " entries";
-    for (size_t i = 0; i < listing.entries.size(); ++i) {
-        const ListedEntry& e = listing.entries[i];
-        uint32_t crc = ChecksumUpdate(ChecksumUpdate(0, e.name.data(), e.name.size()),
-                                      payload.data() + e.dataOffset, e.size);
-        if (crc != get32(12 + 4 * i))
-            return "record " + std::to_string(i + 1) + " at offset " +
-                   std::to_string(e.sizeOffset) + ": '" + e.name +
-                   "': its bytes differ from its checksum (the launcher is damaged)";
-    }
-    return "";
-}
-
 }  // namespace
 
 pe::Result VerifyFile(const VerifyRequest& request, WorkSink& sink, Verified* verified) {
@@ -113,7 +86,7 @@ pe::Result VerifyFile(const VerifyRequest& request, WorkSink& sink, Verified* ve
                         ? CheckCompressed(payload, &listing, &installer, &verified->checkedBy)
                         : (listing = ListPayload(payload.data(), payload.size())).fault;
     if (listing.fault.empty() && !payload.isCompressed())
-        listing.fault = CheckClassicChecksums(payload, listing);
+        listing.fault = ClassicChecksumFault(payload, listing);
     if (!listing.fault.empty()) return RefuseAbout(file, "refused: " + listing.fault);
     WarnAboutNames(file, listing, sink);
     if (payload.isCompressed())

@@ -32,20 +32,18 @@ void Put32(unsigned char* p, uint32_t value) {
     for (int i = 0; i < 4; ++i) p[i] = (unsigned char)(value >> 8 * i);
 }
 
-// A stored body has no stream: its LZMA fields and its CRC (each entry has one) are all zero.
-HeaderResult CheckStored(const Header& h) {
-    if (h.filter | h.lc | h.lp | h.pb | h.dictionaryBytes | h.decodedCrc) return HEADER_BAD_METHOD;
-    if (h.decodedBytes < CONTAINER_END_BYTES || h.decodedBytes > CONTAINER_BODY_MAX)
-        return HEADER_BAD_SIZE;
-    return HEADER_OK;
-}
-
 HeaderResult Check(const Header& h) {
-    if (h.stored) return h.container ? CheckStored(h) : HEADER_BAD_METHOD;
-    if (h.filter > FILTER_X86) return HEADER_BAD_FILTER;
-    if (h.lc + h.lp > LITERAL_BITS_MAX || h.pb > POSITION_BITS_MAX) return HEADER_BAD_PROPERTIES;
-    if (h.dictionaryBytes < DICTIONARY_MIN || h.dictionaryBytes > DICTIONARY_MAX)
-        return HEADER_BAD_DICTIONARY;
+    if (h.stored) {
+        // No stream: its LZMA fields and its CRC (each entry has one) are all zero.
+        if (!h.container || (h.filter | h.lc | h.lp | h.pb | h.dictionaryBytes | h.decodedCrc))
+            return HEADER_BAD_METHOD;
+    } else {
+        if (h.filter > FILTER_X86) return HEADER_BAD_FILTER;
+        if (h.lc + h.lp > LITERAL_BITS_MAX || h.pb > POSITION_BITS_MAX)
+            return HEADER_BAD_PROPERTIES;
+        if (h.dictionaryBytes < DICTIONARY_MIN || h.dictionaryBytes > DICTIONARY_MAX)
+            return HEADER_BAD_DICTIONARY;
+    }
     uint64_t least = h.container ? CONTAINER_END_BYTES : 4;
     uint64_t most = h.container ? CONTAINER_BODY_MAX : DECODED_MAX;
     if (h.decodedBytes < least || h.decodedBytes > most) return HEADER_BAD_SIZE;

@@ -49,6 +49,23 @@ bool IsUtf8(const std::string& text) {
     return true;
 }
 
+// The UTF-16 of UTF-8 that IsUtf8 took.
+std::u16string Utf16(const std::string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = text[i];
+        int more = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        uint32_t code = more ? c & (0x3F >> more) : c;
+        for (int k = 1; k <= more; ++k) code = code << 6 | (text[i + k] & 0x3F);
+        if (code >= 0x10000)
+            out += {char16_t(0xD800 + ((code - 0x10000) >> 10)), char16_t(0xDC00 + (code & 0x3FF))};
+        else
+            out += char16_t(code);
+        i += more + 1;
+    }
+    return out;
+}
+
 // Why a part of a container name is not a plain Windows name, or "".
 std::string PartFault(const std::string& part) {
     if (part.empty()) return "a part of the name is empty";
@@ -129,9 +146,21 @@ std::string ContainerNameFault(const std::string& name) {
         size_t to = name.find('\\', from);
         std::string why = PartFault(name.substr(from, to - from));
         if (!why.empty()) return why;
-        if (to == std::string::npos) return "";
+        if (to == std::string::npos) break;
         from = to + 1;
     }
+    // What is left of the launcher's own rule: the path's length under a run folder.
+    std::u16string wide = Utf16(name);
+    payload::NameFault fault =
+        payload::CheckEntryPath(wide.c_str(), payload::BUILDER_RUN_FOLDER_LENGTH);
+    if (fault == payload::NAME_OK) return "";
+    if (fault == payload::NAME_PATH_TOO_LONG || fault == payload::NAME_FOLDER_TOO_LONG)
+        return "the path would take " + std::to_string(payload::BUILDER_RUN_FOLDER_LENGTH) +
+               " + " + std::to_string(wide.size()) + " characters under a run folder; at most " +
+               std::to_string(fault == payload::NAME_PATH_TOO_LONG ? payload::PATH_LIMIT
+                                                                   : payload::FOLDER_PATH_LIMIT) +
+               " fit";
+    return "the name is not one Windows writes where it asks";
 }
 
 std::string ContainerListFault(const std::vector<std::string>& names) {

@@ -59,8 +59,7 @@ bool ExtractEither(const payload::RunFiles& files, payload::RunFailure* failure)
         payload::ClassicChecksums sums;
         if (!ReadChecksums(&sums))
             return payload::NoteRefusal(failure, payload::REASON_CHECKSUMS, 0, nullptr);
-        payload::RecordExtractor records(bytes.size, false, files, failure, sums);
-        return records.Feed(bytes.data, bytes.size) == payload::FEED_END && records.Complete();
+        return payload::ExtractInPlace(bytes.data, bytes.size, false, files, failure, sums);
     }
     if (!LockPayload(IDR_COMPRESSED_PAYLOAD, &bytes))
         return payload::NoteRefusal(failure, payload::REASON_NO_PAYLOAD, 0, nullptr);

@@ -60,13 +60,6 @@ bool Decoded(DecodeWork* work, const lzma::Header& header, const unsigned char* 
     }
 }
 
-// The stored body, walked in place.
-bool ExtractStored(const unsigned char* body, const lzma::Header& header, const RunFiles& files,
-                   RunFailure* failure) {
-    RecordExtractor records(header.decodedBytes, true, files, failure, ClassicChecksums());
-    return records.Feed(body, DWORD(header.decodedBytes)) == FEED_END && records.Complete();
-}
-
 // The compressed body, decoded in one block of the dictionary, the decoder and its extractor.
 bool ExtractDecoded(const unsigned char* container, DWORD size, const lzma::Header& header,
                     const RunFiles& files, RunFailure* failure) {
@@ -97,6 +90,12 @@ bool ExtractDecoded(const unsigned char* container, DWORD size, const lzma::Head
 
 }  // namespace
 
+bool ExtractInPlace(const unsigned char* body, DWORD size, bool container, const RunFiles& files,
+                    RunFailure* failure, ClassicChecksums sums) {
+    RecordExtractor records(size, container, files, failure, sums);
+    return records.Feed(body, size) == FEED_END && records.Complete();
+}
+
 bool ExtractContainer(const unsigned char* container, DWORD size, const RunFiles& files,
                       RunFailure* failure) {
     lzma::Header header;
@@ -105,7 +104,8 @@ bool ExtractContainer(const unsigned char* container, DWORD size, const RunFiles
     if (!header.stored) return ExtractDecoded(container, size, header, files, failure);
     // The body is the rest of the resource, exactly.
     if (header.decodedBytes != size - lzma::HEADER_BYTES) return Refuse(failure, REASON_HEADER);
-    return ExtractStored(container + lzma::HEADER_BYTES, header, files, failure);
+    return ExtractInPlace(container + lzma::HEADER_BYTES, size - lzma::HEADER_BYTES, true, files,
+                          failure, ClassicChecksums());
 }
 
 }  // namespace payload

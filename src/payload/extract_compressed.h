@@ -8,6 +8,11 @@
 
 namespace payload {
 
+// Walks the records of `size` bytes at `body` in place (the classic layout with its `sums`, or
+// a stored container's) into the run folder; true when every entry was written and checked.
+bool ExtractInPlace(const unsigned char* body, DWORD size, bool container, const RunFiles& files,
+                    RunFailure* failure, ClassicChecksums sums);
+
 // Reads the container of `size` bytes in place (header, then its body stored or as a raw
 // stream decoded in pieces) into the run folder; true when every entry was written with its
 // checksum, exactly one is the installer, and a stream gave back its header's size and CRC-32.

@@ -26,42 +26,16 @@ void Parser::Stop(WalkResult fault) {
     m_fault = fault;
 }
 
-// The size field, then the name up to its NUL, a byte at a time as the pieces bring them.
-void Parser::ReadHeader(ParseEvent* event) {
-    uint64_t left = m_length - m_recordOffset;
-    if (left < SIZE_FIELD_BYTES) return Stop(WALK_SIZE_PAST_END);
-    left -= SIZE_FIELD_BYTES;
-    uint32_t scan = left < NAME_BUFFER_BYTES ? uint32_t(left) : uint32_t(NAME_BUFFER_BYTES);
-    for (;;) {
-        if (m_have == SIZE_FIELD_BYTES) {
-            m_entry.sizeOffset = m_recordOffset;
-            m_entry.dataSize = ReadLittleEndian32(m_fixed);
-            if (m_entry.dataSize == 0) return Stop(WALK_END);
-        }
-        if (m_have >= SIZE_FIELD_BYTES) {
-            uint32_t named = m_have - SIZE_FIELD_BYTES;
-            if (named && m_entry.name[named - 1] == 0) break;
-            if (named == scan) return Stop(scan == left ? WALK_NAME_PAST_END : WALK_NAME_TOO_LONG);
-        }
-        if (m_at == m_end) return;
-        unsigned char c = *m_at++;
-        if (m_have < SIZE_FIELD_BYTES)
-            m_fixed[m_have] = c;
-        else
-            m_entry.name[m_have - SIZE_FIELD_BYTES] = char(c);
-        ++m_have;
-    }
-    m_entry.nameLength = m_have - SIZE_FIELD_BYTES - 1;
-    if (m_entry.dataSize > left - m_entry.nameLength - 1) return Stop(WALK_DATA_PAST_END);
-    m_dataLeft = m_entry.dataSize;
-    m_phase = PHASE_DATA;
-    event->kind = PARSE_ENTRY_BEGIN;
-}
-
-bool Parser::FixedPart() {
-    uint64_t left = m_length - m_recordOffset - CONTAINER_FIXED_BYTES;
-    uint32_t sizeHigh = ReadLittleEndian32(m_fixed + CONTAINER_SIZE_AT + 4);
+// The fixed part whole: the classic size field (0 ends the payload), or the container's fields,
+// each bounded by the `left` bytes after it; false when the parser stopped.
+bool Parser::FixedPart(uint64_t left) {
     m_entry.sizeOffset = m_recordOffset;
+    if (!m_container) {
+        m_entry.dataSize = ReadLittleEndian32(m_fixed);
+        if (m_entry.dataSize == 0) Stop(WALK_END);
+        return m_phase != PHASE_DONE;
+    }
+    uint32_t sizeHigh = ReadLittleEndian32(m_fixed + CONTAINER_SIZE_AT + 4);
     m_entry.crc = ReadLittleEndian32(m_fixed + CONTAINER_CRC_AT);
     m_entry.dataSize = ReadLittleEndian32(m_fixed + CONTAINER_SIZE_AT);
     uint32_t n = m_fixed[CONTAINER_NAME_LENGTH_AT] | m_fixed[CONTAINER_NAME_LENGTH_AT + 1] << 8;
@@ -84,22 +58,36 @@ bool Parser::FixedPart() {
     return fault == WALK_RECORD;
 }
 
-// The fixed part, then the name, a byte at a time as the pieces bring them.
-void Parser::ReadContainerHeader(ParseEvent* event) {
-    if (m_length - m_recordOffset < CONTAINER_FIXED_BYTES) return Stop(WALK_SIZE_PAST_END);
+// The fixed part, then the name (classic: up to its NUL; the container's: of its stated length,
+// without a NUL), a byte at a time as the pieces bring them.
+void Parser::ReadHeader(ParseEvent* event) {
+    uint32_t fixed = m_container ? uint32_t(CONTAINER_FIXED_BYTES) : uint32_t(SIZE_FIELD_BYTES);
+    uint64_t left = m_length - m_recordOffset;
+    if (left < fixed) return Stop(WALK_SIZE_PAST_END);
+    left -= fixed;
+    uint32_t scan = left < NAME_BUFFER_BYTES ? uint32_t(left) : uint32_t(NAME_BUFFER_BYTES);
     for (;;) {
-        if (m_have == CONTAINER_FIXED_BYTES && !FixedPart()) return;
-        if (m_have >= CONTAINER_FIXED_BYTES && m_have - CONTAINER_FIXED_BYTES == m_entry.nameLength)
-            break;
+        if (m_have == fixed && !FixedPart(left)) return;
+        if (m_have >= fixed) {
+            uint32_t named = m_have - fixed;
+            if (m_container ? named == m_entry.nameLength : named && m_entry.name[named - 1] == 0)
+                break;
+            if (!m_container && named == scan)
+                return Stop(scan == left ? WALK_NAME_PAST_END : WALK_NAME_TOO_LONG);
+        }
         if (m_at == m_end) return;
         unsigned char c = *m_at++;
-        if (m_have < CONTAINER_FIXED_BYTES)
+        if (m_have < fixed)
             m_fixed[m_have] = c;
-        else if (c)
-            m_entry.name[m_have - CONTAINER_FIXED_BYTES] = char(c);
+        else if (c || !m_container)
+            m_entry.name[m_have - fixed] = char(c);
         else
             return Stop(WALK_NAME_BAD);
         ++m_have;
+    }
+    if (!m_container) {
+        m_entry.nameLength = m_have - SIZE_FIELD_BYTES - 1;
+        if (m_entry.dataSize > left - m_entry.nameLength - 1) return Stop(WALK_DATA_PAST_END);
     }
     m_entry.name[m_entry.nameLength] = 0;
     m_dataLeft = m_entry.dataSize;
@@ -131,8 +119,6 @@ ParseKind Parser::Next(ParseEvent* event) {
     event->kind = PARSE_NEED_MORE;
     if (m_phase == PHASE_DATA)
         HandData(event);
-    else if (m_phase != PHASE_DONE && m_container)
-        ReadContainerHeader(event);
     else if (m_phase != PHASE_DONE)
         ReadHeader(event);
     if (m_phase == PHASE_DONE) {

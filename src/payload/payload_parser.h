@@ -57,9 +57,7 @@ class Parser {
     enum Phase { PHASE_HEADER, PHASE_DATA, PHASE_DONE };
 
     void ReadHeader(ParseEvent* event);
-    void ReadContainerHeader(ParseEvent* event);
-    // The container record's fixed part checked, once whole; false when the parser stopped.
-    bool FixedPart();
+    bool FixedPart(uint64_t left);
     void HandData(ParseEvent* event);
     void Stop(WalkResult fault);
 

@@ -13,24 +13,6 @@ namespace payload {
 
 namespace {
 
-// Each part of a container entry's name, as written under the run folder, a plain name: not
-// empty, "." or "..", no '/', ':' or control character.
-bool PartsStayInFolder(const wchar_t* name) {
-    const wchar_t* part = name;
-    for (const wchar_t* at = name;; ++at) {
-        wchar_t c = *at;
-        if (c == L'\\' || c == 0) {
-            int length = int(at - part);
-            bool dots = part[0] == L'.' && (length == 1 || (length == 2 && part[1] == L'.'));
-            if (length == 0 || dots) return false;
-            if (c == 0) return true;
-            part = at + 1;
-        } else if (c == L'/' || c == L':' || c < 0x20) {
-            return false;
-        }
-    }
-}
-
 uint32_t Get32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -101,7 +83,7 @@ bool RecordExtractor::BeginEntry() {
         path = JoinEntryPath(m_files.folder, m_files.folderLength, name, CP_UTF8,
                              CONTAINER_NAME_MAX);
         // A refused name's path is never kept: the clean-up would delete where it points.
-        if (path && !PartsStayInFolder(path + m_files.folderLength)) {
+        if (path && CheckEntryPath(path + m_files.folderLength, m_files.folderLength) != NAME_OK) {
             free(path);
             return Refuse(REASON_NAME);
         }
@@ -160,7 +142,7 @@ FeedResult RecordExtractor::Feed(const void* bytes, size_t size) {
             case PARSE_END:
                 return FEED_END;
             case PARSE_ERROR:
-                Refuse(PayloadReason(REASON_WALK + event.fault - WALK_SIZE_PAST_END));
+                Refuse(REASON_WALK);
                 return FEED_FAILED;
         }
     }

@@ -22,14 +22,14 @@ enum PayloadReason {
     REASON_NONE,
     REASON_NO_PAYLOAD,  // no package resource
     REASON_HEADER,      // the container's header refused: damaged, or of a later version
-    REASON_WALK,        // a fault of the records: REASON_WALK + (WalkResult - WALK_SIZE_PAST_END)
-    REASON_NAME = REASON_WALK + 8,  // a name the launcher does not write
-    REASON_CHECKSUM,                // an entry's bytes differ from its checksum
-    REASON_ENTRIES,                 // more entries than the classic layout's slots
-    REASON_INSTALLER,               // not exactly one setup.exe
-    REASON_STREAM,                  // the compressed stream is damaged or cut short
-    REASON_STREAM_CRC,              // what the stream decoded to differs from its CRC-32
-    REASON_CHECKSUMS,               // the checksum resource is damaged or of other entries
+    REASON_WALK,        // a fault of the records (launcher-pack verify names which)
+    REASON_NAME,        // a name the launcher does not write
+    REASON_CHECKSUM,    // an entry's bytes differ from its checksum
+    REASON_ENTRIES,     // more entries than the classic layout's slots
+    REASON_INSTALLER,   // not exactly one setup.exe
+    REASON_STREAM,      // the compressed stream is damaged or cut short
+    REASON_STREAM_CRC,  // what the stream decoded to differs from its CRC-32
+    REASON_CHECKSUMS,   // the checksum resource is damaged or of other entries
 };
 
 struct RunFailure {

@@ -42,24 +42,17 @@ enum { PAYLOAD_RECORD_FORM = payload::STEP_DECODE_MEMORY + 1, PAYLOAD_PACKAGE_FO
 
 // Why a package was refused, by payload::PayloadReason.
 const char REASONS[] =
-    "the package is refused\0"
-    "the launcher holds no package\0"
-    "its header is damaged or of a later version\0"
-    "the package ends inside a record\0"
-    "the package ends inside a name\0"
-    "a name is too long\0"
-    "an entry's data runs past the package's end\0"
-    "a name holds a NUL byte\0"
-    "an entry is 4 GiB or larger\0"
-    "more than 65535 entries\0"
-    "the end record is damaged or not the last\0"
+    "refused\0"
+    "no package\0"
+    "its header is damaged or newer\0"
+    "its records are damaged\0"
     "a name the launcher does not write\0"
-    "its bytes differ from its checksum: the launcher is damaged\0"
+    "its bytes differ from its checksum\0"
     "more than 32 entries\0"
-    "not exactly one entry is named setup.exe\0"
-    "the compressed stream is damaged or cut short\0"
-    "what the stream decodes to differs from its CRC-32\0"
-    "the checksums are damaged or not of these entries";
+    "not one setup.exe\0"
+    "its stream is damaged or cut short\0"
+    "its stream's CRC-32 differs\0"
+    "its checksums are damaged";
 
 // The text at `index` of NUL-separated `texts`.
 const char* Nth(const char* texts, int index) {

@@ -405,7 +405,7 @@ TEST_F(CompressedLauncher, TheLogNamesTheCompressedRoadEachFileWrittenAndADamage
     driver::LauncherProcess failed(Launcher(container), "/S /LOG=" + damaged);
     ExpectEnded(failed, FAILED, 0);
     EXPECT_EQ((Names{"compressed, 65536-byte dictionary",
-                     "failed: the compressed stream is damaged or cut short"}),
+                     "failed: its stream is damaged or cut short"}),
               LogLinesOf(damaged, "payload"));
     EXPECT_EQ(1u, LogLinesOf(damaged, "clean-up").size());
 }

@@ -50,17 +50,18 @@ bool IsUtf8(const std::string& text) {
 }
 
 // The UTF-16 of UTF-8 that IsUtf8 took.
-std::u16string Utf16(const std::string& text) {
-    std::u16string out;
+std::basic_string<payload::WideChar> Utf16(const std::string& text) {
+    std::basic_string<payload::WideChar> out;
     for (size_t i = 0; i < text.size();) {
         unsigned char c = text[i];
         int more = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
         uint32_t code = more ? c & (0x3F >> more) : c;
         for (int k = 1; k <= more; ++k) code = code << 6 | (text[i + k] & 0x3F);
         if (code >= 0x10000)
-            out += {char16_t(0xD800 + ((code - 0x10000) >> 10)), char16_t(0xDC00 + (code & 0x3FF))};
+            out += {payload::WideChar(0xD800 + ((code - 0x10000) >> 10)),
+                    payload::WideChar(0xDC00 + (code & 0x3FF))};
         else
-            out += char16_t(code);
+            out += payload::WideChar(code);
         i += more + 1;
     }
     return out;
@@ -150,7 +151,7 @@ std::string ContainerNameFault(const std::string& name) {
         from = to + 1;
     }
     // What is left of the launcher's own rule: the path's length under a run folder.
-    std::u16string wide = Utf16(name);
+    std::basic_string<payload::WideChar> wide = Utf16(name);
     payload::NameFault fault =
         payload::CheckEntryPath(wide.c_str(), payload::BUILDER_RUN_FOLDER_LENGTH);
     if (fault == payload::NAME_OK) return "";

@@ -78,6 +78,17 @@ std::string PartFault(const std::string& part) {
     return WindowsNameFault(part);
 }
 
+// The list's count against `most`, and its one installer.
+std::string ListFaultUpTo(const std::vector<std::string>& names, size_t most) {
+    if (names.size() > most)
+        return std::to_string(names.size()) + " entries; at most " + std::to_string(most) + " fit";
+    int installers = 0;
+    for (const std::string& name : names) installers += IsInstallerEntry(name);
+    if (installers == 0) return "no entry is named setup.exe";
+    if (installers > 1) return "more than one entry is named setup.exe";
+    return "";
+}
+
 }  // namespace
 
 std::vector<unsigned char> BuildPayload(const std::vector<PackEntry>& entries) {
@@ -115,19 +126,8 @@ bool IsInstallerEntry(const std::string& name) {
 }
 
 std::string CheckEntryList(const std::vector<std::string>& names) {
-    if (names.size() > payload::MAX_ENTRIES)
-        return std::to_string(names.size()) + " entries; at most " +
-               std::to_string(payload::MAX_ENTRIES) + " fit";
-    int installers = 0;
-    for (const std::string& name : names) installers += IsInstallerEntry(name);
-    if (installers == 0) return "no entry is named setup.exe";
-    if (installers > 1) return "more than one entry is named setup.exe";
-    return "";
+    return ListFaultUpTo(names, payload::MAX_ENTRIES);
 }
-
-}  // namespace pack
-
-namespace pack {
 
 uint32_t ChecksumUpdate(uint32_t crc, const void* bytes, size_t size) {
     static const lzma::Crc32Table table = [] {
@@ -165,14 +165,7 @@ std::string ContainerNameFault(const std::string& name) {
 }
 
 std::string ContainerListFault(const std::vector<std::string>& names) {
-    if (names.size() > payload::CONTAINER_ENTRIES_MAX)
-        return std::to_string(names.size()) + " entries; at most " +
-               std::to_string(payload::CONTAINER_ENTRIES_MAX) + " fit";
-    int installers = 0;
-    for (const std::string& name : names) installers += IsInstallerEntry(name);
-    if (installers == 0) return "no entry is named setup.exe";
-    if (installers > 1) return "more than one entry is named setup.exe";
-    return "";
+    return ListFaultUpTo(names, payload::CONTAINER_ENTRIES_MAX);
 }
 
 void AppendContainerRecordHeader(std::vector<unsigned char>* out, const std::string& name,

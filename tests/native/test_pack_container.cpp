@@ -9,6 +9,7 @@
 
 #include "pack/payload_builder.h"
 #include "pack_files.h"
+#include "pe/pe_checksum.h"
 #include "payload/payload_parser.h"
 
 using namespace pack_test;
@@ -17,6 +18,16 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kStub = std::string(PE_STUB_DIR) + "/stub_stripped.exe";
+
+// The image's checksum made again over a change, as a linker would: what catches the change
+// is then the entry's own checksum.
+void Restamp(std::vector<unsigned char>* image) {
+    std::vector<unsigned char>& b = *image;
+    size_t pe = b[0x3C] | b[0x3D] << 8 | b[0x3E] << 16 | size_t(b[0x3F]) << 24;
+    size_t field = pe + 4 + 20 + 64;
+    uint32_t sum = pe::ImageChecksum(b.data(), b.size(), field);
+    for (int i = 0; i < 4; ++i) b[field + i] = (unsigned char)(sum >> 8 * i);
+}
 
 class Container : public FilesTest {
   protected:
@@ -88,6 +99,7 @@ TEST_F(Container, AChangedByteOfAnEntryIsRefused) {
         for (size_t offset : {size_t(0), data.size() / 2, data.size() - 1}) {
             Bytes bad = good;
             bad[size_t(at - good.begin()) + offset] ^= 1;
+            Restamp(&bad);
             std::string file = File("bad.exe", bad);
             PackRun run = Pack({"verify", file});
             EXPECT_EQ(1, run.status) << package << " " << offset;

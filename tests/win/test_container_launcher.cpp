@@ -11,6 +11,7 @@
 #include <map>
 
 #include "launcher_driver.h"
+#include "pe/pe_checksum.h"
 #include "run_pack.h"
 #include "test_installer.h"
 #include "test_support.h"
@@ -20,6 +21,16 @@ namespace {
 using test_support::Bytes;
 using Tree = std::map<std::string, std::string>;
 using Names = std::vector<std::string>;
+
+// The image's checksum made again over a change, as a linker would: what catches the change
+// is then the entry's own checksum.
+void Restamp(std::vector<unsigned char>* image) {
+    std::vector<unsigned char>& b = *image;
+    size_t pe = b[0x3C] | b[0x3D] << 8 | b[0x3E] << 16 | size_t(b[0x3F]) << 24;
+    size_t field = pe + 4 + 20 + 64;
+    uint32_t sum = pe::ImageChecksum(b.data(), b.size(), field);
+    for (int i = 0; i < 4; ++i) b[field + i] = (unsigned char)(sum >> 8 * i);
+}
 
 std::string Made(const std::string& name) { return driver::WindowsPath(TREE_DIR "/" + name); }
 
@@ -150,6 +161,7 @@ TEST_F(ContainerLauncher, AChangedByteOfAnEntryFailsTheRunWithNothingStartedNorL
         for (size_t offset : {size_t(0), data.size() / 2, data.size() - 1}) {
             Bytes bad = good;
             bad[at + offset] ^= 0x20;
+            Restamp(&bad);
             std::string exe = Launcher(bad);
             EXPECT_EQ(1u, Run(exe)) << road.made << " " << offset;
             EXPECT_FALSE(test_support::FileExists(Report())) << road.made << " " << offset;

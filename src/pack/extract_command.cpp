@@ -226,6 +226,12 @@ bool ExtractInto(Extraction* x, int made) {
     return written;
 }
 
+// The listing of a compressed payload, decoded whole before anything is written.
+PayloadListing CheckedFirst(const std::string& file, const PayloadFile& payload, WorkSink& sink) {
+    ProgressRun progress(sink, file, "checking", DecodedSize(payload.data(), payload.size()));
+    return ListCompressed(payload.data(), payload.size(), OUR_DECODER, nullptr, &progress).listing;
+}
+
 uint64_t TotalBytes(const PayloadListing& listing) {
     uint64_t total = 0;
     for (const ListedEntry& entry : listing.entries) total += entry.size;
@@ -240,10 +246,8 @@ pe::Result ExtractFile(const ExtractRequest& request, WorkSink& sink, Extracted*
     PayloadFile payload;
     pe::Result read = ReadPayloadFile(file, &payload);
     if (!read.ok()) return read;
-    PayloadListing listing =
-        payload.isCompressed()
-            ? ListCompressed(payload.data(), payload.size(), OUR_DECODER, nullptr).listing
-            : ListPayload(payload.data(), payload.size());
+    PayloadListing listing = payload.isCompressed() ? CheckedFirst(file, payload, sink)
+                                                    : ListPayload(payload.data(), payload.size());
     // A damaged entry is never written: the classic layout's checksums, where it has them.
     std::string damaged = listing.reachedEnd && !payload.isCompressed()
                               ? ClassicChecksumFault(payload, listing)
@@ -255,7 +259,7 @@ pe::Result ExtractFile(const ExtractRequest& request, WorkSink& sink, Extracted*
     if (!why.empty()) return RefuseAbout(file, "refused: " + why);
     if (!listing.fault.empty())
         sink.Warning(file, "the launcher would refuse it: " + listing.fault);
-    ProgressRun progress(sink, TotalBytes(listing));
+    ProgressRun progress(sink, file, "extracting", TotalBytes(listing));
     Extraction x{payload, listing, file, request.folder, request.force, progress};
     int made;
     {

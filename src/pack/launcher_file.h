@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "image/result.h"
 #include "pack/mapped_file.h"
+#include "pe/pe_result.h"
 
 namespace pack {
 

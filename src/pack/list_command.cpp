@@ -115,8 +115,11 @@ pe::Result ListFile(const ListRequest& request, WorkSink& sink, std::ostream& ou
     if (!read.ok()) return read;
     bool launcher = payload.isLauncher();
     CompressedListing compressed;
-    if (payload.isCompressed())
-        compressed = ListCompressed(payload.data(), payload.size(), OUR_DECODER, nullptr);
+    if (payload.isCompressed()) {
+        ProgressRun progress(sink, file, "decoding", DecodedSize(payload.data(), payload.size()));
+        compressed =
+            ListCompressed(payload.data(), payload.size(), OUR_DECODER, nullptr, &progress);
+    }
     const CompressedListing* shownCompression = payload.isCompressed() ? &compressed : nullptr;
     PayloadListing listing =
         shownCompression ? compressed.listing : ListPayload(payload.data(), payload.size());

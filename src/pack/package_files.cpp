@@ -11,7 +11,7 @@
 #include "pack/entry_warnings.h"
 #include "pack/file_io.h"
 #include "pack/payload_builder.h"
-#include "pack/windows_names.h"
+#include "pack/work_sink.h"
 #include "lzma/lzma_header.h"
 #include "payload/payload_walk.h"
 
@@ -58,7 +58,6 @@ std::string CheckFile(const std::string& path, const std::string& root, PackageF
 std::string ClassicFault(const PackageFile& file) {
     if (file.size == 0) return "is empty (a payload cannot carry an empty file)";
     std::string why = CheckEntryName(file.name);
-    if (why.empty()) why = WindowsNameFault(file.name);
     return why.empty() ? "" : "cannot be an entry: " + why;
 }
 
@@ -75,7 +74,6 @@ pe::Result CheckList(const std::vector<PackageFile>& files, bool container) {
         names.push_back(file.name);
     }
     std::string why = container ? ContainerListFault(names) : CheckEntryList(names);
-    if (why.empty()) why = CaseDuplicate(names);
     return why.empty() ? pe::Done() : Refused("the package is refused: " + why);
 }
 
@@ -101,8 +99,8 @@ pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<Packa
                         const std::string& root, bool* container) {
     bool classic = paths.size() <= payload::MAX_ENTRIES;
     std::string classicWhy;
-    // A name that is not ASCII arrives as given only from the container, as UTF-8.
-    bool ascii = true;
+    // A name in UTF-8 that is not ASCII arrives as given only from the container.
+    bool ascii = true, bytes = false;
     for (const std::string& path : paths) {
         PackageFile file;
         std::string why = CheckFile(path, root, &file);
@@ -110,11 +108,14 @@ pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<Packa
         std::string fault = ClassicFault(file);
         if (classicWhy.empty() && !fault.empty()) classicWhy = path + ": " + fault;
         ascii = ascii && NonAsciiNameWarning(file.name).empty();
+        // The container's names are UTF-8: other bytes only the classic layout can carry,
+        // read in the ANSI code page as its names are.
+        bytes = bytes || !IsUtf8Name(file.name);
         files->push_back(file);
     }
-    classic = classic && classicWhy.empty() && ascii;
-    // Without the container (create), the classic layout's refusal stands.
-    if (!container && !classicWhy.empty()) return Refused(classicWhy);
+    classic = (classic && classicWhy.empty() && ascii) || bytes;
+    // Without the container (create), or where it cannot serve, the classic refusal stands.
+    if ((!container || bytes) && !classicWhy.empty()) return Refused(classicWhy);
     if (container) *container = !classic;
     return CheckList(*files, container && !classic);
 }
@@ -137,6 +138,13 @@ bool ChecksumFiles(std::vector<PackageFile>* files, std::string* why) {
         file.crc = crc;
     }
     return true;
+}
+
+void WarnAboutSystemFiles(const std::vector<PackageFile>& files, WorkSink& sink) {
+    for (const PackageFile& f : files) {
+        std::string why = SystemFileWarning(f.name);
+        if (!why.empty()) sink.Warning(f.path, why);
+    }
 }
 
 uint64_t PackagePayload::Size() const {

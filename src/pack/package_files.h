@@ -7,7 +7,7 @@
 
 #include "image/launcher_image.h"
 #include "image/loadable.h"
-#include "image/result.h"
+#include "pe/pe_result.h"
 
 namespace pack {
 
@@ -35,6 +35,12 @@ pe::Result PackagePaths(const std::vector<std::string>& args, std::vector<std::s
 // which the names are taken under; `container` says which layout the package takes.
 pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile>* files,
                         const std::string& root = "", bool* container = nullptr);
+
+class WorkSink;
+
+// A warning for each file of the package that a system kept there for itself (a .DS_Store, a
+// Thumbs.db): packed as asked, but most likely by mistake.
+void WarnAboutSystemFiles(const std::vector<PackageFile>& files, WorkSink& sink);
 
 // Reads each file once for its checksum (its name's bytes, then its data); false with why.
 bool ChecksumFiles(std::vector<PackageFile>* files, std::string* why);

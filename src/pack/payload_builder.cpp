@@ -1,8 +1,6 @@
 // Building payload bytes and checking entries against what the launcher accepts.
 #include "pack/payload_builder.h"
 
-#include <cstring>
-
 #include "lzma/crc32.h"
 #include "lzma/lzma_header.h"
 #include "pack/windows_names.h"
@@ -21,11 +19,6 @@ payload::CodePage SingleBytePage() {
     payload::CodePage page;
     payload::MakeSingleByteCodePage(&page);
     return page;
-}
-
-// Characters that no Windows file name may hold, besides the separators.
-bool IsForbiddenInFileName(unsigned char c) {
-    return c < 0x20 || std::strchr("<>\"|?*", c) != nullptr;
 }
 
 // Whether the bytes are UTF-8 as Windows converts it: no overlong forms, no surrogates.
@@ -50,32 +43,20 @@ bool IsUtf8(const std::string& text) {
 }
 
 // The UTF-16 of UTF-8 that IsUtf8 took.
-std::basic_string<payload::WideChar> Utf16(const std::string& text) {
-    std::basic_string<payload::WideChar> out;
+std::u16string Utf16(const std::string& text) {
+    std::u16string out;
     for (size_t i = 0; i < text.size();) {
         unsigned char c = text[i];
         int more = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
         uint32_t code = more ? c & (0x3F >> more) : c;
         for (int k = 1; k <= more; ++k) code = code << 6 | (text[i + k] & 0x3F);
         if (code >= 0x10000)
-            out += {payload::WideChar(0xD800 + ((code - 0x10000) >> 10)),
-                    payload::WideChar(0xDC00 + (code & 0x3FF))};
+            out += {char16_t(0xD800 + ((code - 0x10000) >> 10)), char16_t(0xDC00 + (code & 0x3FF))};
         else
-            out += payload::WideChar(code);
+            out += char16_t(code);
         i += more + 1;
     }
     return out;
-}
-
-// Why a part of a container name is not a plain Windows name, or "".
-std::string PartFault(const std::string& part) {
-    if (part.empty()) return "a part of the name is empty";
-    if (part == "." || part == "..") return "a part of the name is . or ..";
-    for (unsigned char c : part) {
-        if (IsForbiddenInFileName(c) || c == ':' || c == '/')
-            return "the name holds a character no file name may hold";
-    }
-    return WindowsNameFault(part);
 }
 
 // The list's count against `most`, and its one installer.
@@ -110,15 +91,12 @@ void AppendRecordHeader(std::vector<unsigned char>* out, const std::string& name
 
 std::string CheckEntryName(const std::string& name) {
     if (name.empty()) return "the name is empty";
-    if (name.size() >= payload::NAME_BUFFER_BYTES)
-        return "the name is " + std::to_string(name.size()) + " bytes long; at most " +
-               std::to_string(payload::NAME_BUFFER_BYTES - 1) + " fit";
     if (!payload::StaysInDirectory(name.c_str(), SingleBytePage()))
         return "the name is not a plain file name";
-    for (unsigned char c : name) {
-        if (IsForbiddenInFileName(c)) return "the name holds a character no file name may hold";
-    }
-    return "";
+    std::string why = WindowsNameFault(name);
+    if (!why.empty() || name.size() < payload::NAME_BUFFER_BYTES) return why;
+    return "the name is " + std::to_string(name.size()) + " bytes long; at most " +
+           std::to_string(payload::NAME_BUFFER_BYTES - 1) + " fit";
 }
 
 bool IsInstallerEntry(const std::string& name) {
@@ -126,7 +104,8 @@ bool IsInstallerEntry(const std::string& name) {
 }
 
 std::string CheckEntryList(const std::vector<std::string>& names) {
-    return ListFaultUpTo(names, payload::MAX_ENTRIES);
+    std::string why = ListFaultUpTo(names, payload::MAX_ENTRIES);
+    return why.empty() ? CaseDuplicate(names) : why;
 }
 
 uint32_t ChecksumUpdate(uint32_t crc, const void* bytes, size_t size) {
@@ -143,29 +122,17 @@ std::string ContainerNameFault(const std::string& name) {
         return "the name is " + std::to_string(name.size()) + " bytes long; at most " +
                std::to_string(payload::CONTAINER_NAME_MAX) + " fit";
     if (!IsUtf8(name)) return "the name is not UTF-8";
-    for (size_t from = 0;;) {
-        size_t to = name.find('\\', from);
-        std::string why = PartFault(name.substr(from, to - from));
-        if (!why.empty()) return why;
-        if (to == std::string::npos) break;
-        from = to + 1;
-    }
-    // What is left of the launcher's own rule: the path's length under a run folder.
-    std::basic_string<payload::WideChar> wide = Utf16(name);
-    payload::NameFault fault =
-        payload::CheckEntryPath(wide.c_str(), payload::BUILDER_RUN_FOLDER_LENGTH);
-    if (fault == payload::NAME_OK) return "";
-    if (fault == payload::NAME_PATH_TOO_LONG || fault == payload::NAME_FOLDER_TOO_LONG)
-        return "the path would take " + std::to_string(payload::BUILDER_RUN_FOLDER_LENGTH) +
-               " + " + std::to_string(wide.size()) + " characters under a run folder; at most " +
-               std::to_string(fault == payload::NAME_PATH_TOO_LONG ? payload::PATH_LIMIT
-                                                                   : payload::FOLDER_PATH_LIMIT) +
-               " fit";
-    return "the name is not one Windows writes where it asks";
+    return EntryPathFault(Utf16(name));
 }
 
+bool IsUtf8Name(const std::string& name) { return IsUtf8(name); }
+
 std::string ContainerListFault(const std::vector<std::string>& names) {
-    return ListFaultUpTo(names, payload::CONTAINER_ENTRIES_MAX);
+    std::string why = ListFaultUpTo(names, payload::CONTAINER_ENTRIES_MAX);
+    if (!why.empty()) return why;
+    std::vector<std::u16string> wide;
+    for (const std::string& name : names) wide.push_back(Utf16(name));
+    return CaseDuplicate(wide, names);
 }
 
 void AppendContainerRecordHeader(std::vector<unsigned char>* out, const std::string& name,

@@ -26,7 +26,8 @@ std::string CheckEntryName(const std::string& name);
 // Whether the launcher takes the entry for its installer, setup.exe in any letter case.
 bool IsInstallerEntry(const std::string& name);
 
-// Why the launcher would refuse the list as a whole (count, installer entry), or "".
+// Why the launcher would refuse the list as a whole (count, installer entry, two names that are
+// one file on Windows), or "".
 std::string CheckEntryList(const std::vector<std::string>& names);
 
 // The CRC-32 of `size` more bytes after `crc` (0 to begin): an entry's checksum is that of its
@@ -36,6 +37,9 @@ uint32_t ChecksumUpdate(uint32_t crc, const void* bytes, size_t size);
 // Why the container would not carry an entry of this name (UTF-8, '\\' between folders), or "":
 // at most 1023 bytes, UTF-8, each part a plain Windows name.
 std::string ContainerNameFault(const std::string& name);
+
+// Whether the name's bytes are UTF-8 as Windows converts it (no overlong forms, no surrogates).
+bool IsUtf8Name(const std::string& name);
 
 // Why the launcher would refuse the container's list as a whole (count, installer), or "".
 std::string ContainerListFault(const std::vector<std::string>& names);

@@ -53,17 +53,26 @@ class InstallerHead : public EntryVisitor {
     bool m_taking = false;
 };
 
+// The payload of `file` decoded by `decoder` and walked, its progress told to `sink`.
+CompressedListing Decoded(const std::string& file, const PayloadFile& payload,
+                          DecoderChoice decoder, EntryVisitor* visitor, WorkSink& sink) {
+    const char* what =
+        decoder == REFERENCE_DECODER ? "decoding by liblzma" : "decoding by our own decoder";
+    ProgressRun progress(sink, file, what, DecodedSize(payload.data(), payload.size()));
+    return ListCompressed(payload.data(), payload.size(), decoder, visitor, &progress);
+}
+
 // A compressed payload decoded by liblzma (the reference, where this build has it) and by our
 // own decoder, each walked and checked whole; "" or the first fault, and what checked it.
-std::string CheckCompressed(const PayloadFile& payload, PayloadListing* listing,
-                            InstallerHead* installer, std::string* checkedBy) {
+std::string CheckCompressed(const std::string& file, const PayloadFile& payload,
+                            PayloadListing* listing, InstallerHead* installer,
+                            std::string* checkedBy, WorkSink& sink) {
     bool reference = compress::ReferenceDecoderAvailable();
     if (reference) {
-        CompressedListing c =
-            ListCompressed(payload.data(), payload.size(), REFERENCE_DECODER, nullptr);
+        CompressedListing c = Decoded(file, payload, REFERENCE_DECODER, nullptr, sink);
         if (!c.listing.fault.empty()) return c.listing.fault;
     }
-    CompressedListing ours = ListCompressed(payload.data(), payload.size(), OUR_DECODER, installer);
+    CompressedListing ours = Decoded(file, payload, OUR_DECODER, installer, sink);
     *listing = ours.listing;
     *checkedBy = ours.header.stored ? "stored in the container, each entry's checksum checked"
                  : reference        ? "compressed, decoded by liblzma and by our own decoder"
@@ -85,9 +94,10 @@ pe::Result VerifyFile(const VerifyRequest& request, WorkSink& sink, Verified* ve
         return RefuseAbout(file, "refused: " + read.text, read.kind);
     PayloadListing listing;
     InstallerHead installer;
-    listing.fault = payload.isCompressed()
-                        ? CheckCompressed(payload, &listing, &installer, &verified->checkedBy)
-                        : (listing = ListPayload(payload.data(), payload.size())).fault;
+    listing.fault =
+        payload.isCompressed()
+            ? CheckCompressed(file, payload, &listing, &installer, &verified->checkedBy, sink)
+            : (listing = ListPayload(payload.data(), payload.size())).fault;
     if (listing.fault.empty() && !payload.isCompressed())
         listing.fault = ClassicChecksumFault(payload, listing);
     if (!listing.fault.empty()) return RefuseAbout(file, "refused: " + listing.fault);

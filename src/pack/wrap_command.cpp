@@ -110,8 +110,10 @@ void PutChecksums(const std::vector<PackageFile>& files, bool container, pe::Lau
 }
 
 // What the launcher takes from the package but Windows will not do as meant: a setup.exe that
-// will not start, a name that is not ASCII.
+// will not start, a name that is not ASCII in the classic layout; and a file the system kept
+// there for itself.
 void WarnAboutPackage(const std::vector<PackageFile>& files, bool container, WorkSink& sink) {
+    WarnAboutSystemFiles(files, sink);
     for (const PackageFile& f : files) {
         std::string why = container ? "" : NonAsciiNameWarning(f.name);
         if (!why.empty()) sink.Warning(f.path, why);
@@ -122,19 +124,27 @@ void WarnAboutPackage(const std::vector<PackageFile>& files, bool container, Wor
     }
 }
 
-// A refusal of the plan names the package when it is too large, else the stub.
-pe::Result RefusePlan(const pe::Result& planned, const WrapRequest& request,
-                      const std::string& stubPath) {
+// A refusal of the plan names the package when it is too large, and the way out where the
+// package was to be stored; else it names the stub.
+pe::Result RefusePlan(pe::Result planned, const WrapRequest& request, const std::string& stubPath,
+                      bool stored) {
     bool tooLarge = planned.kind == pe::Refusal::TOO_LARGE;
+    if (tooLarge && stored)
+        planned.text += compress::CompressorAvailable()
+                            ? "; use --compress: the launcher decodes a compressed package as it "
+                              "writes it, so it may carry more than it can hold"
+                            : "; compressed (--compress, by a launcher-pack built with liblzma) "
+                              "it may fit";
     return About(tooLarge ? PackageName(request.package) : stubPath, planned);
 }
 
 // The payload as the launcher will hold it: stored, or compressed (with its progress).
 pe::PayloadSource* FinalPayload(const Compression& compression, PackagePayload& stored,
-                                CompressedPayload* compressed, std::string* why, WorkSink& sink) {
+                                CompressedPayload* compressed, std::string* why, WorkSink& sink,
+                                const std::string& subject) {
     if (!compression.on) return &stored;
-    ProgressRun progress(sink, stored.Size());
-    return compressed->Compress(stored, compression.settings, progress, why) ? compressed : nullptr;
+    return compressed->Compress(stored, compression.settings, sink, subject, why) ? compressed
+                                                                                  : nullptr;
 }
 
 // What was wrapped: the entries, and how the payload was compressed.
@@ -176,7 +186,7 @@ pe::Result WrapLauncher(const WrapRequest& request, WorkSink& sink, Wrapped* wra
     // A compressed payload's size is known only once compressed: the stub is judged first.
     uint64_t plannedSize = compression.on ? uint64_t(lzma::HEADER_BYTES) : payload.Size();
     pe::Result planned = pe::PlanWrap(stub, plannedSize, &plan, payloadId);
-    if (!planned.ok()) return RefusePlan(planned, request, stubPath);
+    if (!planned.ok()) return RefusePlan(planned, request, stubPath, !compression.on);
     if (plan.signatureDropped)
         sink.Warning(stubPath,
                      "it is signed; a signature cannot stay valid in the output and is dropped: "
@@ -186,11 +196,12 @@ pe::Result WrapLauncher(const WrapRequest& request, WorkSink& sink, Wrapped* wra
     std::string why = CheckOutputPath(output, paths);
     if (!why.empty()) return RefuseAbout(output, why);
     CompressedPayload compressed;
-    pe::PayloadSource* final = FinalPayload(compression, payload, &compressed, &why, sink);
+    pe::PayloadSource* final =
+        FinalPayload(compression, payload, &compressed, &why, sink, PackageName(request.package));
     if (!final) return RefuseAbout(PackageName(request.package), why);
     if (compression.on && !(planned = pe::PlanWrap(stub, final->Size(), &plan, payloadId)).ok())
-        return RefusePlan(planned, request, stubPath);
-    ProgressRun progress(sink, final->Size(), !compression.on);
+        return RefusePlan(planned, request, stubPath, false);
+    ProgressRun progress(sink, output, "writing", final->Size());
     ProgressPayload counted(*final, progress);
     pe::Result written = WriteLauncherFile(output, plan, counted);
     progress.Finish();

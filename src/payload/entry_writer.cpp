@@ -34,7 +34,8 @@ EntryWriter::EntryWriter(RunFailure* failure)
 bool EntryWriter::Open(const wchar_t* path, const char* name, uint32_t nameLength) {
     m_path = path;
     m_crc = lzma::Crc32Update(m_table, 0, name, nameLength);
-    // Shared and inheritable, as the runtime's "wb" opened it.
+    // Shared and inheritable, as the runtime's "wb" opened it; new, so that a name the file
+    // system takes for an earlier entry's fails rather than replacing it.
     // Field by field: a constant initialiser would bring a whole .data section.
     SECURITY_ATTRIBUTES inheritable;
     inheritable.nLength = sizeof inheritable;
@@ -44,7 +45,7 @@ bool EntryWriter::Open(const wchar_t* path, const char* name, uint32_t nameLengt
     if (m_path)
         m_file =
             platform::os().CreateFileW(m_path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                       &inheritable, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_file != INVALID_HANDLE_VALUE) return true;
     NoteFailure(m_failure, STEP_OPEN_ENTRY, m_path);
     return false;

@@ -33,6 +33,8 @@ RecordExtractor::RecordExtractor(uint64_t payloadBytes, bool container, const Ru
 }
 
 bool RecordExtractor::Keep(wchar_t* path) {
+    // No path (no memory, or a name not converted) is no slot: nothing of it is made.
+    if (!path) return true;
     int count = *m_files.count;
     if (count == *m_files.capacity) {
         // Only the container's road comes here: the classic one stops at its slots' number.
@@ -82,20 +84,21 @@ bool RecordExtractor::BeginEntry() {
     if (m_container) {
         path = JoinEntryPath(m_files.folder, m_files.folderLength, name, CP_UTF8,
                              CONTAINER_NAME_MAX);
-        // A refused name's path is never kept: the clean-up would delete where it points.
-        if (path && CheckEntryPath(path + m_files.folderLength, m_files.folderLength) != NAME_OK) {
-            free(path);
-            return Refuse(REASON_NAME);
-        }
-        if (path && !MakeFolders(path)) {
-            Keep(path);
-            return false;
-        }
     } else {
         // A name with a directory part would write outside the run folder.
         if (!StaysInDirectory(name, m_page)) return Refuse(REASON_NAME);
         if (*m_files.count >= *m_files.capacity) return Refuse(REASON_ENTRIES);
         path = JoinEntryPath(m_files.folder, m_files.folderLength, name);
+    }
+    // The one rule, on the wide path under this run folder. A refused name's path is never
+    // kept: the clean-up would delete where it points.
+    if (path && CheckEntryPath(path + m_files.folderLength, m_files.folderLength) != NAME_OK) {
+        free(path);
+        return Refuse(REASON_NAME);
+    }
+    if (path && m_container && !MakeFolders(path)) {
+        Keep(path);
+        return false;
     }
     if (IsInstallerName(name, m_page)) ++m_installers;
     return Keep(path) && m_writer.Open(path, name, length);

@@ -23,7 +23,7 @@ struct RunFiles {
     // the first, which is never freed.
     wchar_t*** slots;
     wchar_t** fixed;
-    int* count;  // slots filled; each path is counted before its file is opened
+    int* count;  // slots filled; each path is kept before its file is opened
     int* capacity;
     RunLog* log;  // told of each file written
 };

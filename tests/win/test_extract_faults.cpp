@@ -436,8 +436,8 @@ TEST(ExtractPayload, AnEntryWithoutAPathIsNoFileCreation) {
         ScopedOs seam(&fake);
         EXPECT_EQ(0, dlg.ExtractPayload());
     }
-    EXPECT_EQ(1, dlg.m_nExtracted);
-    EXPECT_EQ(nullptr, dlg.m_extracted[0]);
+    // No path, no slot: nothing of the entry was made.
+    EXPECT_EQ(0, dlg.m_nExtracted);
     EXPECT_EQ(0, fake.creations);
     EXPECT_EQ(payload::STEP_OPEN_ENTRY, dlg.m_failure.step);
     EXPECT_EQ(nullptr, dlg.m_failure.path);

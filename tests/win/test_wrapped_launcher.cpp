@@ -299,7 +299,8 @@ TEST_F(WrappedLauncher, ANameTheRuleRefusesEndsTheRunBeforeAnythingStarts) {
     std::string deepName(159 - temp.path().size(), 'd');
     std::string deep = temp.PathOf(deepName) + "\\";
     ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr));
-    const std::vector<const char*> refused = {"payload: failed: launcher-pack verify says why"};
+    const std::vector<const char*> refused = {
+        "payload: failed: record 3: a name the launcher does not write"};
     const std::string longest(99, 'p');
     const struct {
         std::vector<std::string> names;   // after setup.exe and its settings

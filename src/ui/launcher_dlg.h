@@ -5,7 +5,7 @@
 #include "framework/cstring.h"
 #include "framework/dialog.h"
 #include "payload/run_failure.h"
-#include "resource.h"
+#include "res/resource.h"
 #include "supervision/supervision_step.h"
 #include "ui/run_log.h"
 

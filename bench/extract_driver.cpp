@@ -66,9 +66,10 @@ bool WritePlainFile(const std::string& path, const void* data, DWORD size) {
     static lzma::Crc32Table table;
     lzma::Crc32Init(&table);
     uint32_t crc = 0;
+    payload::RunProgress progress = {};
     bool whole = (!g_way.presize || Presize(file, size)) &&
                  payload::WritePieces(file, static_cast<const unsigned char*>(data), size,
-                                      g_way.piece, table, &crc);
+                                      g_way.piece, table, &crc, &progress);
     CloseHandle(file);
     return whole;
 }

@@ -26,8 +26,12 @@ wchar_t* JoinEntryPath(const wchar_t* folder, int folderLength, const char* name
     return nullptr;
 }
 
-EntryWriter::EntryWriter(RunFailure* failure)
-    : m_file(INVALID_HANDLE_VALUE), m_path(nullptr), m_failure(failure), m_crc(0) {
+EntryWriter::EntryWriter(RunFailure* failure, RunProgress* progress)
+    : m_file(INVALID_HANDLE_VALUE),
+      m_path(nullptr),
+      m_failure(failure),
+      m_progress(progress),
+      m_crc(0) {
     lzma::Crc32Init(&m_table);
 }
 
@@ -52,7 +56,8 @@ bool EntryWriter::Open(const wchar_t* path, const char* name, uint32_t nameLengt
 }
 
 bool EntryWriter::Append(const void* data, DWORD size) {
-    if (WritePieces(m_file, (const unsigned char*)data, size, EXTRACT_PIECE_BYTES, m_table, &m_crc))
+    if (WritePieces(m_file, (const unsigned char*)data, size, EXTRACT_PIECE_BYTES, m_table, &m_crc,
+                    m_progress))
         return true;
     NoteFailure(m_failure, STEP_WRITE_ENTRY, m_path);
     return false;

@@ -8,6 +8,7 @@
 #include "lzma/crc32.h"
 #include "payload/payload_records.h"
 #include "payload/run_failure.h"
+#include "payload/run_progress.h"
 
 namespace payload {
 
@@ -19,13 +20,14 @@ wchar_t* JoinEntryPath(const wchar_t* folder, int folderLength, const char* name
 
 class EntryWriter {
   public:
-    explicit EntryWriter(RunFailure* failure);
+    EntryWriter(RunFailure* failure, RunProgress* progress);
 
     // Creates the file at `path` (null: its path could not be made, and no call is made), its
     // checksum begun with the `nameLength` bytes of the entry's stored name; false, with the
     // failure noted, when it cannot be created.
     bool Open(const wchar_t* path, const char* name, uint32_t nameLength);
-    // Writes the next `size` bytes of the entry, in pieces; false, noted, when any fails.
+    // Writes the next `size` bytes of the entry, in pieces, each counted; false, noted, when
+    // any fails or the work is asked to stop.
     bool Append(const void* data, DWORD size);
     // Closes the file, now whole.
     void Finish();
@@ -39,6 +41,7 @@ class EntryWriter {
     HANDLE m_file;
     const wchar_t* m_path;
     RunFailure* m_failure;
+    RunProgress* m_progress;
     uint32_t m_crc;
     lzma::Crc32Table m_table;  // last: the others then lie within a short offset
 };

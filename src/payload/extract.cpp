@@ -92,9 +92,13 @@ bool CLauncherDlg::GetTempDirectory() {
 }
 
 int CLauncherDlg::ExtractPayload() {
-    payload::RunFiles files = {m_pszRunDir,  m_nRunDirLength,    &m_paths, m_extracted,
-                               &m_nExtracted, &m_nPathCapacity, &m_log};
-    if (ExtractEither(files, &m_failure)) return 1;
+    payload::RunFiles files = {m_pszRunDir,   m_nRunDirLength,    &m_paths, m_extracted,
+                               &m_nExtracted, &m_nPathCapacity, &m_log,   &m_progress};
+    if (ExtractEither(files, &m_failure)) {
+        // Every byte written: the record headers, never counted, make up the rest.
+        m_progress.doneKiB = m_progress.totalKiB;
+        return 1;
+    }
     NoteFailure(&m_failure, payload::STEP_PAYLOAD, nullptr);
     return 0;
 }

@@ -82,6 +82,7 @@ bool ExtractDecoded(const unsigned char* container, DWORD size, const lzma::Head
                          dictionaryBytes};
     new (&work->records)
         RecordExtractor(header.decodedBytes, header.container, files, failure, ClassicChecksums());
+    BeginProgress(files.progress, header.decodedBytes);
     bool written = (lzma::DecoderInit(&work->decoder, setup) || Refuse(failure, REASON_HEADER)) &&
                    Decoded(work, header, container + lzma::HEADER_BYTES, setup.streamBytes, failure);
     os.VirtualFree(work, 0, MEM_RELEASE);
@@ -92,6 +93,7 @@ bool ExtractDecoded(const unsigned char* container, DWORD size, const lzma::Head
 
 bool ExtractInPlace(const unsigned char* body, DWORD size, bool container, const RunFiles& files,
                     RunFailure* failure, ClassicChecksums sums) {
+    BeginProgress(files.progress, size);
     RecordExtractor records(size, container, files, failure, sums);
     return records.Feed(body, size) == FEED_END && records.Complete();
 }

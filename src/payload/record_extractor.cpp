@@ -28,7 +28,7 @@ RecordExtractor::RecordExtractor(uint64_t payloadBytes, bool container, const Ru
       m_installers(0),
       m_entries(0),
       m_parser(payloadBytes, container),
-      m_writer(failure) {
+      m_writer(failure, files.progress) {
     LoadSystemCodePage(&m_page);
 }
 

@@ -25,7 +25,8 @@ struct RunFiles {
     wchar_t** fixed;
     int* count;  // slots filled; each path is kept before its file is opened
     int* capacity;
-    RunLog* log;  // told of each file written
+    RunLog* log;            // told of each file written
+    RunProgress* progress;  // counts the bytes written; read between pieces for a stop
 };
 
 // The classic layout's checksums (resource FILE 3), or none.

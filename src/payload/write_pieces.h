@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "lzma/crc32.h"
+#include "payload/run_progress.h"
 
 namespace payload {
 
@@ -14,9 +15,9 @@ enum {
 };
 
 // Writes `size` bytes from `data` in pieces of `piece` bytes (0: all at once), adding each to
-// the CRC-32 at `crc`; false at the first piece that fails or comes back short, with nothing
-// after it written.
+// the CRC-32 at `crc` and counting it in `progress`; false at the first piece that fails or
+// comes back short, or after which the work is asked to stop, with nothing after it written.
 bool WritePieces(HANDLE file, const unsigned char* data, DWORD size, DWORD piece,
-                 const lzma::Crc32Table& table, uint32_t* crc);
+                 const lzma::Crc32Table& table, uint32_t* crc, RunProgress* progress);
 
 }  // namespace payload

@@ -1,4 +1,5 @@
-// CLauncherDlg::LaunchInstaller: starts setup.exe from the run folder, hides, arms.
+// CLauncherDlg's installer start: setup.exe started from the run folder (by the work), then
+// the dialog hidden and the supervision timer armed (by the dialog).
 #include <stdlib.h>
 
 #include "payload/entry_name.h"
@@ -15,8 +16,7 @@ void CLauncherDlg::LoadWaitClasses() {
         ++m_nWaitClasses;
 }
 
-bool CLauncherDlg::LaunchInstaller() {
-    m_nPhase = PHASE_WAIT_PROCESS;
+bool CLauncherDlg::StartInstaller() {
     // Always the lower-case name: the file system finds the entry whatever its stored case.
     wchar_t* path = payload::JoinEntryPath(m_pszRunDir, m_nRunDirLength, payload::INSTALLER_NAME);
     HANDLE process = path ? StartProgram(path, m_pszSetupArgs, &m_log) : nullptr;
@@ -25,13 +25,17 @@ bool CLauncherDlg::LaunchInstaller() {
     if (!process) return false;
     m_log.Line("start: setup.exe runs");
     m_hSetupProcess = process;
+    return true;
+}
+
+void CLauncherDlg::Supervise() {
+    m_nPhase = PHASE_WAIT_PROCESS;
     // Started but not to be followed: the launcher ends as if closed, the files kept for it.
-    if (process == INVALID_HANDLE_VALUE) {
+    if (m_hSetupProcess == INVALID_HANDLE_VALUE) {
         EndDialog(IDCANCEL);
-        return true;
+        return;
     }
     LoadWaitClasses();
     platform::os().ShowWindow(m_hWnd, SW_HIDE);
     platform::os().SetTimer(m_hWnd, SUPERVISION_TIMER_ID, PROCESS_POLL_INTERVAL, nullptr);
-    return true;
 }

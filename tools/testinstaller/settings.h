@@ -24,6 +24,8 @@ struct Settings {
     std::vector<std::string> checkFiles;
     std::vector<std::string> crcFiles;
     bool crcTree = false;  // report every file under its own folder, folders too
+    std::string arriveFile;
+    std::string meetFile;
 };
 
 // Reads `path`; a missing file or an unknown key leaves the defaults.

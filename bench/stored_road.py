@@ -1,77 +1,45 @@
 """The stored road's speed per byte against another build's, side by side under Wine.
 
-The same 256 MiB of entries (setup.exe and three files of random bytes) extracted by each
-build's ExtractPayload (bench/extract_driver.cpp): the other build (REV, default main) from
-the classic layout it reads, this one from the classic layout with its checksums beside it
-(FILE 1 and 3) and from the container stored (FILE 2). Alternating rounds, each into an empty
-folder after a sync; the medians and every raw value, and each road's speed as a share of the
-other build's (goal: at least 0.95).
+The same 256 MiB of entries (setup.exe, the test installer, which ends at once, and three files
+of random bytes) in real launchers run with /S /LOG: the other build's stub (REV, default main)
+with the classic layout, and this build's with the classic layout and its checksums beside it
+(FILE 1 and 3) and with the container stored (FILE 2), all wrapped by this build's
+launcher-pack. A run's extraction time is read from its log: from the run folder's line to the
+last file's. Alternating rounds, each after a sync; the medians and every raw value, and each
+road's speed per byte as a share of the other build's (goal: at least 0.95).
 
 Usage: stored_road.py BUILD [REV] [ROUNDS]  (under scripts/with_wine.sh)
 """
+import datetime
 import os
 import shutil
 import statistics
-import struct
 import subprocess
 import sys
-import zlib
 
-from processes import alternating, build, pack_tool, run
+from processes import build, pack_tool, run, alternating
 
 MIB = 1 << 20
 SIZE_MIB = 256
-ENTRIES = ("setup.exe", "data1.bin", "data2.bin", "data3.bin")
+DATA_FILES = 3
 GOAL = 0.95
 
 
-def make_entries(directory):
-    os.makedirs(directory, exist_ok=True)
-    share = SIZE_MIB * MIB // len(ENTRIES)
-    paths = []
-    for name in ENTRIES:
-        path = os.path.join(directory, name)
-        with open(path, "wb") as f:
-            f.write(b"MZ")
+def make_package(directory, installer, with_folder):
+    """setup.exe and DATA_FILES files of random bytes; one in a folder for the container."""
+    os.makedirs(directory)
+    shutil.copy(installer, os.path.join(directory, "setup.exe"))
+    share = SIZE_MIB * MIB // DATA_FILES
+    for i in range(1, DATA_FILES + 1):
+        name = f"data{i}.bin" if not (with_folder and i == 1) else os.path.join("data", "data1.bin")
+        os.makedirs(os.path.dirname(os.path.join(directory, name)), exist_ok=True)
+        with open(os.path.join(directory, name), "wb") as f:
             for _ in range(share // MIB):
                 f.write(os.urandom(MIB))
-            f.write(os.urandom(share % MIB - 2))
-        paths.append(path)
-    return paths
 
 
-def entry_crc(name, path):
-    crc = zlib.crc32(name.encode())
-    with open(path, "rb") as f:
-        while True:
-            piece = f.read(MIB)
-            if not piece:
-                return crc
-            crc = zlib.crc32(piece, crc)
-
-
-def write_checksums(paths, out):
-    crcs = [entry_crc(os.path.basename(p), p) for p in paths]
-    with open(out, "wb") as f:
-        f.write(b"LPKS" + struct.pack("<II", 1, len(crcs)) + b"".join(struct.pack("<I", c) for c in crcs))
-
-
-def write_container(paths, out):
-    """The stored container of the entries: header, records, end record."""
-    body = sum(14 + len(os.path.basename(p)) + os.path.getsize(p) for p in paths) + 14
-    with open(out, "wb") as f:
-        f.write(b"LPKZ" + bytes([2, 0, 0, 0, 0, 0, 0, 0]) + struct.pack("<IQI", 0, body, 0))
-        for path in paths:
-            name = os.path.basename(path).encode()
-            size = os.path.getsize(path)
-            f.write(struct.pack("<IQH", entry_crc(name.decode(), path), size, len(name)) + name)
-            with open(path, "rb") as data:
-                shutil.copyfileobj(data, f, MIB)
-        f.write(bytes(14))
-
-
-def other_build(build_dir, rev):
-    """The other revision's Windows tree, configured in a folder of this build's own."""
+def other_stub(build_dir, rev):
+    """The other revision's stub, built in a folder of this build's own."""
     source = os.path.join(build_dir, "stored-road", "source")
     win = os.path.join(build_dir, "stored-road", "win")
     shutil.rmtree(source, ignore_errors=True)
@@ -80,20 +48,33 @@ def other_build(build_dir, rev):
     subprocess.run(["tar", "-x", "-C", source], input=archive, check=True)
     run(["cmake", "-S", source, "-B", win, "-DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake",
          "-DCMAKE_BUILD_TYPE=MinSizeRel"], stdout=subprocess.DEVNULL)
-    return win
+    build(win, "launcher-stub")
+    return os.path.join(win, "launcher-stub.exe")
 
 
-def timed(exe, out_dir):
-    shutil.rmtree(out_dir, ignore_errors=True)
-    os.makedirs(out_dir)
+def stamp(line):
+    return datetime.datetime.strptime(line[:23], "%Y-%m-%d %H:%M:%S.%f")
+
+
+def extraction_seconds(log):
+    """From the run folder's line to the last file written, as the launcher logged them."""
+    with open(log, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    begun = next(stamp(l) for l in lines if " run-folder: " in l)
+    written = [stamp(l) for l in lines if " write: " in l]
+    if not any(" exit: status 0" in l for l in lines) or not written:
+        raise RuntimeError("the run failed: " + "\n".join(lines))
+    return (written[-1] - begun).total_seconds()
+
+
+def timed(exe, work):
+    log = os.path.join(work, "run.log")
+    if os.path.exists(log):
+        os.remove(log)
     os.sync()
-    environment = dict(os.environ, BENCH_MODE="launcher", BENCH_PIECE="0", BENCH_PRESIZE="0",
-                       BENCH_OUTPUT="Z:" + out_dir.replace("/", "\\"))
-    output = subprocess.run(["wine", exe], env=environment, check=True,
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.split()
-    if output[0] != b"1":
-        raise RuntimeError(exe + " failed")
-    return float(output[1])
+    subprocess.run(["wine", exe, "/S", "/LOG=Z:" + log.replace("/", "\\")], check=False,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return extraction_seconds(log)
 
 
 def main():
@@ -101,40 +82,40 @@ def main():
     rev = sys.argv[2] if len(sys.argv) > 2 else "main"
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 9
     win = os.path.join(build_dir, "win")
-    other = other_build(build_dir, rev)
+    tool = pack_tool(win)
+    installer = os.path.join(win, "tools", "testinstaller", "setup.exe")
+    stub = os.path.join(win, "launcher-stub.exe")
     work = os.path.join(build_dir, "stored-road", "data")
-    paths = make_entries(os.path.join(work, "entries"))
-    for tree in (win, other):
-        os.makedirs(os.path.join(tree, "bench"), exist_ok=True)
-        run([pack_tool(win), "create", "-o",
-             os.path.join(tree, "bench", f"payload_{SIZE_MIB}m.payload"), *paths],
-            stdout=subprocess.DEVNULL)
-    write_checksums(paths, os.path.join(win, "bench", f"checksums_{SIZE_MIB}m.bin"))
-    write_container(paths, os.path.join(win, "bench", f"container_{SIZE_MIB}m.payload"))
-    total = sum(os.path.getsize(p) for p in paths)
-    shutil.rmtree(os.path.join(work, "entries"))
-    build(other, f"bench_extract_{SIZE_MIB}m")
-    build(win, f"bench_checked_{SIZE_MIB}m", f"bench_container_{SIZE_MIB}m")
-    exes = {rev: os.path.join(other, "bench", f"bench_extract_{SIZE_MIB}m.exe"),
-            "classic+checksums": os.path.join(win, "bench", f"bench_checked_{SIZE_MIB}m.exe"),
-            "container stored": os.path.join(win, "bench", f"bench_container_{SIZE_MIB}m.exe")}
-    ways = list(exes)
-    out_dir = os.path.join(work, "temp")
-    for way in ways:  # the first run of each after its build is slower: not counted
-        timed(exes[way], out_dir)
-    seconds = alternating(ways, rounds, lambda way: timed(exes[way], out_dir))
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    others = other_stub(build_dir, rev)
+    launchers = {}
+    for way, package_stub, folder in [(rev, others, False), ("classic+checksums", stub, False),
+                                      ("container stored", stub, True)]:
+        package = os.path.join(work, "package")
+        shutil.rmtree(package, ignore_errors=True)
+        make_package(package, installer, folder)
+        exe = os.path.join(work, way.replace(" ", "_").replace("+", "_") + ".exe")
+        run([tool, "wrap", "-q", "-o", exe, "--stub", package_stub, package])
+        launchers[way] = exe
+    total = sum(os.path.getsize(os.path.join(dp, f)) for dp, _, fs in os.walk(package) for f in fs)
+    shutil.rmtree(package)
+    ways = list(launchers)
+    for way in ways:  # the first run of each is slower: not counted
+        timed(launchers[way], work)
+    seconds = alternating(ways, rounds, lambda way: timed(launchers[way], work))
     base = statistics.median(seconds[rev])
-    print(f"stored road, {total} bytes in {len(ENTRIES)} entries, {rounds} alternating rounds "
-          f"under Wine")
-    print("| road | median s | MiB/s | speed per byte against " + rev + " | raw seconds |")
+    print(f"stored road: {total} bytes in {DATA_FILES + 1} entries, {rounds} alternating rounds "
+          f"under Wine, extraction read from each run's log")
+    print(f"| road | median s | MiB/s | speed per byte against {rev} | raw seconds |")
     print("| --- | --- | --- | --- | --- |")
     for way in ways:
         median = statistics.median(seconds[way])
         raw = ", ".join(f"{s:.3f}" for s in seconds[way])
         print(f"| {way} | {median:.3f} | {total / MIB / median:.0f} | {base / median:.3f} | {raw} |")
-    shutil.rmtree(os.path.join(build_dir, "stored-road", "data"), ignore_errors=True)
     worst = min(base / statistics.median(seconds[w]) for w in ways[1:])
     print(f"goal {GOAL}: {'met' if worst >= GOAL else 'not met'} ({worst:.3f})")
+    shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,8 @@
 #define MAX_SILENT_ARGUMENTS_LENGTH 255
 // The /? box's line that names the stored silent arguments, shown only when there are some.
 #define IDS_USAGE_SILENT 30004
+// The entry that the launcher runs, when wrap named one other than setup.exe.
+#define IDS_RUN_PROGRAM 30005
 // The window classes waited for after the installer's end, when any are stored: 30008 on.
 #define IDS_WAIT_CLASS_FIRST 30008
 #define MAX_WAIT_CLASSES 8

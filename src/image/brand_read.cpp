@@ -94,13 +94,15 @@ bool ReadWaitClasses(const std::vector<std::u16string>& strings, BrandingView* v
     return true;
 }
 
-// String 30003, as the launcher will hand it on.
-bool ReadSilentArguments(const std::u16string& stored, BrandingView* v, std::string* why) {
-    v->silentArguments.clear();
+// An ASCII string of the launcher's (the silent arguments, the program to run), as the
+// launcher reads it: empty when none is stored, else checked by `check`; `what` names it.
+bool ReadAsciiString(const std::u16string& stored, std::string* text,
+                     std::string (*check)(const std::string&), const char* what, std::string* why) {
+    text->clear();
     if (stored.empty()) return true;
-    for (char16_t c : stored) v->silentArguments.push_back(c < 0x80 ? char(c) : '\x01');
-    std::string reason = WhySilentArgumentsAreBad(v->silentArguments);
-    return reason.empty() || Fail(why, "silent arguments (string 30003): " + reason);
+    for (char16_t c : stored) text->push_back(c < 0x80 ? char(c) : '\x01');
+    std::string reason = check(*text);
+    return reason.empty() || Fail(why, what + (": " + reason));
 }
 
 bool ReadStrings(const pe::Launcher& l, BrandingView* v, uint32_t messageStyle, std::string* why) {
@@ -115,7 +117,10 @@ bool ReadStrings(const pe::Launcher& l, BrandingView* v, uint32_t messageStyle, 
         v->usageTitle = strings[pe::StringIndexOf(IDS_USAGE_CAPTION)];
         if (v->working.empty()) return Fail(why, "string 30000 is empty");
         if (!ReadWaitClasses(strings, v, why)) return false;
-        if (!ReadSilentArguments(strings[pe::StringIndexOf(IDS_SILENT_ARGUMENTS)], v, why))
+        if (!ReadAsciiString(strings[pe::StringIndexOf(IDS_SILENT_ARGUMENTS)], &v->silentArguments,
+                             WhySilentArgumentsAreBad, "silent arguments (string 30003)", why) ||
+            !ReadAsciiString(strings[pe::StringIndexOf(IDS_RUN_PROGRAM)], &v->run,
+                             WhyRunProgramIsBad, "the program to run (string 30005)", why))
             return false;
     }
     return true;
@@ -152,7 +157,8 @@ pe::Result ReadBranding(const pe::Launcher& l, BrandingView* v) {
     uint32_t messageStyle = 0;
     std::string why;
     bool read = ReadDialogs(l, v, &messageStyle, &why) && ReadStrings(l, v, messageStyle, &why) &&
-                ReadIcon(l, v, &why) && ReadVersion(l, v, &why);
+                ReadIcon(l, v, &why) && ReadVersion(l, v, &why) &&
+                ReadExecutionLevel(l, &v->executionLevel, &why);
     return read ? pe::Done() : pe::Refuse(pe::Refusal::BAD_INPUT, why);
 }
 

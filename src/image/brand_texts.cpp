@@ -103,6 +103,9 @@ void SetStrings(const Branding& b, uint32_t messageStyle, std::vector<std::u16st
         const std::string& a = *b.silentArguments;
         (*strings)[pe::StringIndexOf(IDS_SILENT_ARGUMENTS)] = std::u16string(a.begin(), a.end());
     }
+    if (b.run)
+        (*strings)[pe::StringIndexOf(IDS_RUN_PROGRAM)] =
+            std::u16string(b.run->begin(), b.run->end());
     if (b.waitClasses.empty()) return;
     for (uint32_t i = 0; i < MAX_WAIT_CLASSES; ++i) {
         std::string c = i < b.waitClasses.size() ? b.waitClasses[i] : "";
@@ -111,10 +114,11 @@ void SetStrings(const Branding& b, uint32_t messageStyle, std::vector<std::u16st
     }
 }
 
-// Strings 30000, 30002 and 30003 and the wait classes beside them, in every language of the
+// Strings 30000, 30002, 30003 and 30005 and the wait classes beside them, in every language of the
 // block that holds them.
 bool BrandStrings(const Branding& b, pe::Launcher* l, std::string* why) {
-    if (!b.title && !b.working && b.waitClasses.empty() && !b.silentArguments) return true;
+    if (!b.title && !b.working && b.waitClasses.empty() && !b.silentArguments && !b.run)
+        return true;
     uint16_t block = pe::StringBlockOf(IDS_WORKING);
     uint32_t style = MessageStyle(*l);
     pe::ResourceName* name = pe::FindNumbered(l->resources, pe::TYPE_STRING, block);
@@ -152,7 +156,10 @@ bool CheckWaitClasses(const Branding& b, std::string* why) {
 
 bool CheckSilentArguments(const Branding& b, std::string* why) {
     std::string reason = b.silentArguments ? WhySilentArgumentsAreBad(*b.silentArguments) : "";
-    return reason.empty() || Fail(why, b.Refusal("silent-arguments", "silent-arguments", reason));
+    if (!reason.empty())
+        return Fail(why, b.Refusal("silent-arguments", "silent-arguments", reason));
+    reason = b.run ? WhyRunProgramIsBad(*b.run) : "";
+    return reason.empty() || Fail(why, b.Refusal("run", "run " + pe::Quoted(*b.run), reason));
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 // ApplyBranding: every setting checked before the output is planned, so a refusal writes nothing.
 #include "image/launcher_brand.h"
 
+#include <cctype>
+
 #include "image/brand_resources.h"
+#include "payload/entry_name.h"
+#include "payload/payload_records.h"
 
 namespace pack {
 
 bool Branding::Empty() const {
     return !title && !prompt && !working && !failure && !iconPath && versionInfo.empty() &&
-           waitClasses.empty() && !silentArguments;
+           waitClasses.empty() && !silentArguments && !run && !executionLevel;
 }
+
+std::string BrandingView::Program() const { return run.empty() ? payload::INSTALLER_NAME : run; }
 
 std::string Branding::Refusal(const std::string& id, const std::string& what,
                               const std::string& reason) const {
@@ -78,6 +84,24 @@ std::string WhySilentArgumentsAreBad(const std::string& arguments) {
     return "";
 }
 
+std::string WhyRunProgramIsBad(const std::string& name) {
+    if (name.empty()) return "the name is empty";
+    if (name.size() >= payload::NAME_BUFFER_BYTES)
+        return std::to_string(name.size()) + " bytes; an entry's name has at most " +
+               std::to_string(payload::NAME_BUFFER_BYTES - 1);
+    // The launcher reads it as ANSI text, as it reads the entries' names.
+    for (char c : name) {
+        if (c < 0x20 || c > 0x7E) return "only printable ASCII characters can be stored";
+        if (std::string("\\/:<>\"|?*").find(c) != std::string::npos)
+            return "it is not a plain file name";
+    }
+    std::string end = name.size() < 4 ? "" : name.substr(name.size() - 4);
+    for (char& c : end) c = char(std::tolower((unsigned char)c));
+    if (end != ".exe" && !payload::IsInstallerPackageName(name.c_str()))
+        return "the launcher starts an .exe, or an .msi through msiexec";
+    return "";
+}
+
 std::string WhyWaitClassCountIsBad(size_t count) {
     if (count <= MAX_WAIT_CLASSES) return "";
     return std::to_string(count) + " window classes; at most " + std::to_string(MAX_WAIT_CLASSES) +
@@ -88,6 +112,7 @@ pe::Result ApplyBranding(const Branding& branding, pe::Launcher* launcher) {
     pe::Result applied = ApplyTexts(branding, launcher);
     if (applied.ok()) applied = ApplyIcon(branding, launcher);
     if (applied.ok()) applied = ApplyVersion(branding, launcher);
+    if (applied.ok()) applied = ApplyExecutionLevel(branding, launcher);
     if (!applied.ok()) return applied;
     // The tree's vectors may have moved: find the payload's leaf again.
     pe::FindPayloadAgain(launcher);

@@ -71,7 +71,8 @@ class RecordWalk {
 }  // namespace
 
 CompressedListing ListCompressed(const unsigned char* container, uint64_t size,
-                                 DecoderChoice decoder, EntryVisitor* visitor) {
+                                 DecoderChoice decoder, EntryVisitor* visitor,
+                                 const std::string& program) {
     CompressedListing c;
     c.containerBytes = size;
     c.listing.fault = CheckContainerHeader(container, size, &c.header);
@@ -91,7 +92,7 @@ CompressedListing ListCompressed(const unsigned char* container, uint64_t size,
         c.listing.fault = RecordPlace(c.listing, c.listing.bytes) +
                           payload::DescribeWalkResult(payload::WALK_SIZE_PAST_END);
     else
-        c.listing.fault = ListFault(c.listing);
+        c.listing.fault = ListFault(c.listing, program);
     return c;
 }
 

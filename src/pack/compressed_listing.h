@@ -31,8 +31,9 @@ struct CompressedListing {
 };
 
 // Decodes the container of `size` bytes by `decoder` and walks its records; `visitor` (or null)
-// sees each entry as it is decoded.
+// sees each entry as it is decoded; `program` is the entry the launcher runs.
 CompressedListing ListCompressed(const unsigned char* container, uint64_t size,
-                                 DecoderChoice decoder, EntryVisitor* visitor);
+                                 DecoderChoice decoder, EntryVisitor* visitor,
+                                 const std::string& program = INSTALLER_ENTRY);
 
 }  // namespace pack

@@ -125,8 +125,8 @@ class DecodedEntries : public EntryVisitor {
 // Decodes the payload once more, now checked whole, writing its entries on the way.
 bool WriteAllDecoded(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
     DecodedEntries entries(x, files);
-    CompressedListing c =
-        ListCompressed(x->payload.data(), x->payload.size(), OUR_DECODER, &entries);
+    CompressedListing c = ListCompressed(x->payload.data(), x->payload.size(), OUR_DECODER,
+                                         &entries, x->payload.program());
     if (c.visitorStopped) return false;
     if (!c.listing.fault.empty()) return x->Fail(x->input, "refused: " + c.listing.fault);
     if (c.listing.entries.size() == x->listing.entries.size()) return true;
@@ -217,13 +217,14 @@ pe::Result ExtractFile(const ExtractRequest& request, WorkSink& sink, Extracted*
     PayloadFile payload;
     pe::Result read = ReadPayloadFile(file, &payload);
     if (!read.ok()) return read;
-    PayloadListing listing =
-        payload.isCompressed()
-            ? ListCompressed(payload.data(), payload.size(), OUR_DECODER, nullptr).listing
-            : ListPayload(payload.data(), payload.size());
+    PayloadListing listing = payload.isCompressed()
+                                 ? ListCompressed(payload.data(), payload.size(), OUR_DECODER,
+                                                  nullptr, payload.program())
+                                       .listing
+                                 : ListPayload(payload.data(), payload.size(), payload.program());
     // A compressed payload is written only when its stream decoded whole with its CRC.
     bool whole = listing.reachedEnd && (!payload.isCompressed() || listing.fault.empty() ||
-                                        listing.fault == ListFault(listing));
+                                        listing.fault == ListFault(listing, payload.program()));
     std::string why = whole ? NameFault(listing) : listing.fault;
     if (!why.empty()) return RefuseAbout(file, "refused: " + why);
     if (!listing.fault.empty())

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "image/launcher_brand.h"
 #include "image/launcher_image.h"
 #include "image/loadable.h"
 #include "pack/work_sink.h"
@@ -50,6 +51,9 @@ pe::Result FindPayload(const unsigned char* bytes, uint64_t size, PayloadPlace* 
     place->compressed = launcher.payloadId == pe::PAYLOAD_COMPRESSED_ID;
     place->offset = launcher.payload->fileOffset;
     place->length = launcher.payload->dataSize;
+    // A branding that cannot be read is verify's to refuse; the listing keeps to setup.exe then.
+    BrandingView branding;
+    if (ReadBranding(launcher, &branding).ok()) place->program = branding.Program();
     return pe::Done();
 }
 
@@ -70,6 +74,7 @@ pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload) {
     payload->m_offset = place.offset;
     payload->m_size = place.length;
     payload->m_compressed = place.compressed;
+    payload->m_program = place.program;
     return About(path, found);
 }
 

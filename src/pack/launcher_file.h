@@ -6,6 +6,7 @@
 
 #include "image/result.h"
 #include "pack/mapped_file.h"
+#include "pack/payload_builder.h"
 
 namespace pack {
 
@@ -17,6 +18,7 @@ struct PayloadPlace {
     uint64_t offset = 0;
     uint64_t length = 0;
     bool compressed = false;
+    std::string program = INSTALLER_ENTRY;  // the entry a launcher runs
 };
 
 // Where the payload lies in the bytes: the "FILE" 1 resource of a launcher (or its "FILE" 2, a
@@ -33,6 +35,8 @@ class PayloadFile {
     bool isLauncher() const { return m_launcher; }
     // The payload is a compressed container ("FILE" 2), not the records themselves.
     bool isCompressed() const { return m_compressed; }
+    // The entry the launcher runs: setup.exe, unless wrap named another (and for a payload).
+    const std::string& program() const { return m_program; }
     // Lets go of the pages of a range of the payload once it has been read (written out).
     void Release(const unsigned char* from, uint64_t size) const { m_file.Release(from, size); }
 
@@ -44,6 +48,7 @@ class PayloadFile {
     uint64_t m_size = 0;
     bool m_launcher = false;
     bool m_compressed = false;
+    std::string m_program;
 };
 
 // Maps `path` and finds its payload; the refusal names the file.

@@ -104,10 +104,12 @@ pe::Result ListFile(const ListRequest& request, WorkSink& sink, std::ostream& ou
     bool launcher = payload.isLauncher();
     CompressedListing compressed;
     if (payload.isCompressed())
-        compressed = ListCompressed(payload.data(), payload.size(), OUR_DECODER, nullptr);
+        compressed =
+            ListCompressed(payload.data(), payload.size(), OUR_DECODER, nullptr, payload.program());
     const CompressedListing* shownCompression = payload.isCompressed() ? &compressed : nullptr;
-    PayloadListing listing =
-        shownCompression ? compressed.listing : ListPayload(payload.data(), payload.size());
+    PayloadListing listing = shownCompression
+                                 ? compressed.listing
+                                 : ListPayload(payload.data(), payload.size(), payload.program());
     BrandingView branding;
     pe::Result brandingRead = launcher ? ReadFileBranding(file, &branding) : pe::Done();
     const BrandingView* shown = launcher && brandingRead.ok() ? &branding : nullptr;

@@ -62,7 +62,8 @@ pe::Result PackagePaths(const std::vector<std::string>& args, std::vector<std::s
     return pe::Refuse(pe::Refusal::BAD_INPUT, args[0] + ": cannot be read: " + code.message());
 }
 
-pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile>* files) {
+pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile>* files,
+                        const std::string& program) {
     std::vector<std::string> names;
     for (const std::string& path : paths) {
         PackageFile file;
@@ -71,7 +72,7 @@ pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<Packa
         files->push_back(file);
         names.push_back(file.name);
     }
-    std::string why = CheckEntryList(names);
+    std::string why = CheckEntryList(names, program);
     if (why.empty()) why = CaseDuplicate(names);
     if (why.empty()) return pe::Done();
     return pe::Refuse(pe::Refusal::BAD_INPUT, "the package is refused: " + why);

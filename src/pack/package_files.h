@@ -8,6 +8,7 @@
 #include "image/launcher_image.h"
 #include "image/loadable.h"
 #include "image/result.h"
+#include "pack/payload_builder.h"
 
 namespace pack {
 
@@ -27,7 +28,9 @@ pe::Result PackagePaths(const std::vector<std::string>& args, std::vector<std::s
 // Each file must be a readable regular file, not empty, below 4 GiB and a valid entry whose name
 // Windows keeps as given, and the list must be one the launcher accepts, with no two names one
 // file on Windows; otherwise it is refused.
-pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile>* files);
+// `program` is the entry the launcher runs, of which there must be exactly one.
+pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile>* files,
+                        const std::string& program = INSTALLER_ENTRY);
 
 // The package's records and end marker, read from the files as they are written out.
 class PackagePayload : public pe::PayloadSource {

@@ -57,18 +57,18 @@ std::string CheckEntryName(const std::string& name) {
     return "";
 }
 
-bool IsInstallerEntry(const std::string& name) {
-    return payload::IsInstallerName(name.c_str(), SingleBytePage());
+bool IsInstallerEntry(const std::string& name, const std::string& program) {
+    return payload::EqualNoCase(name.c_str(), program.c_str(), SingleBytePage());
 }
 
-std::string CheckEntryList(const std::vector<std::string>& names) {
+std::string CheckEntryList(const std::vector<std::string>& names, const std::string& program) {
     if (names.size() > payload::MAX_ENTRIES)
         return std::to_string(names.size()) + " entries; at most " +
                std::to_string(payload::MAX_ENTRIES) + " fit";
     int installers = 0;
-    for (const std::string& name : names) installers += IsInstallerEntry(name);
-    if (installers == 0) return "no entry is named setup.exe";
-    if (installers > 1) return "more than one entry is named setup.exe";
+    for (const std::string& name : names) installers += IsInstallerEntry(name, program);
+    if (installers == 0) return "no entry is named " + program;
+    if (installers > 1) return "more than one entry is named " + program;
     return "";
 }
 

@@ -23,10 +23,16 @@ void AppendRecordHeader(std::vector<unsigned char>* out, const std::string& name
 // Why the launcher would refuse an entry of this name, or "" when it accepts it.
 std::string CheckEntryName(const std::string& name);
 
-// Whether the launcher takes the entry for its installer, setup.exe in any letter case.
-bool IsInstallerEntry(const std::string& name);
+// The entry a launcher runs unless wrap names another.
+inline const std::string INSTALLER_ENTRY = "setup.exe";
 
-// Why the launcher would refuse the list as a whole (count, installer entry), or "".
-std::string CheckEntryList(const std::vector<std::string>& names);
+// Whether the launcher takes the entry for the program it runs, `program` (setup.exe unless
+// wrap named another) in any letter case.
+bool IsInstallerEntry(const std::string& name, const std::string& program = INSTALLER_ENTRY);
+
+// Why the launcher would refuse the list as a whole (count, exactly one entry named as the
+// program it runs), or "".
+std::string CheckEntryList(const std::vector<std::string>& names,
+                           const std::string& program = INSTALLER_ENTRY);
 
 }  // namespace pack

@@ -10,14 +10,17 @@
 #include "pack/payload_builder.h"
 #include "pack/payload_listing.h"
 #include "pack/work.h"
+#include "payload/entry_name.h"
 
 namespace pack {
 
 namespace {
 
-// The launcher accepts any setup.exe; one that Windows will not start gets a warning.
+// The launcher accepts any program to run; one that Windows will not start gets a warning (a
+// package is msiexec's to start).
 void WarnAboutInstallerBytes(const std::string& file, const std::string& name,
                              const unsigned char* bytes, uint64_t size, WorkSink& sink) {
+    if (payload::IsInstallerPackageName(name.c_str())) return;
     std::string why = InstallerWarning(bytes, size);
     if (!why.empty()) sink.Warning(file, "its " + name + ": " + why);
 }
@@ -25,16 +28,17 @@ void WarnAboutInstallerBytes(const std::string& file, const std::string& name,
 void WarnAboutInstaller(const std::string& file, const PayloadFile& payload,
                         const PayloadListing& listing, WorkSink& sink) {
     for (const ListedEntry& e : listing.entries) {
-        if (!IsInstallerEntry(e.name)) continue;
+        if (!IsInstallerEntry(e.name, payload.program())) continue;
         WarnAboutInstallerBytes(file, e.name, payload.data() + e.dataOffset, e.size, sink);
     }
 }
 
-// Keeps the first bytes of setup.exe as they are decoded: enough for the warning's headers.
+// Keeps the first bytes of the program as they are decoded: enough for the warning's headers.
 class InstallerHead : public EntryVisitor {
   public:
+    explicit InstallerHead(const std::string& program) : m_program(program) {}
     bool Begin(const ListedEntry& entry) override {
-        m_taking = IsInstallerEntry(entry.name);
+        m_taking = IsInstallerEntry(entry.name, m_program);
         if (m_taking) name = entry.name;
         return true;
     }
@@ -50,6 +54,7 @@ class InstallerHead : public EntryVisitor {
 
   private:
     static constexpr size_t HEAD_BYTES = 1 << 16;
+    std::string m_program;
     bool m_taking = false;
 };
 
@@ -59,11 +64,12 @@ std::string CheckCompressed(const PayloadFile& payload, PayloadListing* listing,
                             InstallerHead* installer, std::string* checkedBy) {
     bool reference = compress::ReferenceDecoderAvailable();
     if (reference) {
-        CompressedListing c =
-            ListCompressed(payload.data(), payload.size(), REFERENCE_DECODER, nullptr);
+        CompressedListing c = ListCompressed(payload.data(), payload.size(), REFERENCE_DECODER,
+                                             nullptr, payload.program());
         if (!c.listing.fault.empty()) return c.listing.fault;
     }
-    CompressedListing ours = ListCompressed(payload.data(), payload.size(), OUR_DECODER, installer);
+    CompressedListing ours =
+        ListCompressed(payload.data(), payload.size(), OUR_DECODER, installer, payload.program());
     *listing = ours.listing;
     *checkedBy = reference ? "decoded by liblzma and by our own decoder"
                            : "decoded by our own decoder only: this build has no liblzma";
@@ -79,10 +85,11 @@ pe::Result VerifyFile(const VerifyRequest& request, WorkSink& sink, Verified* ve
     if (!read.ok()) return read;
     bool launcher = payload.isLauncher();
     PayloadListing listing;
-    InstallerHead installer;
-    listing.fault = payload.isCompressed()
-                        ? CheckCompressed(payload, &listing, &installer, &verified->checkedBy)
-                        : (listing = ListPayload(payload.data(), payload.size())).fault;
+    InstallerHead installer(payload.program());
+    listing.fault =
+        payload.isCompressed()
+            ? CheckCompressed(payload, &listing, &installer, &verified->checkedBy)
+            : (listing = ListPayload(payload.data(), payload.size(), payload.program())).fault;
     if (!listing.fault.empty()) return RefuseAbout(file, "refused: " + listing.fault);
     WarnAboutNames(file, listing, sink);
     if (payload.isCompressed())

@@ -11,6 +11,7 @@
 #include "pack/package_files.h"
 #include "pack/work.h"
 #include "pack/wrap_output.h"
+#include "payload/entry_name.h"
 
 namespace pack {
 
@@ -47,9 +48,9 @@ pe::Result ReadSettings(const WrapRequest& request, std::vector<BrandSetting>* f
 }
 
 // What verify checks of a launcher's resources, checked on the one about to be written.
-pe::Result VerifiesAsLauncher(const pe::Launcher& launcher, const std::string& stubPath) {
-    BrandingView ignored;
-    pe::Result read = ReadBranding(launcher, &ignored);
+pe::Result VerifiesAsLauncher(const pe::Launcher& launcher, const std::string& stubPath,
+                              BrandingView* branding) {
+    pe::Result read = ReadBranding(launcher, branding);
     return read.ok() ? read : RefuseAbout(stubPath, "its output would be refused: " + read.text);
 }
 
@@ -66,9 +67,11 @@ pe::Result NoStub() {
         "", "no stub given and none found (looked for " + places + "); give --stub STUB.exe");
 }
 
-// The stub found, read and branded, and checked as verify would check its output.
+// The stub found, read and branded, and checked as verify would check its output; `branding`
+// what the output will show.
 pe::Result ReadStub(const WrapRequest& request, const std::vector<BrandSetting>& fromFile,
-                    MappedFile* stubFile, pe::Launcher* stub, std::string* stubPath) {
+                    MappedFile* stubFile, pe::Launcher* stub, std::string* stubPath,
+                    BrandingView* branding) {
     *stubPath = FindStub(request);
     if (stubPath->empty()) return NoStub();
     std::string why;
@@ -78,7 +81,7 @@ pe::Result ReadStub(const WrapRequest& request, const std::vector<BrandSetting>&
                           : pe::ReadLauncher(stubFile->data(), size_t(stubFile->size()), stub);
     if (!read.ok()) return RefuseAbout(*stubPath, "not a launcher stub: " + read.text, read.kind);
     pe::Result branded = Brand(request, fromFile, stub);
-    return branded.ok() ? VerifiesAsLauncher(*stub, *stubPath) : branded;
+    return branded.ok() ? VerifiesAsLauncher(*stub, *stubPath, branding) : branded;
 }
 
 // The folder given as the package, which a refusal of the whole names; "" for files.
@@ -99,25 +102,34 @@ std::string PackageName(const std::vector<std::string>& operands) {
     return operands.size() == 1 ? operands[0] : "the package";
 }
 
-// The package's files, found and checked as create checks them.
-pe::Result ReadPackage(const std::vector<std::string>& package, std::vector<std::string>* paths,
-                       std::vector<PackageFile>* files) {
+// The package's files, found and checked as create checks them, `program` the entry to run.
+pe::Result ReadPackage(const std::vector<std::string>& package, const std::string& program,
+                       std::vector<std::string>* paths, std::vector<PackageFile>* files) {
     pe::Result found = PackagePaths(package, paths);
     if (!found.ok()) return found;
-    pe::Result checked = CheckPackage(*paths, files);
+    pe::Result checked = CheckPackage(*paths, files, program);
     return About(PackageSubject(package, checked.text), checked);
 }
 
-// What the launcher takes from the package but Windows will not do as meant: a setup.exe that
-// will not start, a name that is not ASCII.
-void WarnAboutPackage(const std::vector<PackageFile>& files, WorkSink& sink) {
+// What the launcher takes from the package but Windows will not do as meant: a program that
+// will not start, a name that is not ASCII; and an installer plainly of a kind that waits for a
+// person, wrapped without its silent switch.
+void WarnAboutPackage(const std::vector<PackageFile>& files, const BrandingView& branding,
+                      WorkSink& sink) {
     for (const PackageFile& f : files) {
         std::string why = NonAsciiNameWarning(f.name);
         if (!why.empty()) sink.Warning(f.path, why);
         MappedFile installer;
-        if (!IsInstallerEntry(f.name) || !installer.Open(f.path, &why)) continue;
-        why = InstallerWarning(installer.data(), installer.size());
+        if (!IsInstallerEntry(f.name, branding.Program()) || !installer.Open(f.path, &why))
+            continue;
+        // A package is msiexec's to start; only a program's headers are the loader's.
+        why = payload::IsInstallerPackageName(f.name.c_str())
+                  ? ""
+                  : InstallerWarning(installer.data(), installer.size());
         if (!why.empty()) sink.Warning(f.path, why);
+        const InstallerKind* kind = RecognisedInstaller(installer.data(), installer.size());
+        if (kind && branding.silentArguments.empty())
+            sink.Warning(f.path, MissingSilentSwitchWarning(*kind));
     }
 }
 
@@ -160,10 +172,13 @@ pe::Result WrapLauncher(const WrapRequest& request, WorkSink& sink, Wrapped* wra
     MappedFile stubFile;  // a launcher given as the stub: its old payload is never read
     pe::Launcher stub;
     std::string stubPath;
-    if (!(result = ReadStub(request, fromFile, &stubFile, &stub, &stubPath)).ok()) return result;
+    BrandingView branding;
+    if (!(result = ReadStub(request, fromFile, &stubFile, &stub, &stubPath, &branding)).ok())
+        return result;
     std::vector<std::string> paths;
     std::vector<PackageFile> files;
-    if (!(result = ReadPackage(request.package, &paths, &files)).ok()) return result;
+    if (!(result = ReadPackage(request.package, branding.Program(), &paths, &files)).ok())
+        return result;
     PackagePayload payload(files);
     pe::WrapPlan plan;
     // A compressed payload's size is known only once compressed: the stub is judged first.
@@ -189,7 +204,7 @@ pe::Result WrapLauncher(const WrapRequest& request, WorkSink& sink, Wrapped* wra
     progress.Finish();
     if (!written.ok()) return written;
     // Only of a launcher written: a refusal alone is what a refused run has to say.
-    WarnAboutPackage(files, sink);
+    WarnAboutPackage(files, branding, sink);
     Describe(files.size(), payload.Size(), compression.on ? &compressed : nullptr, wrapped);
     return pe::Done();
 }

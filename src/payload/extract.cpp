@@ -65,9 +65,9 @@ bool CLauncherDlg::GetTempDirectory() {
     return true;
 }
 
-int CLauncherDlg::ExtractPayload() {
-    payload::RunFiles files = {m_pszRunDir,   m_nRunDirLength, m_extracted,
-                               &m_nExtracted, MAX_EXTRACTED,   &m_log};
+int CLauncherDlg::ExtractPayload(bool namesOnly) {
+    payload::RunFiles files = {m_pszRunDir,   m_nRunDirLength, m_extracted, &m_nExtracted,
+                               MAX_EXTRACTED, &m_log,          m_szProgram, namesOnly};
     if (ExtractEither(files, &m_failure)) return 1;
     NoteFailure(&m_failure, payload::STEP_PAYLOAD, nullptr);
     return 0;
@@ -83,7 +83,7 @@ void CLauncherDlg::RemoveRunFiles() {
         if (m_extracted[i] && os.DeleteFileW(m_extracted[i])) ++deleted;
     if (!m_nRunDirLength) return;
     // Only an empty folder goes: what the installer left there is not ours to delete.
-    bool removed = os.RemoveDirectoryW(m_pszRunDir) != FALSE;
+    bool removed = !m_bKeepFolder && os.RemoveDirectoryW(m_pszRunDir);
     m_log.Line("clean-up: %u of %u files deleted, the run folder %s", deleted, count,
                removed ? L"removed" : L"kept");
 }

@@ -15,9 +15,11 @@ bool RecordExtractor::BeginEntry() {
     const char* name = m_parser.Entry().name;
     // A name with a directory part would write outside the run folder.
     if (!StaysInDirectory(name, m_page) || *m_files.count >= m_files.capacity) return false;
-    if (IsInstallerName(name, m_page)) ++m_installers;
-    return m_writer.Open(m_files.folder, m_files.folderLength, name,
-                         &m_files.slots[(*m_files.count)++]);
+    if (EqualNoCase(name, m_files.program, m_page)) ++m_installers;
+    wchar_t** slot = &m_files.slots[(*m_files.count)++];
+    if (m_files.namesOnly)
+        return (*slot = JoinEntryPath(m_files.folder, m_files.folderLength, name)) != nullptr;
+    return m_writer.Open(m_files.folder, m_files.folderLength, name, slot);
 }
 
 FeedResult RecordExtractor::Feed(const void* bytes, size_t size) {
@@ -31,10 +33,11 @@ FeedResult RecordExtractor::Feed(const void* bytes, size_t size) {
                 if (!BeginEntry()) return FEED_FAILED;
                 break;
             case PARSE_DATA:
-                if (m_writer.Append(event.chunk, event.chunkSize)) break;
+                if (m_files.namesOnly || m_writer.Append(event.chunk, event.chunkSize)) break;
                 m_writer.Abandon();
                 return FEED_FAILED;
             case PARSE_ENTRY_END:
+                if (m_files.namesOnly) break;
                 m_writer.Finish();
                 m_files.log->Line("write: %s, %u bytes", m_files.slots[*m_files.count - 1],
                                   m_parser.Entry().dataSize);

@@ -20,7 +20,10 @@ struct RunFiles {
     wchar_t** slots;
     int* count;  // slots filled; each path is counted before its file is opened
     int capacity;
-    RunLog* log;  // told of each file written
+    RunLog* log;          // told of each file written
+    const char* program;  // the entry to run, of which there must be exactly one
+    // Only the paths recorded, nothing written: every check of the road, no file made.
+    bool namesOnly;
 };
 
 enum FeedResult {

@@ -14,6 +14,7 @@ enum RunStep {
     STEP_OPEN_ENTRY,       // an entry's file created
     STEP_WRITE_ENTRY,      // an entry's bytes written
     STEP_START_INSTALLER,  // setup.exe started
+    STEP_EXTRACT,          // /EXTRACT's folder made, or an entry's name already in it
 };
 
 struct RunFailure {

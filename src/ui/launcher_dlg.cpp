@@ -6,6 +6,7 @@
 
 #include "framework/paint_dc.h"
 #include "framework/winapp.h"
+#include "payload/entry_name.h"
 #include "resource.h"
 #include "ui/icon_position.h"
 
@@ -13,15 +14,20 @@ CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent
     m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
     m_nPhase = PHASE_IDLE;
     m_hSetupProcess = nullptr;
+    m_bUnfollowed = false;
+    m_bInstallerPackage = false;
+    m_bKeepFolder = false;
     m_pszRunDir = nullptr;
     m_nRunDirLength = 0;
     m_nExtracted = 0;
     memset(m_extracted, 0, sizeof m_extracted);
     m_failure.step = payload::STEP_NONE;
     m_bSilent = false;
-    m_pszSetupArgs = L"";
+    m_pszStoredArgs = m_pszSetupArgs = L"";
     m_dwSetupExitCode = 1;
     m_nWaitClasses = 0;
+    if (!::LoadStringA(AfxGetResourceHandle(), IDS_RUN_PROGRAM, m_szProgram, sizeof m_szProgram))
+        memcpy(m_szProgram, payload::INSTALLER_NAME, sizeof payload::INSTALLER_NAME);
 }
 
 CLauncherDlg::~CLauncherDlg() {

@@ -32,7 +32,8 @@ const char FAILURES[] =
     "payload: failed: launcher-pack verify says why\0"
     "open-entry: failed: %s: %s(error %u)\0"
     "write-entry: failed: %s: %s(error %u)\0"
-    "start: failed: %s: %s(error %u)";
+    "start: failed: %s: %s(error %u)\0"
+    "extract: failed: %s: %s(error %u)";
 
 // Appends `value` in decimal, with zeros before it up to `width` digits.
 char* Number(char* at, unsigned value, int width) {

@@ -1,0 +1,54 @@
+// CLauncherDlg::ExtractTo, /EXTRACT=DIR: the package written into a folder of the user's, and
+// nothing run; every name checked before anything is written.
+#include <stdlib.h>
+#include <string.h>
+
+#include "platform/os.h"
+#include "ui/launcher_dlg.h"
+
+namespace {
+
+enum { FOLDER_LENGTH_LIMIT = 1020 };  // as for the temporary path
+
+}  // namespace
+
+bool CLauncherDlg::ExtractTo(const wchar_t* folder, int length) {
+    platform::Os& os = platform::os();
+    // With a backslash after the name, unless it ends in one, and the NUL.
+    m_pszRunDir = (wchar_t*)malloc((FOLDER_LENGTH_LIMIT + 2) * sizeof(wchar_t));
+    if (!m_pszRunDir || length >= FOLDER_LENGTH_LIMIT) {
+        payload::NoteFailure(&m_failure, payload::STEP_EXTRACT, nullptr);
+        return false;
+    }
+    memcpy(m_pszRunDir, folder, length * sizeof(wchar_t));
+    if (length && folder[length - 1] != '\\' && folder[length - 1] != '/')
+        m_pszRunDir[length++] = '\\';
+    m_pszRunDir[length] = 0;
+    m_log.Line("extract: into %s", m_pszRunDir);
+    // Made when missing, in a parent that must exist; one that was there stays afterwards (a
+    // file of that name fails the first entry's open).
+    m_bKeepFolder = !os.CreateDirectoryW(m_pszRunDir, nullptr);
+    if (m_bKeepFolder && os.GetLastError() != ERROR_ALREADY_EXISTS) {
+        payload::NoteFailure(&m_failure, payload::STEP_EXTRACT, m_pszRunDir);
+        return false;
+    }
+    m_nRunDirLength = length;
+    // First the names alone, through the same road: none may be there already.
+    bool clear = ExtractPayload(true);
+    for (int i = 0; i < m_nExtracted; ++i) {
+        if (os.GetFileAttributesW(m_extracted[i]) != INVALID_FILE_ATTRIBUTES) {
+            m_log.Line("extract: already there: %s", m_extracted[i]);
+            if (clear) {
+                m_failure.step = payload::STEP_EXTRACT;
+                m_failure.path = m_pszRunDir;
+                m_failure.error = ERROR_FILE_EXISTS;
+            }
+            clear = false;
+        }
+        free(m_extracted[i]);
+        m_extracted[i] = nullptr;
+    }
+    // Nothing was written, so the clean-up has nothing of the names to delete.
+    m_nExtracted = 0;
+    return clear && ExtractPayload();
+}

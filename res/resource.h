@@ -7,7 +7,7 @@
 #define IDS_WORKING 30000
 #define IDS_USAGE 30001
 #define IDS_USAGE_CAPTION 30002
-// What setup.exe is handed under /S when the command line hands it nothing; stored by wrap.
+// What the installer is handed first under /S, before the command line's; stored by wrap.
 #define IDS_SILENT_ARGUMENTS 30003
 #define MAX_SILENT_ARGUMENTS_LENGTH 255
 // The /? box's line that names the stored silent arguments, shown only when there are some.

@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(cmake make python3 g++ clang-14 libclang-rt-14-dev googletest liblzma-dev
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-          wine wine32:i386 fonts-wine xvfb xdotool x11-apps imagemagick locales zip time "$@")
+          wine wine32:i386 fonts-wine xvfb xdotool x11-apps imagemagick locales zip time
+          nsis wixl "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -15,11 +15,14 @@ SAN := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-po
 all: win native
 
 deps:
-	@scripts/deps.sh
+	@scripts/deps.sh --build $(BUILD)
 
-$(WIN)/CMakeCache.txt:
+# The libraries that deps builds for the Windows compiler from Debian's source packages.
+MINGW_DIR := $(abspath $(BUILD))/mingw
+$(WIN)/CMakeCache.txt: | deps
 	cmake -S . -B $(WIN) -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
-	    -DCMAKE_BUILD_TYPE=MinSizeRel -DLAUNCHER_PACK_TOOL=$(PACK_TOOL) $(CMAKE_ARGS) >/dev/null
+	    -DCMAKE_BUILD_TYPE=MinSizeRel -DLAUNCHER_PACK_TOOL=$(PACK_TOOL) \
+	    -DLAUNCHER_MINGW_DIR=$(MINGW_DIR) $(CMAKE_ARGS) >/dev/null
 
 # launcher-pack for this machine, optimised: the Windows tree runs it to build payloads.
 $(TOOL)/CMakeCache.txt:
@@ -38,7 +41,14 @@ tool: deps $(TOOL)/CMakeCache.txt
 	    cmake -DLAUNCHER_BUILD_STUB=$(abspath $(STUB)) $(TOOL) >/dev/null
 	cmake --build $(TOOL) -j $(JOBS) --target launcher-pack
 
+# A Windows tree configured before it knew of the libraries that deps builds learns of them.
+define win_tree_knows_libraries
+	@grep -qx 'LAUNCHER_MINGW_DIR:PATH=$(MINGW_DIR)' $(WIN)/CMakeCache.txt || \
+	    cmake -DLAUNCHER_MINGW_DIR=$(MINGW_DIR) $(WIN) >/dev/null
+endef
+
 win: tool $(WIN)/CMakeCache.txt
+	$(win_tree_knows_libraries)
 	cmake --build $(WIN) -j $(JOBS)
 
 native: deps $(NATIVE)/CMakeCache.txt
@@ -61,6 +71,7 @@ test-win: win
 
 # The sample package, installed by launcher.exe under Wine, watched stage by stage.
 demo: tool $(WIN)/CMakeCache.txt
+	$(win_tree_knows_libraries)
 	cmake --build $(WIN) -j $(JOBS) --target launcher peek
 	scripts/demo.sh $(BUILD)
 
@@ -70,6 +81,7 @@ demo: tool $(WIN)/CMakeCache.txt
 # No relink: launcher-pack wrap puts the package into the prebuilt stub.
 STUB := $(WIN)/launcher-stub.exe
 stub: tool $(WIN)/CMakeCache.txt
+	$(win_tree_knows_libraries)
 	cmake --build $(WIN) -j $(JOBS) --target launcher-stub
 
 launcher: stub

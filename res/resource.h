@@ -19,6 +19,8 @@
 #define MAX_WAIT_CLASSES 8
 #define MAX_WAIT_CLASS_LENGTH 255
 #define IDC_MESSAGE 1001
+// The progress bar below the message, drawn by the dialog (owner-drawn static), shown after Yes.
+#define IDC_PROGRESS 1002
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build and the tests need, or says how to.
-# Usage: deps.sh [PACKAGE...]; the packages named are needed too (make bench names its own).
+# Installs the Debian packages that the build and the tests need, or says how to; with --build,
+# then builds in BUILD_DIR/mingw the libraries that Debian packages for Linux only, from their
+# source packages, for launcher-pack.exe (scripts/mingw_library.sh).
+# Usage: deps.sh [--build BUILD_DIR] [PACKAGE...]; the packages named are needed too (make bench
+# names its own).
 set -euo pipefail
 
-packages=(cmake make python3 g++ clang-14 libclang-rt-14-dev googletest liblzma-dev
+build=
+if [ "${1:-}" = --build ]; then
+    build=$2
+    shift 2
+fi
+# Each source package built for the Windows compiler (its -dev package is in the list below).
+mingw_sources=(xz-utils)
+
+packages=(cmake make python3 g++ clang-14 libclang-rt-14-dev googletest liblzma-dev dpkg-dev
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
           wine wine32:i386 fonts-wine xvfb xdotool x11-apps imagemagick locales zip time
-          nsis wixl "$@")
+          libssl-dev openssl osslsigncode nsis wixl "$@")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,7 +35,13 @@ make_locale() {
     fi
     localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 }
-[ ${#missing[@]} -eq 0 ] && { make_locale; exit; }
+mingw_libraries() {
+    [ -n "$build" ] || return 0
+    for source in "${mingw_sources[@]}"; do
+        "$(dirname "$0")/mingw_library.sh" "$build" "$source"
+    done
+}
+[ ${#missing[@]} -eq 0 ] && { make_locale; mingw_libraries; exit; }
 
 need_i386=false
 dpkg --print-foreign-architectures | grep -qx i386 || need_i386=true
@@ -43,3 +60,4 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}"
 make_locale
+mingw_libraries

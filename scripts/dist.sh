@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Packs launcher-pack's release archives and SHA256SUMS: the same bytes from the same binaries.
 # Usage: dist.sh OUT_DIR LINUX_TOOL WINDOWS_TOOL STUB. Each archive holds one folder: the tool
-# (stripped), the stub, README.md and docs/launcher-pack.md. Every file is dated
-# SOURCE_DATE_EPOCH, by default the time of the source's last commit.
+# (stripped), the stub, the release's README.md (docs/release/README.md), LICENSE,
+# docs/launcher-pack.md and the pictures these two show. Every file is dated SOURCE_DATE_EPOCH,
+# by default the time of the source's last commit.
 set -euo pipefail
 
 out=$1
@@ -27,6 +28,10 @@ if [ -z "$version" ]; then
     exit 1
 fi
 
+# The pictures in docs/ that the README and the manual show.
+mapfile -t pictures < <(cat "$source_dir/docs/release/README.md" "$source_dir/docs/launcher-pack.md" |
+    grep -o '](\(docs/\)\?[^)/]*\.png)' | sed 's|^](\(docs/\)\?||; s|)$||' | sort -u)
+
 mkdir -p "$out"
 stage=$(mktemp -d "$out/.stage.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
@@ -38,8 +43,9 @@ stage() {
     # -p keeps the PE header's time stamp (none) instead of writing the time of stripping.
     "$strip" -p -o "$folder/$(basename "$tool")" "$tool"
     cp "$stub" "$folder/launcher-stub.exe"
-    cp "$source_dir/README.md" "$folder/"
+    cp "$source_dir/docs/release/README.md" "$source_dir/LICENSE" "$folder/"
     cp "$source_dir/docs/launcher-pack.md" "$folder/docs/"
+    for picture in "${pictures[@]}"; do cp "$source_dir/docs/$picture" "$folder/docs/"; done
     find "$folder" -type d -exec chmod 755 {} +
     find "$folder" -type f -exec chmod 644 {} +
     chmod 755 "$folder/$(basename "$tool")"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compress/payload_compressor.h"
 #include "image/loadable.h"
 #include "pack/printable.h"
 #include "pe/pe_text.h"
@@ -167,7 +168,11 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return EXIT_BAD_USAGE;
     }
     if (first == "--version") {
-        out << "launcher-pack " << LAUNCHER_PACK_VERSION << '\n';
+        std::string library = compress::CompressorName();
+        out << "launcher-pack " << LAUNCHER_PACK_VERSION << '\n'
+            << (library.empty() ? "cannot compress: built without liblzma"
+                                : "compresses with " + library)
+            << '\n';
         return EXIT_OK;
     }
     if (first == "help") return RunHelp(args, out, err);

@@ -1,6 +1,7 @@
 // The GNU reading of a subcommand's arguments, by its table of options.
 #include "cli/options.h"
 
+#include "pack/compress_settings.h"
 #include "pe/pe_text.h"
 
 namespace pack {
@@ -38,7 +39,9 @@ std::string ReadLong(const std::vector<OptionDef>& defs, const std::vector<std::
     const std::string& arg = args[*next];
     size_t equals = arg.find('=');
     const OptionDef* def = FindLong(defs, arg.substr(2, equals - 2));
-    if (!def) return "unrecognized option " + pe::Quoted(arg.substr(0, equals));
+    if (!def)
+        return "unrecognized option " + pe::Quoted(arg.substr(0, equals)) +
+               NotInThisBuild(arg.substr(2, equals - 2));
     if (!def->valueName && equals != std::string::npos)
         return "option " + Named(*def) + " takes no value";
     if (!def->valueName) return Record(*def, "", options);

@@ -21,8 +21,11 @@ struct Settings {
     X86Choice x86 = X86_AUTO;
 };
 
-// False where this build has no liblzma (launcher-pack.exe for Windows).
+// False where this build has no liblzma (launcher-pack.exe built without its source package).
 bool CompressorAvailable();
+
+// The compressing library and its version, as "liblzma 5.4.1"; "" where there is none.
+std::string CompressorName();
 
 // The dictionary a payload of `size` bytes is compressed with: the asked or the level's size,
 // at most the payload's (at least 4 KiB) and at most 64 MiB.

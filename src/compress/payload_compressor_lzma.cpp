@@ -43,6 +43,8 @@ struct StreamCompressor::State {
 
 bool CompressorAvailable() { return true; }
 
+std::string CompressorName() { return std::string("liblzma ") + lzma_version_string(); }
+
 uint32_t DictionaryFor(const Settings& settings, uint64_t size) {
     uint64_t dictionary = settings.dictionaryBytes;
     if (dictionary == 0) {

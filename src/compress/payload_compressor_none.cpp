@@ -11,6 +11,8 @@ struct StreamCompressor::State {};
 
 bool CompressorAvailable() { return false; }
 
+std::string CompressorName() { return ""; }
+
 uint32_t DictionaryFor(const Settings&, uint64_t) { return 0; }
 
 StreamCompressor::StreamCompressor() : m_state(nullptr) {}

@@ -39,6 +39,8 @@ bool ReadQuestion(const pe::DialogTemplate& d, BrandingView* v, uint32_t* messag
         !NeedItem(d, IDD_LAUNCHER_DIALOG, COMMAND_CANCEL, why) ||
         !NeedItem(d, IDD_LAUNCHER_DIALOG, IDC_MESSAGE, why))
         return false;
+    std::string misplaced = WhyBarIsMisplaced(d);
+    if (!misplaced.empty()) return Fail(why, "dialog 102: " + misplaced);
     const pe::DialogItem* message = pe::FindItem(d, IDC_MESSAGE);
     *messageStyle = message->style;
     v->title = d.title.text;

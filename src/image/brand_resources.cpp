@@ -5,7 +5,9 @@ namespace pack {
 
 namespace {
 
-enum : uint32_t { SS_NOPREFIX = 0x80 };
+enum : uint32_t { SS_NOPREFIX = 0x80, SS_TYPE_MASK = 0x1F, SS_OWNERDRAW = 0x0D };
+
+bool Inside(int from, int size, int limit) { return from >= 0 && size > 0 && from + size <= limit; }
 
 }  // namespace
 
@@ -22,6 +24,20 @@ pe::DialogItem* FailureStatic(pe::DialogTemplate& dialog) {
         found = &item;
     }
     return found;
+}
+
+std::string WhyBarIsMisplaced(const pe::DialogTemplate& question) {
+    const pe::DialogItem* bar = pe::FindItem(question, IDC_PROGRESS);
+    const pe::DialogItem* message = pe::FindItem(question, IDC_MESSAGE);
+    if (!bar) return "";
+    bool drawn = bar->windowClass.isOrdinal && bar->windowClass.ordinal == pe::CLASS_STATIC &&
+                 (bar->style & SS_TYPE_MASK) == SS_OWNERDRAW;
+    if (!drawn) return "control 1002, the progress bar, is not an owner-drawn static";
+    if (!Inside(bar->x, bar->cx, question.cx) || !Inside(bar->y, bar->cy, question.cy))
+        return "control 1002, the progress bar, does not lie inside the dialog";
+    if (bar->y < message->y + message->cy)
+        return "control 1002, the progress bar, does not lie below the message's box";
+    return "";
 }
 
 std::u16string AsStaticText(const std::u16string& text, uint32_t style) {

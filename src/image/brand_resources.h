@@ -35,6 +35,12 @@ std::vector<unsigned char> LeafBytes(const pe::Launcher& launcher, const pe::Res
 // The failure dialog's one static; null when it has none or more than one.
 pe::DialogItem* FailureStatic(pe::DialogTemplate& dialog);
 
+// Why the launcher dialog's progress bar (an owner-drawn static the launcher paints) cannot
+// be shown as it is: not such a static, not wholly inside the dialog, or not below the
+// message's box; "" when it can, or when there is none (older stubs show no progress).
+// The message must be there.
+std::string WhyBarIsMisplaced(const pe::DialogTemplate& question);
+
 // A static without SS_NOPREFIX shows "&" as an underline; the text as stored so it shows as is.
 std::u16string AsStaticText(const std::u16string& text, uint32_t style);
 // The text a static shows for what is stored: the reverse of AsStaticText.

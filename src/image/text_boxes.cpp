@@ -32,6 +32,9 @@ pe::Result ReadTextBoxes(const pe::Launcher& launcher, std::vector<TextBox>* box
     const pe::DialogItem* text = FailureStatic(failure);
     if (!message || !text)
         return pe::Refuse(pe::Refusal::REFUSED, "the stub's dialogs lack their texts' controls");
+    // The question's box may not run into the bar below it.
+    std::string misplaced = WhyBarIsMisplaced(question);
+    if (!misplaced.empty()) return pe::Refuse(pe::Refusal::REFUSED, "dialog 102: " + misplaced);
     int caption = std::min(question.cx, failure.cx) - CAPTION_RESERVED;
     *boxes = {{"title", caption, 8, TextFont::CAPTION},
               {"prompt, working", message->cx, message->cy, TextFont::DIALOG},

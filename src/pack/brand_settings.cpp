@@ -97,7 +97,7 @@ bool ReadLine(std::string_view line, BrandSetting* setting, std::string* why) {
     bool repeatable;
     if (!IsBrandKey(std::string(key.substr(0, KEY_BYTES_LIMIT)), &repeatable) ||
         key.size() > KEY_BYTES_LIMIT)
-        return Fail(why, "unknown key " + pe::Quoted(key));
+        return Fail(why, "unknown key " + pe::Quoted(key) + NotInThisBuild(std::string(key)));
     setting->key = std::string(key);
     std::string tooLong = WhyValueIsTooLong(setting->key, value);
     if (!tooLong.empty()) return Fail(why, tooLong);

@@ -64,9 +64,8 @@ pe::Result BadValue(const BrandSetting& s, const std::string& why) {
     return pe::Refuse(pe::Refusal::BAD_INPUT, Named(s) + ": " + why);
 }
 
-}  // namespace
-
-const std::vector<BrandKey>& CompressKeys() {
+// Every compression key, whether this build can compress or not.
+const std::vector<BrandKey>& AllCompressKeys() {
     static const std::vector<BrandKey> keys = {
         {{"compress", 0, "METHOD", false, "compress the payload: lzma (alone) or none", "lzma"},
          "lzma or none (the default without it: stored as it is)"},
@@ -77,6 +76,22 @@ const std::vector<BrandKey>& CompressKeys() {
          "takes this much memory to unpack"},
     };
     return keys;
+}
+
+}  // namespace
+
+const std::vector<BrandKey>& CompressKeys() {
+    static const std::vector<BrandKey> none;
+    return compress::CompressorAvailable() ? AllCompressKeys() : none;
+}
+
+std::string NotInThisBuild(const std::string& key) {
+    if (compress::CompressorAvailable()) return "";
+    for (const BrandKey& k : AllCompressKeys())
+        if (key == k.option.name)
+            return " (this launcher-pack cannot compress: it was built without liblzma; it reads "
+                   "compressed launchers)";
+    return "";
 }
 
 pe::Result MakeCompression(const std::vector<BrandSetting>& fromFile,

@@ -20,8 +20,13 @@ struct Compression {
     compress::Settings settings;  // the dictionary is still to be capped at the payload's size
 };
 
-// The compression keys, one row each: wrap's options and the settings file's keys.
+// The compression keys, one row each: wrap's options and the settings file's keys; none where
+// this build cannot compress.
 const std::vector<BrandKey>& CompressKeys();
+
+// Why `key`, unknown to this build, is missing: " (...)" for a compression key in a build
+// without liblzma, else "".
+std::string NotInThisBuild(const std::string& key);
 
 // The compression of the file's settings with the command line's over them; a command line's
 // --compress=none drops the file's level and dictionary with its compression. A value is

@@ -10,6 +10,7 @@
 #include "pack/work_sink.h"
 #include "payload/payload_walk.h"
 #include "pe/pe_bytes.h"
+#include "pe/pe_checksum.h"
 
 namespace pack {
 
@@ -61,6 +62,15 @@ pe::Result CheckLoads(const PayloadFile& file) {
     pe::Launcher launcher;
     pe::Result read = pe::ReadLauncher(file.m_file.data(), size_t(file.m_file.size()), &launcher);
     return read.ok() ? pe::CheckLoadable(launcher) : read;
+}
+
+pe::Result CheckUndamaged(const PayloadFile& file) {
+    pe::Image image;
+    std::string why;
+    if (!pe::ReadImage(file.m_file.data(), size_t(file.m_file.size()), &image, &why))
+        return pe::Refuse(pe::Refusal::BAD_INPUT, why);
+    if (pe::ChecksumHolds(image, &why)) return pe::Done();
+    return pe::Refuse(pe::Refusal::BAD_INPUT, "the file is damaged: " + why);
 }
 
 pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload) {

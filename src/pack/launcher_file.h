@@ -43,6 +43,7 @@ class PayloadFile {
   private:
     friend pe::Result ReadPayloadFile(const std::string&, PayloadFile*);
     friend pe::Result CheckLoads(const PayloadFile&);
+    friend pe::Result CheckUndamaged(const PayloadFile&);
     MappedFile m_file;
     uint64_t m_offset = 0;
     uint64_t m_size = 0;
@@ -56,5 +57,8 @@ pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload);
 
 // Whether the system can load the launcher of `file` and find its resources.
 pe::Result CheckLoads(const PayloadFile& file);
+
+// Refuses a launcher whose checksum says its bytes changed after it was written.
+pe::Result CheckUndamaged(const PayloadFile& file);
 
 }  // namespace pack

@@ -84,6 +84,9 @@ pe::Result VerifyFile(const VerifyRequest& request, WorkSink& sink, Verified* ve
     pe::Result read = ReadPayloadFile(file, &payload);
     if (!read.ok()) return read;
     bool launcher = payload.isLauncher();
+    // A damaged file is named so first: what else it breaks follows from the damage.
+    if (launcher && !(read = CheckUndamaged(payload)).ok())
+        return RefuseAbout(file, "refused: " + read.text, read.kind);
     PayloadListing listing;
     InstallerHead installer(payload.program());
     listing.fault =

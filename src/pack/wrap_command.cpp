@@ -12,6 +12,7 @@
 #include "pack/work.h"
 #include "pack/wrap_output.h"
 #include "payload/entry_name.h"
+#include "pe/pe_checksum.h"
 
 namespace pack {
 
@@ -26,25 +27,13 @@ pe::Result Brand(const WrapRequest& request, const std::vector<BrandSetting>& fr
     return result;
 }
 
-// The compression asked for, and that this build can do it.
-pe::Result ReadCompression(const WrapRequest& request, const std::vector<BrandSetting>& fromFile,
-                           Compression* compression) {
-    pe::Result result = MakeCompression(fromFile, request.settings, compression);
-    if (result.ok() && compression->on && !compress::CompressorAvailable())
-        return pe::Refuse(pe::Refusal::REFUSED,
-                          "--compress: this launcher-pack cannot compress: it was built without "
-                          "liblzma (none is packaged for Windows); it reads compressed launchers, "
-                          "but only launcher-pack for Linux writes them");
-    return result;
-}
-
 // The settings file's lines (none without one), and the compression they and the request ask.
 pe::Result ReadSettings(const WrapRequest& request, std::vector<BrandSetting>* fromFile,
                         Compression* compression) {
     pe::Result read = request.settingsFile.empty()
                           ? pe::Done()
                           : ReadBrandSettings(request.settingsFile, fromFile);
-    return read.ok() ? ReadCompression(request, *fromFile, compression) : read;
+    return read.ok() ? MakeCompression(*fromFile, request.settings, compression) : read;
 }
 
 // What verify checks of a launcher's resources, checked on the one about to be written.
@@ -79,6 +68,8 @@ pe::Result ReadStub(const WrapRequest& request, const std::vector<BrandSetting>&
     pe::Result read = stubFile->size() > SIZE_MAX
                           ? pe::Refuse(pe::Refusal::TOO_LARGE, "too large to be read")
                           : pe::ReadLauncher(stubFile->data(), size_t(stubFile->size()), stub);
+    if (read.ok() && !pe::ChecksumHolds(stub->image, &why))
+        read = pe::Refuse(pe::Refusal::BAD_INPUT, "the file is damaged: " + why);
     if (!read.ok()) return RefuseAbout(*stubPath, "not a launcher stub: " + read.text, read.kind);
     pe::Result branded = Brand(request, fromFile, stub);
     return branded.ok() ? VerifiesAsLauncher(*stub, *stubPath, branding) : branded;

@@ -129,7 +129,13 @@ void PrintWrapHelp(std::ostream& out) {
         PrintTextBoxes(stub, out);
     out << "\nLimits of a package and of a settings file:\n";
     PrintRows(PackageLimits(), out);
-    out << "\nCompression (--compress: one solid LZMA stream by liblzma, as resource FILE 2):\n";
+    if (!compress::CompressorAvailable()) {
+        out << "\nCompression: not in this build (built without liblzma); it reads compressed\n"
+               "launchers, which a launcher-pack built with liblzma writes.\n";
+        return;
+    }
+    out << "\nCompression (--compress: one solid LZMA stream by " << compress::CompressorName()
+        << ", as resource FILE 2):\n";
     PrintRows(CompressionLimits(), out);
 }
 

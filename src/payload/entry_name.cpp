@@ -1,4 +1,5 @@
-// The "setup.exe" comparison, double-byte aware, and the plain-file-name test.
+// The "setup.exe" comparison, double-byte aware, the plain-file-name test, and the rule for a
+// name's wide path.
 #include "payload/entry_name.h"
 
 namespace payload {
@@ -100,6 +101,81 @@ bool StaysInDirectory(const char* name, const CodePage& page) {
         if (c == '\\' || c == '/' || c == ':') return false;
     }
     return true;
+}
+
+namespace {
+
+// Device names Windows opens whatever follows their first dot; COM and LPT take a digit too.
+const char kDevices[][8] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
+const char kNumberedDevices[][4] = {"COM", "LPT"};
+
+unsigned Upper(unsigned c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+// Whether `stem`'s `length` characters spell `device`, ASCII letters in either case.
+bool Spells(const WideChar* stem, unsigned length, const char* device) {
+    for (unsigned i = 0; i < length; ++i) {
+        if (Upper(stem[i]) != (unsigned char)device[i]) return false;
+    }
+    return device[length] == 0;
+}
+
+// A digit of COM1-COM9 and LPT1-LPT9, with the superscripts one, two and three.
+bool IsDeviceDigit(unsigned c) {
+    return (c >= '1' && c <= '9') || c == 0xB9 || c == 0xB2 || c == 0xB3;
+}
+
+// The part before its first dot, less the spaces Windows ignores there, names a device.
+bool IsDevice(const WideChar* part, const WideChar* end) {
+    unsigned length = 0;
+    while (part + length < end && part[length] != '.') ++length;
+    while (length > 0 && part[length - 1] == ' ') --length;
+    for (const char* device : kDevices) {
+        if (Spells(part, length, device)) return true;
+    }
+    for (const char* device : kNumberedDevices) {
+        if (length == 4 && IsDeviceDigit(part[3]) && Spells(part, 3, device)) return true;
+    }
+    return false;
+}
+
+NameFault CheckPart(const WideChar* part, const WideChar* end) {
+    if (part == end) return NAME_EMPTY_PART;
+    if (part[0] == '.' && (end - part == 1 || (end - part == 2 && part[1] == '.')))
+        return NAME_DOT_PART;
+    if (end[-1] == '.' || end[-1] == ' ') return NAME_TRAILING;
+    return IsDevice(part, end) ? NAME_DEVICE : NAME_OK;
+}
+
+bool IsForbidden(unsigned c) {
+    if (c < 0x20) return true;
+    for (const char* f = "<>\"/|?*"; *f; ++f) {
+        if (c == (unsigned char)*f) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+NameFault CheckEntryPath(const WideChar* name, unsigned folderLength) {
+    const WideChar* part = name;
+    const WideChar* c = name;
+    unsigned folder = 0;  // the name's folders, without the backslash after them
+    for (;; ++c) {
+        if (*c == '\\' || *c == 0) {
+            NameFault fault = CheckPart(part, c);
+            if (fault != NAME_OK) return fault;
+            if (*c == 0) break;
+            folder = unsigned(c - name);
+            part = c + 1;
+        } else if (*c == ':') {
+            return NAME_COLON;
+        } else if (IsForbidden(*c)) {
+            return NAME_FORBIDDEN;
+        }
+    }
+    if (folderLength + unsigned(c - name) > PATH_LIMIT) return NAME_PATH_TOO_LONG;
+    if (folder && folderLength + folder > FOLDER_PATH_LIMIT) return NAME_FOLDER_TOO_LONG;
+    return NAME_OK;
 }
 
 }  // namespace payload

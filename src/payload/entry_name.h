@@ -1,4 +1,5 @@
-// Entry names in an ANSI code page: the "setup.exe" comparison and the plain-file-name test.
+// Entry names: the "setup.exe" comparison and the plain-file-name test in an ANSI code page,
+// and the one rule for a name's wide path under the run folder.
 #pragma once
 
 #include <stdint.h>
@@ -47,5 +48,40 @@ bool IsInstallerPackageName(const char* name);
 // A name that stays inside the directory it is appended to: no '\\', '/' or ':' character,
 // and neither "." nor "..". An empty name passes (its open fails on its own).
 bool StaysInDirectory(const char* name, const CodePage& page);
+
+// A UTF-16 code unit as the system's wide calls take it.
+#ifdef _WIN32
+typedef wchar_t WideChar;
+#else
+typedef char16_t WideChar;
+#endif
+
+enum {
+    PATH_LIMIT = 259,  // MAX_PATH less its NUL: the longest path without the \\?\ prefix
+    FOLDER_PATH_LIMIT =
+        247,  // a folder's path leaves room for an 8.3 name, as CreateDirectory asks
+    // The run folder as the builder bounds it, not knowing %TEMP%: C:\Users\, a profile folder of
+    // up to 36 characters (a 20-character user, a dot, a 15-character domain),
+    // \AppData\Local\Temp\, then ~lpXXXXX\.
+    BUILDER_RUN_FOLDER_LENGTH = 9 + 36 + 20 + 9,
+};
+
+// Why Windows would not write an entry where its name asks.
+enum NameFault {
+    NAME_OK,
+    NAME_EMPTY_PART,       // empty, or a '\\' at either end or twice
+    NAME_DOT_PART,         // a part is "." or ".."
+    NAME_COLON,            // a drive or an alternate stream
+    NAME_FORBIDDEN,        // one of <>"/|?* or a control character
+    NAME_TRAILING,         // a part ends in a dot or a space, which Windows drops
+    NAME_DEVICE,           // a part is a device's name, with or without an extension
+    NAME_PATH_TOO_LONG,    // the run folder and the name take more than PATH_LIMIT
+    NAME_FOLDER_TOO_LONG,  // the run folder and a folder of the name take more than
+                           // FOLDER_PATH_LIMIT
+};
+
+// The rule for an entry's name, NUL-terminated, parts separated by '\\', written under a folder of
+// `folderLength` characters (with its backslash). Letter case is the file system's to compare.
+NameFault CheckEntryPath(const WideChar* name, unsigned folderLength);
 
 }  // namespace payload

@@ -1,6 +1,10 @@
 // The PE checksum: a ones'-complement-style sum of 16-bit words plus the file length.
 #include "pe/pe_checksum.h"
 
+#include <cstdio>
+
+#include "pe/pe_bytes.h"
+
 namespace pe {
 
 namespace {
@@ -39,6 +43,19 @@ uint32_t ImageChecksum(const unsigned char* bytes, size_t size, size_t checksumO
     checksum.Add(zeros, 4);
     checksum.Add(bytes + checksumOffset + 4, size - checksumOffset - 4);
     return checksum.Value();
+}
+
+bool ChecksumHolds(const Image& image, std::string* why) {
+    size_t at = image.optionalOffset + OPTIONAL_CHECKSUM;
+    uint32_t stored = ByteReader(image.bytes, image.size).U32At(at);
+    if (stored == 0) return true;
+    uint32_t computed = ImageChecksum(image.bytes, image.size, at);
+    if (stored == computed) return true;
+    char text[64];
+    std::snprintf(text, sizeof text, "checksum 0x%08X where its bytes give 0x%08X", stored,
+                  computed);
+    *why = text;
+    return false;
 }
 
 }  // namespace pe

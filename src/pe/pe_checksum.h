@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "pe/pe_image.h"
 
 namespace pe {
 
@@ -22,5 +25,9 @@ class Checksum {
 
 // The checksum of a whole image whose checksum field lies at `checksumOffset`.
 uint32_t ImageChecksum(const unsigned char* bytes, size_t size, size_t checksumOffset);
+
+// Whether the image's checksum field is 0 (never set) or what its bytes give; when it is
+// neither, `why` says "checksum 0x... where its bytes give 0x...".
+bool ChecksumHolds(const Image& image, std::string* why);
 
 }  // namespace pe

@@ -385,7 +385,7 @@ TEST_F(Branding, VerifyRefusesBrokenTemplatesAndWaitClasses) {
         } else {
             std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + c.at);
         }
-        std::string path = File("broken.exe", bytes);
+        std::string path = Executable("broken.exe", bytes);
         PackRun run = Pack({"verify", path});
         EXPECT_EQ(1, run.status) << c.what;
         EXPECT_NE(std::string::npos, run.err.find(c.message)) << c.what << ": " << run.err;

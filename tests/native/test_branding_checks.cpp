@@ -39,6 +39,10 @@ uint32_t Crc32(const Bytes& bytes) {
     return ~crc;
 }
 
+Bytes WithBar(const Bytes& file, const std::function<void(pe::DialogItem*)>& edit) {
+    return WithDialog(file, 102, [&](pe::DialogTemplate* d) { edit(pe::FindItem(*d, 1002)); });
+}
+
 }  // namespace
 
 TEST_F(BrandingChecks, WrapRefusesAStubWhoseOutputVerifyWouldRefuse) {
@@ -52,9 +56,15 @@ TEST_F(BrandingChecks, WrapRefusesAStubWhoseOutputVerifyWouldRefuse) {
         {"no No button", Renumbered(stub, 102, 2, 3), "dialog 102 has no control 2"},
         {"no Yes button", Renumbered(stub, 102, 1, 3), "dialog 102 has no control 1"},
         {"no Cancel", Renumbered(stub, 132, 2, 3), "dialog 132 has no control 2"},
+        {"a bar over the question", WithBar(stub, [](pe::DialogItem* bar) { bar->y = 12; }),
+         "dialog 102: control 1002, the progress bar, does not lie below the message's box"},
+        {"a bar past the dialog", WithBar(stub, [](pe::DialogItem* bar) { bar->cx = 300; }),
+         "dialog 102: control 1002, the progress bar, does not lie inside the dialog"},
+        {"a bar the system draws", WithBar(stub, [](pe::DialogItem* bar) { bar->style &= ~0x1F; }),
+         "dialog 102: control 1002, the progress bar, is not an owner-drawn static"},
     };
     for (const Case& c : cases) {
-        std::string path = File("broken-stub.exe", c.stub);
+        std::string path = Executable("broken-stub.exe", c.stub);
         for (std::vector<std::string> options :
              {std::vector<std::string>{}, std::vector<std::string>{"--title", "Acme Setup"}}) {
             PackRun run = WrapWith(options, path);
@@ -237,7 +247,7 @@ TEST_F(BrandingChecks, EveryLanguageOfAResourceIsBrandedAndChecked) {
     pe::FindItem(d, 2)->id = 3;
     Bytes changed = pe::WriteDialog(d);
     std::copy(changed.begin(), changed.end(), out.begin() + english.fileOffset);
-    std::string broken = File("broken.exe", out);
+    std::string broken = Executable("broken.exe", out);
     PackRun run = Pack({"verify", broken});
     EXPECT_EQ(1, run.status);
     EXPECT_NE(std::string::npos, run.err.find("dialog 102 has no control 2")) << run.err;

@@ -100,7 +100,7 @@ TEST_F(BrandingLimits, EverySpellingOfTheDialogClassIsRefused) {
     auto at = std::search(launcher.begin(), launcher.end(), stored, stored + sizeof stored);
     ASSERT_NE(launcher.end(), at);
     at[12] = '0';
-    PackRun run = Pack({"verify", File("own-dialog.exe", launcher)});
+    PackRun run = Pack({"verify", Executable("own-dialog.exe", launcher)});
     EXPECT_EQ(1, run.status);
     EXPECT_NE(std::string::npos, run.err.find("wait class 30008: the launcher's own dialog"))
         << run.err;
@@ -120,12 +120,14 @@ TEST_F(BrandingLimits, AStubWithTooFewFreeIconIdsIsRefused) {
         {"three free", {40000, 65535}, false, nullptr},
     };
     for (const Case& c : cases) {
-        std::string stub = File("icons.exe", StubWithIconIds(TestStub(), c.free, c.keepFirst));
+        std::string stub =
+            Executable("icons.exe", StubWithIconIds(TestStub(), c.free, c.keepFirst));
         ExpectWrap(WrapWith({"--icon", ico}, stub), Out(), c.message, c.what);
     }
-    ASSERT_EQ(0, WrapWith({"--icon", ico},
-                          File("icons.exe", StubWithIconIds(TestStub(), {40000, 65535}, false)))
-                     .status);
+    ASSERT_EQ(0,
+              WrapWith({"--icon", ico},
+                       Executable("icons.exe", StubWithIconIds(TestStub(), {40000, 65535}, false)))
+                  .status);
     std::vector<pe::IconImage> group;
     std::string why;
     ASSERT_TRUE(

@@ -143,3 +143,101 @@ TEST(EntryName, DoubleBytePagesKnowTheirCapitals) {
         EXPECT_EQ(26, letters) << page;
     }
 }
+
+namespace {
+
+struct PathCase {
+    const char16_t* name;
+    payload::NameFault fault;
+};
+
+// A name of `length` characters: `part` repeated, separated by backslashes.
+std::u16string LongName(size_t length, const std::u16string& part) {
+    std::u16string name;
+    while (name.size() < length) name += (name.empty() ? u"" : u"\\") + part;
+    return name.substr(0, length);
+}
+
+}  // namespace
+
+TEST(EntryName, OnePathRuleForEveryEntry) {
+    using namespace payload;
+    const PathCase cases[] = {
+        {u"setup.exe", NAME_OK},
+        {u"redist\\vc\\vcredist.exe", NAME_OK},
+        {u".hidden", NAME_OK},
+        {u"...x", NAME_OK},
+        {u"Übersicht Größe.dat", NAME_OK},
+        {u"日本語.txt", NAME_OK},
+        {u"CONIN$x", NAME_OK},
+        {u"COM0", NAME_OK},
+        {u"COM10", NAME_OK},
+        {u"LPT", NAME_OK},
+        {u"NULL", NAME_OK},
+        {u"COM⁴", NAME_OK},
+        {u"con\\ok.txt", NAME_DEVICE},
+        {u"", NAME_EMPTY_PART},
+        {u"\\setup.exe", NAME_EMPTY_PART},
+        {u"a\\\\b", NAME_EMPTY_PART},
+        {u"a\\", NAME_EMPTY_PART},
+        {u".", NAME_DOT_PART},
+        {u"a\\..\\b", NAME_DOT_PART},
+        {u"..", NAME_DOT_PART},
+        {u"C:x", NAME_COLON},
+        {u"a:b", NAME_COLON},
+        {u"setup.exe:stream", NAME_COLON},
+        {u"a/b", NAME_FORBIDDEN},
+        {u"a<b", NAME_FORBIDDEN},
+        {u"a>b", NAME_FORBIDDEN},
+        {u"a\"b", NAME_FORBIDDEN},
+        {u"a|b", NAME_FORBIDDEN},
+        {u"a?b", NAME_FORBIDDEN},
+        {u"a*b", NAME_FORBIDDEN},
+        {u"a\x01"
+         u"b",
+         NAME_FORBIDDEN},
+        {u"tab\there", NAME_FORBIDDEN},
+        {u"setup.exe.", NAME_TRAILING},
+        {u"setup.exe ", NAME_TRAILING},
+        {u"folder.\\setup.exe", NAME_TRAILING},
+        {u"CONIN$", NAME_DEVICE},
+        {u"conout$.log", NAME_DEVICE},
+        {u"CLOCK$", NAME_DEVICE},
+        {u"nul.txt", NAME_DEVICE},
+        {u"Con", NAME_DEVICE},
+        {u"prn.tar.gz", NAME_DEVICE},
+        {u"aux .txt", NAME_DEVICE},
+        {u"COM1.dll", NAME_DEVICE},
+        {u"lpt9", NAME_DEVICE},
+        {u"COM¹", NAME_DEVICE},
+        {u"lpt².txt", NAME_DEVICE},
+        {u"LPT³", NAME_DEVICE},
+        {u"data\\NUL", NAME_DEVICE},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+        EXPECT_EQ(cases[i].fault, CheckEntryPath(cases[i].name, 0)) << "case " << i;
+}
+
+TEST(EntryName, PathsAndFoldersStayWithinTheSystemsLimits) {
+    using namespace payload;
+    const struct {
+        unsigned folder;
+        std::u16string name;
+        NameFault fault;
+    } cases[] = {
+        {0, std::u16string(PATH_LIMIT, u'x'), NAME_OK},
+        {0, std::u16string(PATH_LIMIT + 1, u'x'), NAME_PATH_TOO_LONG},
+        {BUILDER_RUN_FOLDER_LENGTH, std::u16string(PATH_LIMIT - BUILDER_RUN_FOLDER_LENGTH, u'x'),
+         NAME_OK},
+        {BUILDER_RUN_FOLDER_LENGTH,
+         std::u16string(PATH_LIMIT - BUILDER_RUN_FOLDER_LENGTH + 1, u'x'), NAME_PATH_TOO_LONG},
+        // A folder of 247 characters, then a file in it: within both limits.
+        {200, LongName(47, u"folder") + u"\\f", NAME_OK},
+        {200, LongName(48, u"folder") + u"\\f", NAME_FOLDER_TOO_LONG},
+        {250, u"a.txt", NAME_OK},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.fault, CheckEntryPath(c.name.c_str(), c.folder))
+            << c.folder << " + " << c.name.size();
+    }
+}

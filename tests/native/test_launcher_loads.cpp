@@ -68,7 +68,7 @@ class LauncherLoads : public FilesTest {
     // wrap of `stub` with `value` written at `at` refuses it: "cannot rebuild: " and `what`.
     void ExpectPatchRefused(Bytes stub, size_t at, uint32_t value, const std::string& what) {
         pe::Write32(&stub[at], value);
-        PackRun run = Wrap(File("patched.exe", stub));
+        PackRun run = Wrap(Executable("patched.exe", stub));
         EXPECT_EQ(1, run.status) << what;
         EXPECT_NE(std::string::npos, run.err.find("cannot rebuild: " + what))
             << what << ": " << run.err;
@@ -216,7 +216,7 @@ TEST_F(LauncherLoads, VerifyRefusesALauncherPastTheMemoryLimit) {
         Bytes big = small;
         pe::Write32(&big[rs.headerOffset + pe::SECTION_VIRTUAL_SIZE], memory - rs.virtualAddress);
         pe::Write32(&big[l.image.optionalOffset + pe::OPTIONAL_SIZE_OF_IMAGE], memory);
-        PackRun run = Pack({"verify", File("big.exe", big)});
+        PackRun run = Pack({"verify", Executable("big.exe", big)});
         EXPECT_EQ(int(over), run.status) << over << ": " << run.err;
         if (over)
             EXPECT_NE(std::string::npos,
@@ -324,7 +324,7 @@ CraftedDirectories CraftDirectories() {
 // imports are: each table or name in what moves is refused, naming it.
 TEST_F(LauncherLoads, DelayImportsLoadConfigurationAndExportsMustNotLieInWhatMoves) {
     CraftedDirectories c = CraftDirectories();
-    ASSERT_EQ(0, Wrap(File("crafted.exe", c.stub)).status);  // the tables as crafted are fine
+    ASSERT_EQ(0, Wrap(Executable("crafted.exe", c.stub)).status);  // the tables as crafted are fine
     fs::remove(PathOf("out.exe"));
     const struct {
         const char* what;

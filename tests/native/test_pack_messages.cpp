@@ -99,8 +99,8 @@ TEST_F(Messages, ListEscapesTheNamesItShows) {
 TEST_F(Messages, ABoxOfNoWidthIsNamedAsSuch) {
     Bytes stub = ReadAll(TestStub());
     std::string narrowDialog =
-        File("narrow.exe", WithDialog(stub, 132, [](pe::DialogTemplate* d) { d->cx = 0; }));
-    std::string narrowStatic = File(
+        Executable("narrow.exe", WithDialog(stub, 132, [](pe::DialogTemplate* d) { d->cx = 0; }));
+    std::string narrowStatic = Executable(
         "static.exe", WithDialog(stub, 132, [](pe::DialogTemplate* d) { d->items.back().cx = 0; }));
     const char* none = ": there is no room for it: its box leaves 0 dialog units for text";
     for (auto [stubPath, option] : {std::pair<std::string, std::string>{narrowDialog, "--title"},

@@ -355,7 +355,7 @@ TEST_F(WrapFiles, RefusesEachKindOfBadStubAndLeavesNoOutput) {
         std::string why;
         ASSERT_TRUE(pe::ReadImage(bytes.data(), bytes.size(), &image, &why)) << why;
         c.patch(bytes, image);
-        std::string stub = File("bad.exe", bytes);
+        std::string stub = Executable("bad.exe", bytes);
         PackRun run = Pack({"wrap", "-o", Out(), "--stub", stub, package});
         EXPECT_EQ(1, run.status) << c.what;
         EXPECT_NE(std::string::npos, run.err.find(c.message)) << c.what << ": " << run.err;
@@ -430,7 +430,7 @@ TEST_F(WrapFiles, ASignedStubLosesItsSignatureWithAWarning) {
     Put32(stub, at + 4, 16);
     Bytes certificate = {16, 0, 0, 0, 0, 2, 2, 0, 'n', 'o', 't', ' ', 'r', 'e', 'a', 'l'};
     stub.insert(stub.end(), certificate.begin(), certificate.end());
-    PackRun run = Pack({"wrap", "-o", Out(), "--stub", File("signed.exe", stub), package});
+    PackRun run = Pack({"wrap", "-o", Out(), "--stub", Executable("signed.exe", stub), package});
     ASSERT_EQ(0, run.status) << run.err;
     EXPECT_NE(std::string::npos, run.err.find("is signed")) << run.err;
     Bytes out = ReadAll(Out());

@@ -4,12 +4,14 @@
 # source, which finds the tree's stub, and the launcher carries the payload named by
 # LAUNCHER_PAYLOAD once launcher-pack verify accepts it. Then a tree that takes launcher-pack
 # from the PATH, whose wrap-without-stub check is skipped as that tool looks elsewhere.
-# The stub built there is the calling tree's own to the byte.
-# Usage: cmake_alone.sh SOURCE_DIR WORK_DIR STUB
+# The stub built there is the calling tree's own to the byte, and its launcher-pack.exe, built
+# without the Windows liblzma that make deps builds, offers no compression.
+# Usage: cmake_alone.sh SOURCE_DIR WORK_DIR STUB EMULATOR
 set -eu
 source_dir=$1
 work=$2
 own_stub=$3
+emulator=$4
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -35,7 +37,7 @@ wrap_check() {
 
 configure "$work/win" "$work/configure.log" -DLAUNCHER_PAYLOAD="$work/custom.payload" \
     -DLAUNCHER_PACK_ON_PATH=LAUNCHER_PACK_ON_PATH-NOTFOUND
-cmake --build "$work/win" --target launcher_pack_tool launcher launcher-stub -j 2 \
+cmake --build "$work/win" --target launcher_pack_tool launcher launcher-stub launcher-pack -j 2 \
     >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log"; exit 1; }
 
 # Another folder, the same bytes: no time stamp or build path in the image.
@@ -48,6 +50,8 @@ tool=$work/win/host-launcher-pack/src/cli/launcher-pack
 wrap_check "$work/win"
 grep -q 'tests passed, 0 tests failed out of 1' "$work/ctest.log"
 ! grep -q 'did not run' "$work/ctest.log" || { cat "$work/ctest.log"; exit 1; }
+sh "$(dirname "$0")/compressed_on_windows.sh" "$emulator" "$work/win/src/cli/launcher-pack.exe" \
+    "$tool" "$work/win/launcher-stub.exe" without-liblzma
 
 # Payloads that the build must refuse, each with verify's reason, and no launcher built.
 cp "$work/win/launcher.exe" "$work/a-launcher.payload"

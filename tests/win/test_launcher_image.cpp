@@ -177,8 +177,8 @@ TEST(LauncherImage, LauncherDialogTemplateIsExactToTheByte) {
     t.Dword(0);      // help identifier
     t.Dword(WS_EX_APPWINDOW);
     t.Dword(0x90C800C0);
-    t.Word(3);  // controls
-    for (int value : {0, 0, 217, 50}) t.Word(value);
+    t.Word(4);  // controls
+    for (int value : {0, 0, 217, 60}) t.Word(value);
     t.Word(0);  // no menu
     t.Word(0);  // the system's dialog class
     t.Text("Brelvane 2.0 Setup");
@@ -186,9 +186,11 @@ TEST(LauncherImage, LauncherDialogTemplateIsExactToTheByte) {
     t.Word(0);       // weight
     t.Word(0x0100);  // not italic (low byte), character set 1 (high byte)
     t.Text("MS Sans Serif");
-    t.Control(0x50010001, 66, 28, 35, 14, IDOK, BUTTON, "Yes");
-    t.Control(0x50010000, 116, 28, 35, 14, IDCANCEL, BUTTON, "No");
+    t.Control(0x50010001, 66, 38, 35, 14, IDOK, BUTTON, "Yes");
+    t.Control(0x50010000, 116, 38, 35, 14, IDCANCEL, BUTTON, "No");
     t.Control(0x50020001, 5, 10, 205, 10, 1001, STATIC, "Do you wish to install Brelvane now ?");
+    // The progress bar: an owner-drawn static, hidden until "Yes".
+    t.Control(0x4000000D, 10, 24, 197, 8, 1002, STATIC, "");
     EXPECT_EQ(t.bytes(), Resources().Find(RT_DIALOG, 102));
 }
 

@@ -8,6 +8,8 @@
 
 #include "cli/cli.h"
 #include "pe/pe_bytes.h"
+#include "pe/pe_checksum.h"
+#include "pe/pe_image.h"
 
 namespace pack_test {
 
@@ -68,6 +70,13 @@ std::string FilesTest::File(const std::string& name, const Bytes& bytes) {
     fs::create_directories(path.parent_path());
     WriteAll(path, bytes);
     return path.string();
+}
+
+std::string FilesTest::Executable(const std::string& name, Bytes bytes) {
+    uint32_t at = Read32At(bytes, 0x3C) + 24 + pe::OPTIONAL_CHECKSUM;
+    if (at + 4 <= bytes.size() && Read32At(bytes, at) != 0)
+        pe::Write32(&bytes[at], pe::ImageChecksum(bytes.data(), bytes.size(), at));
+    return File(name, bytes);
 }
 
 }  // namespace pack_test

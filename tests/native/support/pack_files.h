@@ -39,6 +39,9 @@ class FilesTest : public ::testing::Test {
 
     // Writes `bytes` to `name` inside the directory, making folders on the way.
     std::string File(const std::string& name, const Bytes& bytes);
+    // Writes an executable edited by the test with its checksum made right again, as the
+    // linker would have written it: the edit is the fault under test, not damage.
+    std::string Executable(const std::string& name, Bytes bytes);
     std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
     fs::path dir_;

@@ -134,7 +134,7 @@ Bytes Wide(const std::string& ascii) {
 }
 
 // A launcher whose stored program is missing from its package (its string changed), or
-// doubled (an entry's name changed): verify and list refuse it.
+// doubled (an entry's name changed), its checksum made right again: verify and list refuse it.
 TEST_F(WrapProgram, VerifyRefusesALauncherWhoseProgramIsMissingOrDoubled) {
     const struct {
         Bytes was, now;
@@ -150,7 +150,7 @@ TEST_F(WrapProgram, VerifyRefusesALauncherWhoseProgramIsMissingOrDoubled) {
                          .status);
         Bytes launcher = ReadAll(Out());
         Patch(&launcher, c.was, c.now);
-        WriteAll(Out(), launcher);
+        Executable("out.exe", launcher);
         PackRun run = Pack({"verify", Out()});
         EXPECT_EQ(1, run.status) << c.message;
         EXPECT_NE(std::string::npos, run.err.find(c.message)) << run.err;

@@ -2,7 +2,9 @@
 #include "cli/cli.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "compress/payload_compressor.h"
 #include "image/loadable.h"
@@ -14,11 +16,31 @@ namespace pack {
 namespace {
 
 const OptionDef HELP_OPTION = {"help", 'h', nullptr, false, "print this help and exit"};
+const OptionDef PROGRESS_OPTIONS[] = {
+    {"progress", 0, "SECONDS", false,
+     "show progress, also into a file or a pipe: there a line every SECONDS (default 5)", "5"},
+    {"no-progress", 0, nullptr, false, "show no progress, also on a terminal"}};
 
+// Every command may run long, so every one takes the progress options.
 std::vector<OptionDef> OptionsOf(const Command& command) {
     std::vector<OptionDef> defs = command.options;
+    defs.insert(defs.end(), std::begin(PROGRESS_OPTIONS), std::end(PROGRESS_OPTIONS));
     defs.push_back(HELP_OPTION);
     return defs;
+}
+
+// "" or why the progress options cannot be followed.
+std::string ProgressFault(const Options& options) {
+    if (options.Has("progress") && options.Has("no-progress"))
+        return "give '--progress' or '--no-progress', not both";
+    if (!options.Has("progress")) return "";
+    std::string value = options.Value("progress");
+    char* end = nullptr;
+    double seconds = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !(seconds >= 0 && seconds <= MAX_PROGRESS_SECONDS))
+        return "'--progress' takes seconds from 0 to " + std::to_string(MAX_PROGRESS_SECONDS) +
+               ", not " + pe::Quoted(value);
+    return "";
 }
 
 // The limits every command applies, one line each.
@@ -111,6 +133,7 @@ int RunCommand(const Command& command, const std::vector<std::string>& args, std
         return EXIT_OK;
     }
     why = EmptyPath(options);
+    if (why.empty()) why = ProgressFault(options);
     if (!why.empty()) return BadUsage(err, command.name, why);
     size_t count = options.operands.size();
     if (count < command.minOperands) return BadUsage(err, command.name, "too few arguments");
@@ -138,8 +161,14 @@ void Warn(std::ostream& err, const std::string& subject, const std::string& mess
         << Printable(message) << '\n';
 }
 
-bool ShowsProgress(const Options& options) {
-    return options.errIsTerminal && !options.Has("quiet");
+ProgressMode ProgressModeOf(const Options& options) {
+    ProgressMode mode;
+    bool asked = options.Has("progress");
+    if (options.Has("no-progress") || (!asked && (!options.errIsTerminal || options.Has("quiet"))))
+        return mode;
+    mode.kind = options.errIsTerminal ? ProgressMode::IN_PLACE : ProgressMode::LINES;
+    if (asked) mode.interval = std::strtod(options.Value("progress").c_str(), nullptr);
+    return mode;
 }
 
 int BadUsage(std::ostream& err, const std::string& command, const std::string& why) {

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "image/result.h"
+#include "cli/progress.h"
+#include "pe/pe_result.h"
 
 namespace pack {
 
@@ -41,8 +42,13 @@ int ExitStatus(pe::Refusal kind);
 // Tells `err` "launcher-pack: warning: SUBJECT: MESSAGE", with --quiet too; both escaped.
 void Warn(std::ostream& err, const std::string& subject, const std::string& message);
 
-// Whether a long write shows its progress: standard error is a terminal and --quiet is not given.
-bool ShowsProgress(const Options& options);
+// The longest time between two lines of progress that --progress takes.
+const int MAX_PROGRESS_SECONDS = 3600;
+
+// How long work shows its progress: redrawn in place when standard error is a terminal (unless
+// --quiet or --no-progress is given), as a line every few seconds when --progress asks for it
+// into a file or a pipe.
+ProgressMode ProgressModeOf(const Options& options);
 
 // Tells `err` what is wrong with the command line of `command` and where help is; returns 2.
 int BadUsage(std::ostream& err, const std::string& command, const std::string& why);

@@ -37,7 +37,7 @@ void Report(const std::string& output, const Wrapped& w, std::ostream& out) {
 }  // namespace
 
 int RunCreate(const Options& options, std::ostream& out, std::ostream& err) {
-    TerminalSink sink(err, ShowsProgress(options));
+    TerminalSink sink(err, ProgressModeOf(options));
     Created created;
     pe::Result result = CreatePayload({options.Value("output"), options.operands}, sink, &created);
     if (result.ok())
@@ -51,12 +51,12 @@ int RunList(const Options& options, std::ostream& out, std::ostream& err) {
     if (format != "tsv" && format != "json")
         return BadUsage(err, "list",
                         "the format " + pe::Quoted(format) + " is neither tsv nor json");
-    TerminalSink sink(err, false);
+    TerminalSink sink(err, ProgressModeOf(options));
     return Ended(err, "list", ListFile({options.operands[0], format == "json"}, sink, out));
 }
 
 int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
-    TerminalSink sink(err, ShowsProgress(options));
+    TerminalSink sink(err, ProgressModeOf(options));
     WrapRequest request = {options.Value("output"), options.Value("stub"),
                            options.Value("settings"), CommandLineSettings(options),
                            options.operands};
@@ -67,7 +67,7 @@ int RunWrap(const Options& options, std::ostream& out, std::ostream& err) {
 }
 
 int RunVerify(const Options& options, std::ostream& out, std::ostream& err) {
-    TerminalSink sink(err, false);
+    TerminalSink sink(err, ProgressModeOf(options));
     const std::string& file = options.operands[0];
     Verified v;
     pe::Result result = VerifyFile({file}, sink, &v);
@@ -79,7 +79,7 @@ int RunVerify(const Options& options, std::ostream& out, std::ostream& err) {
 }
 
 int RunExtract(const Options& options, std::ostream& out, std::ostream& err) {
-    TerminalSink sink(err, ShowsProgress(options));
+    TerminalSink sink(err, ProgressModeOf(options));
     ExtractRequest request = {options.operands[0], options.Value("output"), options.Has("force")};
     Extracted extracted;
     pe::Result result = ExtractFile(request, sink, &extracted);

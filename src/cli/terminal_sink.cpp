@@ -6,20 +6,20 @@
 namespace pack {
 
 void TerminalSink::Warning(const std::string& subject, const std::string& message) {
+    if (m_progress) m_progress->Break();
     Warn(m_err, subject, message);
 }
 
-void TerminalSink::ProgressBegin(uint64_t total) {
-    m_progress = std::make_unique<Progress>(m_err, m_shows, total);
+void TerminalSink::ProgressBegin(const std::string& subject, const std::string& what,
+                                 uint64_t total) {
+    m_progress.reset();  // a run not ended before the next begins is ended now
+    m_progress = std::make_unique<Progress>(m_err, m_mode, subject, what, total);
 }
 
 void TerminalSink::ProgressAdd(uint64_t bytes) {
     if (m_progress) m_progress->Add(bytes);
 }
 
-void TerminalSink::ProgressEnd() {
-    if (m_progress) m_progress->Finish();
-    m_progress.reset();
-}
+void TerminalSink::ProgressEnd() { m_progress.reset(); }
 
 }  // namespace pack

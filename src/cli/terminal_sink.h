@@ -11,16 +11,16 @@ namespace pack {
 
 class TerminalSink : public WorkSink {
   public:
-    // Shows progress on `err` only when `showsProgress` is set (a terminal, no --quiet).
-    TerminalSink(std::ostream& err, bool showsProgress) : m_err(err), m_shows(showsProgress) {}
+    TerminalSink(std::ostream& err, const ProgressMode& mode) : m_err(err), m_mode(mode) {}
     void Warning(const std::string& subject, const std::string& message) override;
-    void ProgressBegin(uint64_t total) override;
+    void ProgressBegin(const std::string& subject, const std::string& what,
+                       uint64_t total) override;
     void ProgressAdd(uint64_t bytes) override;
     void ProgressEnd() override;
 
   private:
     std::ostream& m_err;
-    bool m_shows;
+    ProgressMode m_mode;
     std::unique_ptr<Progress> m_progress;
 };
 

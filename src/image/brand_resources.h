@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "image/launcher_image.h"
-#include "image/result.h"
 #include "pe/pe_dialog.h"
+#include "pe/pe_result.h"
 #include "resource.h"
 
 namespace pack {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "image/launcher_image.h"
-#include "image/result.h"
 #include "pe/pe_icon.h"
+#include "pe/pe_result.h"
 #include "pe/pe_version.h"
 
 namespace pack {

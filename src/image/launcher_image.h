@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "image/result.h"
 #include "pe/pe_image.h"
 #include "pe/pe_resources.h"
+#include "pe/pe_result.h"
 
 namespace pe {
 

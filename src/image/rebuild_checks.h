@@ -5,7 +5,7 @@
 #include <string>
 
 #include "image/launcher_image.h"
-#include "image/result.h"
+#include "pe/pe_result.h"
 
 namespace pe {
 

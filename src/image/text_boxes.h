@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "image/launcher_image.h"
-#include "image/result.h"
 #include "image/text_fit.h"
+#include "pe/pe_result.h"
 
 namespace pack {
 

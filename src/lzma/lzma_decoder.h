@@ -71,11 +71,11 @@ struct Setup {
     uint32_t dictionaryBytes;   // at least 1; more than decodedBytes is never used
 };
 
-// The x86 filter's own state: where it stands and the recent branch opcodes.
+// The x86 filter's own state: where it stands, and of the last two opcodes it left as they were
+// (the last one first), for how many bytes from there each still bears on a call: 0 when too far.
 struct X86State {
     uint32_t position;
-    uint32_t lastBranch;
-    uint32_t mask;
+    uint32_t keptReach[2];
 };
 
 // The whole decoder; plain data, set up by DecoderInit.

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "compress/payload_compressor.h"
-#include "image/result.h"
 #include "pack/brand_settings.h"
+#include "pe/pe_result.h"
 
 namespace pack {
 

@@ -79,6 +79,11 @@ std::string CheckContainerHeader(const unsigned char* container, uint64_t size,
     return why.empty() ? "" : "the compressed payload is refused: " + why;
 }
 
+uint64_t DecodedSize(const unsigned char* container, uint64_t size) {
+    lzma::Header header;
+    return CheckContainerHeader(container, size, &header).empty() ? header.decodedBytes : 0;
+}
+
 std::string DecodeContainer(const unsigned char* container, uint64_t size,
                             const lzma::Header& header, DecoderChoice decoder,
                             const compress::Sink& sink, bool* sinkStopped) {

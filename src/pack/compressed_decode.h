@@ -20,6 +20,10 @@ std::string DescribeHeaderResult(lzma::HeaderResult result);
 std::string CheckContainerHeader(const unsigned char* container, uint64_t size,
                                  lzma::Header* header);
 
+// What the container says it decodes to, for the progress of decoding it; 0 when its header is
+// refused.
+uint64_t DecodedSize(const unsigned char* container, uint64_t size);
+
 // Decodes the stream of a container whose header checked, handing the bytes to `sink` in pieces
 // of at most 1 MiB; "" when it decoded to exactly its size with its CRC, else the fault ("" of
 // a sink that said stop, which keeps its own reason).

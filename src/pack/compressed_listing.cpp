@@ -72,7 +72,7 @@ class RecordWalk {
 
 CompressedListing ListCompressed(const unsigned char* container, uint64_t size,
                                  DecoderChoice decoder, EntryVisitor* visitor,
-                                 const std::string& program) {
+                                 ProgressRun* progress, const std::string& program) {
     CompressedListing c;
     c.containerBytes = size;
     c.listing.fault = CheckContainerHeader(container, size, &c.header);
@@ -83,7 +83,11 @@ CompressedListing ListCompressed(const unsigned char* container, uint64_t size,
     bool stopped;
     std::string streamFault = DecodeContainer(
         container, size, c.header, decoder,
-        [&walk](const unsigned char* bytes, size_t n) { return walk.Feed(bytes, n); }, &stopped);
+        [&walk, progress](const unsigned char* bytes, size_t n) {
+            if (progress) progress->Add(n);
+            return walk.Feed(bytes, n);
+        },
+        &stopped);
     c.visitorStopped = walk.visitorStopped;
     if (stopped) return c;  // at a record's fault, or where the visitor stopped
     c.listing.fault = streamFault;

@@ -53,10 +53,14 @@ class CompressorSink : public pe::ByteSink {
 };
 
 // Whether the filter is used: judged on samples when it is left to judge.
-bool ChooseX86(pe::PayloadSource& payload, compress::Settings* settings, std::string* why) {
+bool ChooseX86(pe::PayloadSource& payload, compress::Settings* settings, WorkSink& sink,
+               const std::string& subject, std::string* why) {
     if (settings->x86 != compress::X86_AUTO) return true;
     SampleSink samples(payload.Size());
-    if (!payload.WriteTo(samples, why)) return false;
+    ProgressRun progress(sink, subject, "reading samples for the x86 filter", payload.Size());
+    ProgressPayload counted(payload, progress);
+    if (!counted.WriteTo(samples, why)) return false;
+    progress.Finish();
     settings->x86 =
         compress::X86HelpsSample(samples.sample, *settings) ? compress::X86_ON : compress::X86_OFF;
     return true;
@@ -69,10 +73,12 @@ std::string SystemError(const char* what) {
 }  // namespace
 
 bool CompressedPayload::Compress(pe::PayloadSource& payload, const compress::Settings& given,
-                                 ProgressRun& progress, std::string* why) {
+                                 WorkSink& sink, const std::string& subject, std::string* why) {
     compress::Settings settings = given;
     if (settings.x86 == compress::X86_AUTO && payload.Size() <= compress::X86_SAMPLE_BYTES) {
         // The samples would be the whole payload: both ways are compressed, the smaller kept.
+        ProgressRun progress(sink, subject, "compressing, with and without the x86 filter",
+                             2 * payload.Size());
         CompressedPayload without;
         settings.x86 = compress::X86_OFF;
         if (!without.CompressWith(payload, settings, progress, why)) return false;
@@ -81,7 +87,9 @@ bool CompressedPayload::Compress(pe::PayloadSource& payload, const compress::Set
         if (without.m_size <= m_size) *this = std::move(without);
         return true;
     }
-    return ChooseX86(payload, &settings, why) && CompressWith(payload, settings, progress, why);
+    if (!ChooseX86(payload, &settings, sink, subject, why)) return false;
+    ProgressRun progress(sink, subject, "compressing", payload.Size());
+    return CompressWith(payload, settings, progress, why);
 }
 
 bool CompressedPayload::CompressWith(pe::PayloadSource& payload, const compress::Settings& settings,

@@ -17,10 +17,10 @@ namespace pack {
 class CompressedPayload : public pe::PayloadSource {
   public:
     // Compresses the records of `payload`; with the x86 filter left to judge, it reads samples of
-    // the payload first, or compresses a payload no larger than the samples both ways. Counts
-    // the bytes compressed into `progress`.
-    bool Compress(pe::PayloadSource& payload, const compress::Settings& settings,
-                  ProgressRun& progress, std::string* why);
+    // the payload first, or compresses a payload no larger than the samples both ways. Tells
+    // `sink` the progress of each pass, as of `subject`.
+    bool Compress(pe::PayloadSource& payload, const compress::Settings& settings, WorkSink& sink,
+                  const std::string& subject, std::string* why);
 
     uint64_t Size() const override { return m_size; }
     bool WriteTo(pe::ByteSink& sink, std::string* why) override;

@@ -18,7 +18,7 @@ pe::Result CreatePayload(const CreateRequest& request, WorkSink& sink, Created* 
                                                       " MiB): " + pe::MemoryLimitText());
     std::string why = CheckOutputPath(output, request.files);
     if (!why.empty()) return RefuseAbout(output, why);
-    ProgressRun progress(sink, payload.Size());
+    ProgressRun progress(sink, output, "writing", payload.Size());
     auto body = [&](OutputFile& file, std::string* failure) {
         ProgressSink counted(file, progress);
         return payload.WriteTo(counted, failure);

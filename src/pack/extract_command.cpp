@@ -126,7 +126,7 @@ class DecodedEntries : public EntryVisitor {
 bool WriteAllDecoded(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
     DecodedEntries entries(x, files);
     CompressedListing c = ListCompressed(x->payload.data(), x->payload.size(), OUR_DECODER,
-                                         &entries, x->payload.program());
+                                         &entries, nullptr, x->payload.program());
     if (c.visitorStopped) return false;
     if (!c.listing.fault.empty()) return x->Fail(x->input, "refused: " + c.listing.fault);
     if (c.listing.entries.size() == x->listing.entries.size()) return true;
@@ -203,6 +203,14 @@ bool ExtractInto(Extraction* x, int made) {
     return written;
 }
 
+// The listing of a compressed payload, decoded whole before anything is written.
+PayloadListing CheckedFirst(const std::string& file, const PayloadFile& payload, WorkSink& sink) {
+    ProgressRun progress(sink, file, "checking", DecodedSize(payload.data(), payload.size()));
+    return ListCompressed(payload.data(), payload.size(), OUR_DECODER, nullptr, &progress,
+                          payload.program())
+        .listing;
+}
+
 uint64_t TotalBytes(const PayloadListing& listing) {
     uint64_t total = 0;
     for (const ListedEntry& entry : listing.entries) total += entry.size;
@@ -218,9 +226,7 @@ pe::Result ExtractFile(const ExtractRequest& request, WorkSink& sink, Extracted*
     pe::Result read = ReadPayloadFile(file, &payload);
     if (!read.ok()) return read;
     PayloadListing listing = payload.isCompressed()
-                                 ? ListCompressed(payload.data(), payload.size(), OUR_DECODER,
-                                                  nullptr, payload.program())
-                                       .listing
+                                 ? CheckedFirst(file, payload, sink)
                                  : ListPayload(payload.data(), payload.size(), payload.program());
     // A compressed payload is written only when its stream decoded whole with its CRC.
     bool whole = listing.reachedEnd && (!payload.isCompressed() || listing.fault.empty() ||
@@ -229,7 +235,7 @@ pe::Result ExtractFile(const ExtractRequest& request, WorkSink& sink, Extracted*
     if (!why.empty()) return RefuseAbout(file, "refused: " + why);
     if (!listing.fault.empty())
         sink.Warning(file, "the launcher would refuse it: " + listing.fault);
-    ProgressRun progress(sink, TotalBytes(listing));
+    ProgressRun progress(sink, file, "extracting", TotalBytes(listing));
     Extraction x{payload, listing, file, request.folder, request.force, progress};
     int made;
     {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "image/result.h"
 #include "pack/mapped_file.h"
 #include "pack/payload_builder.h"
+#include "pe/pe_result.h"
 
 namespace pack {
 

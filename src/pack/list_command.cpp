@@ -103,9 +103,11 @@ pe::Result ListFile(const ListRequest& request, WorkSink& sink, std::ostream& ou
     if (!read.ok()) return read;
     bool launcher = payload.isLauncher();
     CompressedListing compressed;
-    if (payload.isCompressed())
-        compressed =
-            ListCompressed(payload.data(), payload.size(), OUR_DECODER, nullptr, payload.program());
+    if (payload.isCompressed()) {
+        ProgressRun progress(sink, file, "decoding", DecodedSize(payload.data(), payload.size()));
+        compressed = ListCompressed(payload.data(), payload.size(), OUR_DECODER, nullptr, &progress,
+                                    payload.program());
+    }
     const CompressedListing* shownCompression = payload.isCompressed() ? &compressed : nullptr;
     PayloadListing listing = shownCompression
                                  ? compressed.listing

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "image/launcher_image.h"
-#include "image/result.h"
+#include "pe/pe_result.h"
 
 namespace pack {
 

@@ -7,8 +7,8 @@
 
 #include "image/launcher_image.h"
 #include "image/loadable.h"
-#include "image/result.h"
 #include "pack/payload_builder.h"
+#include "pe/pe_result.h"
 
 namespace pack {
 

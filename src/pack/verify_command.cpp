@@ -58,18 +58,27 @@ class InstallerHead : public EntryVisitor {
     bool m_taking = false;
 };
 
+// The payload of `file` decoded by `decoder` and walked, its progress told to `sink`.
+CompressedListing Decoded(const std::string& file, const PayloadFile& payload,
+                          DecoderChoice decoder, EntryVisitor* visitor, WorkSink& sink) {
+    const char* what =
+        decoder == REFERENCE_DECODER ? "decoding by liblzma" : "decoding by our own decoder";
+    ProgressRun progress(sink, file, what, DecodedSize(payload.data(), payload.size()));
+    return ListCompressed(payload.data(), payload.size(), decoder, visitor, &progress,
+                          payload.program());
+}
+
 // A compressed payload decoded by liblzma (the reference, where this build has it) and by our
 // own decoder, each walked and checked whole; "" or the first fault, and what checked it.
-std::string CheckCompressed(const PayloadFile& payload, PayloadListing* listing,
-                            InstallerHead* installer, std::string* checkedBy) {
+std::string CheckCompressed(const std::string& file, const PayloadFile& payload,
+                            PayloadListing* listing, InstallerHead* installer,
+                            std::string* checkedBy, WorkSink& sink) {
     bool reference = compress::ReferenceDecoderAvailable();
     if (reference) {
-        CompressedListing c = ListCompressed(payload.data(), payload.size(), REFERENCE_DECODER,
-                                             nullptr, payload.program());
+        CompressedListing c = Decoded(file, payload, REFERENCE_DECODER, nullptr, sink);
         if (!c.listing.fault.empty()) return c.listing.fault;
     }
-    CompressedListing ours =
-        ListCompressed(payload.data(), payload.size(), OUR_DECODER, installer, payload.program());
+    CompressedListing ours = Decoded(file, payload, OUR_DECODER, installer, sink);
     *listing = ours.listing;
     *checkedBy = reference ? "decoded by liblzma and by our own decoder"
                            : "decoded by our own decoder only: this build has no liblzma";
@@ -91,7 +100,7 @@ pe::Result VerifyFile(const VerifyRequest& request, WorkSink& sink, Verified* ve
     InstallerHead installer(payload.program());
     listing.fault =
         payload.isCompressed()
-            ? CheckCompressed(payload, &listing, &installer, &verified->checkedBy)
+            ? CheckCompressed(file, payload, &listing, &installer, &verified->checkedBy, sink)
             : (listing = ListPayload(payload.data(), payload.size(), payload.program())).fault;
     if (!listing.fault.empty()) return RefuseAbout(file, "refused: " + listing.fault);
     WarnAboutNames(file, listing, sink);

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "image/result.h"
 #include "lzma/lzma_header.h"
 #include "pack/brand_settings.h"
 #include "pack/work_sink.h"
+#include "pe/pe_result.h"
 
 namespace pack {
 

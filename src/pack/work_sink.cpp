@@ -1,11 +1,12 @@
-// A long write's progress told to the sink, and refusals named by what they are about.
+// Long work's progress told to the sink, and refusals named by what they are about.
 #include "pack/work_sink.h"
 
 namespace pack {
 
-ProgressRun::ProgressRun(WorkSink& sink, uint64_t total, bool shown)
+ProgressRun::ProgressRun(WorkSink& sink, const std::string& subject, const std::string& what,
+                         uint64_t total, bool shown)
     : m_sink(sink), m_running(shown) {
-    if (m_running) m_sink.ProgressBegin(total);
+    if (m_running) m_sink.ProgressBegin(subject, what, total);
 }
 
 void ProgressRun::Add(uint64_t bytes) {

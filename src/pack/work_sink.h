@@ -5,7 +5,7 @@
 #include <string>
 
 #include "image/launcher_image.h"
-#include "image/result.h"
+#include "pe/pe_result.h"
 
 namespace pack {
 
@@ -16,17 +16,20 @@ class WorkSink {
     // Something the work goes on past but the user should know; `subject` names the file, or
     // is "".
     virtual void Warning(const std::string& subject, const std::string& message) = 0;
-    // A long write of `total` bytes begins; `bytes` more of it are done; it has ended.
-    virtual void ProgressBegin(uint64_t total) = 0;
+    // Long work over `total` bytes begins (`what` it does, of `subject`); `bytes` more of it are
+    // done; it has ended. Any work that may take more than a second tells its progress so.
+    virtual void ProgressBegin(const std::string& subject, const std::string& what,
+                               uint64_t total) = 0;
     virtual void ProgressAdd(uint64_t bytes) = 0;
     virtual void ProgressEnd() = 0;
 };
 
-// One long write's progress told to a sink, ended at Finish or at the end of its scope; a run
+// One long work's progress told to a sink, ended at Finish or at the end of its scope; a run
 // that is not `shown` tells nothing.
 class ProgressRun {
   public:
-    ProgressRun(WorkSink& sink, uint64_t total, bool shown = true);
+    ProgressRun(WorkSink& sink, const std::string& subject, const std::string& what, uint64_t total,
+                bool shown = true);
     ~ProgressRun() { Finish(); }
     ProgressRun(const ProgressRun&) = delete;
     ProgressRun& operator=(const ProgressRun&) = delete;

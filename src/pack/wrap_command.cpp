@@ -133,10 +133,11 @@ pe::Result RefusePlan(const pe::Result& planned, const WrapRequest& request,
 
 // The payload as the launcher will hold it: stored, or compressed (with its progress).
 pe::PayloadSource* FinalPayload(const Compression& compression, PackagePayload& stored,
-                                CompressedPayload* compressed, std::string* why, WorkSink& sink) {
+                                CompressedPayload* compressed, std::string* why, WorkSink& sink,
+                                const std::string& subject) {
     if (!compression.on) return &stored;
-    ProgressRun progress(sink, stored.Size());
-    return compressed->Compress(stored, compression.settings, progress, why) ? compressed : nullptr;
+    return compressed->Compress(stored, compression.settings, sink, subject, why) ? compressed
+                                                                                  : nullptr;
 }
 
 // What was wrapped: the entries, and how the payload was compressed.
@@ -185,11 +186,12 @@ pe::Result WrapLauncher(const WrapRequest& request, WorkSink& sink, Wrapped* wra
     std::string why = CheckOutputPath(output, paths);
     if (!why.empty()) return RefuseAbout(output, why);
     CompressedPayload compressed;
-    pe::PayloadSource* final = FinalPayload(compression, payload, &compressed, &why, sink);
+    pe::PayloadSource* final =
+        FinalPayload(compression, payload, &compressed, &why, sink, PackageName(request.package));
     if (!final) return RefuseAbout(PackageName(request.package), why);
     if (compression.on && !(planned = pe::PlanWrap(stub, final->Size(), &plan, payloadId)).ok())
         return RefusePlan(planned, request, stubPath);
-    ProgressRun progress(sink, final->Size(), !compression.on);
+    ProgressRun progress(sink, output, "writing", final->Size());
     ProgressPayload counted(*final, progress);
     pe::Result written = WriteLauncherFile(output, plan, counted);
     progress.Finish();

@@ -1,7 +1,10 @@
-// Progress of create, wrap and extract: on a terminal (a pseudo-terminal from script(1)) for
-// more than 64 MiB, never into a file or a pipe, and never with --quiet.
+// Progress of long work: on a terminal (a pseudo-terminal from script(1)) for more than 64 MiB,
+// never into a file or a pipe or with --quiet unless --progress asks, there as lines.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 #include "pack_files.h"
@@ -23,13 +26,37 @@ class Progress : public FilesTest {
         File("big/data.cab", Text("x"));
         fs::resize_file(PathOf("big/data.cab"), (uint64_t(65) << 20) + 1);  // sparse, reads fast
     }
+    // A compressed launcher whose payload decodes in a few pieces, so that each pass tells more
+    // than once.
+    std::string Compressed() {
+        File("three/setup.exe", ProgramHeaders());
+        Bytes data;
+        for (uint32_t i = 0; data.size() < (3u << 20); ++i)
+            for (char c : std::to_string(i * 2654435761u)) data.push_back(uint8_t(c));
+        File("three/data.txt", data);
+        std::string launcher = PathOf("three.exe");
+        std::string wrap = kTool + " wrap -q --compress --compress-level=0 -o " + launcher +
+                           " --stub " + kStub + " " + PathOf("three");
+        EXPECT_EQ(0, std::system(wrap.c_str())) << wrap;
+        return launcher;
+    }
+    // The lines of standard error that begin with `start`.
+    static std::vector<std::string> LinesOf(const std::string& err, const std::string& start) {
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; at < err.size(); at = end + 1) {
+            end = std::min(err.find('\n', at), err.size());
+            if (err.compare(at, start.size(), start) == 0)
+                lines.push_back(err.substr(at, end - at));
+        }
+        return lines;
+    }
     // The command's standard error, with the command run on a terminal or not.
-    std::string ErrorsOf(const std::string& args, bool terminal) {
+    std::string ErrorsOf(const std::string& args, bool terminal, int status = 0) {
         std::string command = kTool + " " + args + " 2>" + PathOf("err") + " >/dev/null";
         if (terminal)
             command =
                 "script -qec \"" + kTool + " " + args + " >/dev/null\" /dev/null >" + PathOf("err");
-        EXPECT_EQ(0, std::system(command.c_str())) << command;
+        EXPECT_EQ(status, WEXITSTATUS(std::system(command.c_str()))) << command;
         Bytes err = ReadAll(PathOf("err"));
         return std::string(err.begin(), err.end());
     }
@@ -58,4 +85,59 @@ TEST_F(Progress, ShowsOnATerminalForLargeWritesOnly) {
     std::string small =
         "wrap -o " + PathOf("small.exe") + " --stub " + kStub + " " + PathOf("small");
     EXPECT_EQ("", ErrorsOf(small, true));
+}
+
+// Asked for, progress goes into a file as lines of the tool's messages, each pass of the work
+// on lines of its own; a step of 0 seconds shows every step.
+TEST_F(Progress, GoesIntoAFileAsLinesWhenAskedFor) {
+    std::string launcher = Compressed();
+    struct Case {
+        std::string args;
+        std::vector<std::string> passes;
+    };
+    const Case cases[] = {
+        {"verify --progress=0 " + launcher, {"decoding by liblzma", "decoding by our own decoder"}},
+        {"list --progress=0 " + launcher, {"decoding"}},
+        {"extract --quiet --progress=0 -o " + PathOf("x") + " " + launcher,
+         {"checking", "extracting"}},
+    };
+    for (const Case& c : cases) {
+        std::string err = ErrorsOf(c.args, false);
+        for (const std::string& pass : c.passes) {
+            std::vector<std::string> lines =
+                LinesOf(err, "launcher-pack: " + launcher + ": " + pass + ": ");
+            // A line at each MiB decoded or written, and the last one at the end.
+            ASSERT_LE(4u, lines.size()) << c.args << '\n' << err;
+            EXPECT_NE(std::string::npos, lines.front().find(" MiB (")) << lines.front();
+            EXPECT_NE(std::string::npos, lines.front().find(" left")) << lines.front();
+            EXPECT_NE(std::string::npos, lines.back().find("(100%), ")) << lines.back();
+            EXPECT_EQ(std::string::npos, lines.back().find(" left")) << lines.back();
+        }
+        EXPECT_EQ(std::string::npos, err.find('\r')) << c.args;
+    }
+    // Work shorter than the step shows nothing; --no-progress nothing, also on a terminal.
+    EXPECT_EQ("", ErrorsOf("verify --progress " + launcher, false));
+    std::string wrapBig = "wrap -o " + PathOf("big.exe") + " --stub " + kStub + " " + PathOf("big");
+    EXPECT_EQ("", ErrorsOf(wrapBig + " --no-progress", true));
+}
+
+// wrap --compress tells the time left while it compresses.
+TEST_F(Progress, CompressionTellsTheTimeLeft) {
+    Compressed();
+    std::string err = ErrorsOf("wrap --progress=0 --compress --compress-level=0 -o " +
+                                   PathOf("again.exe") + " --stub " + kStub + " " + PathOf("three"),
+                               false);
+    std::vector<std::string> lines = LinesOf(err, "launcher-pack: " + PathOf("three") + ": ");
+    ASSERT_LE(2u, lines.size()) << err;
+    EXPECT_NE(std::string::npos, lines.front().find(": compressing")) << lines.front();
+    EXPECT_NE(std::string::npos, lines.front().find(" left")) << lines.front();
+}
+
+TEST_F(Progress, RefusesABadStepOrBothChoices) {
+    const char* bad[] = {"--progress=x", "--progress=-1", "--progress=3601",
+                         "--progress=", "--progress --no-progress"};
+    for (const char* options : bad) {
+        std::string err = ErrorsOf(std::string("verify ") + options + " " + kStub, false, 2);
+        EXPECT_NE(std::string::npos, err.find("progress")) << options << ": " << err;
+    }
 }

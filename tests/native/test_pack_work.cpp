@@ -13,16 +13,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the work told, in order; progress as its totals and the bytes added.
+// What the work told, in order; progress as its runs, their totals and the bytes added.
 struct RecordingSink : pack::WorkSink {
     void Warning(const std::string& subject, const std::string& message) override {
         warnings.push_back(subject + ": " + message);
     }
-    void ProgressBegin(uint64_t total) override { begun.push_back(total); }
-    void ProgressAdd(uint64_t bytes) override { added += bytes; }
+    void ProgressBegin(const std::string& subject, const std::string& what,
+                       uint64_t total) override {
+        EXPECT_EQ(ended, int(begun.size())) << "a run begun before the last ended: " << what;
+        runs.push_back(subject + ": " + what);
+        begun.push_back(total);
+    }
+    void ProgressAdd(uint64_t bytes) override {
+        EXPECT_EQ(ended + 1, int(begun.size())) << "bytes told outside a run";
+        added += bytes;
+    }
     void ProgressEnd() override { ++ended; }
 
     std::vector<std::string> warnings;
+    std::vector<std::string> runs;
     std::vector<uint64_t> begun;
     uint64_t added = 0;
     int ended = 0;
@@ -86,7 +95,8 @@ TEST_F(Work, WrapsVerifiesListsAndExtractsWithoutTheCommandLine) {
     EXPECT_EQ(5000u, fs::file_size(dir_ / "unpacked" / "data.cab"));
 }
 
-// Compressed, the progress told is the compression's, of the stored payload; the write is short.
+// Compressed, the progress told is the compression's, of the stored payload (a small one both
+// ways, each pass counted whole), then the write's, of the compressed one.
 TEST_F(Work, WrapCompressedTellsTheCompressionsProgress) {
     if (!compress::CompressorAvailable()) GTEST_SKIP() << "built without liblzma";
     pack::WrapRequest request = Wrap();
@@ -97,15 +107,61 @@ TEST_F(Work, WrapCompressedTellsTheCompressionsProgress) {
     ASSERT_TRUE(result.ok()) << result.text;
     EXPECT_TRUE(wrapped.compressed);
     EXPECT_GT(fs::file_size(At("out.exe")), wrapped.compressedBytes);
-    ASSERT_EQ(std::vector<uint64_t>{wrapped.payloadBytes}, sink.begun);
-    // Each pass of the compressor (a small payload is compressed both ways) counts it whole.
-    EXPECT_LE(wrapped.payloadBytes, sink.added);
-    EXPECT_EQ(0u, sink.added % wrapped.payloadBytes);
-    EXPECT_EQ(1, sink.ended);
+    std::vector<uint64_t> totals = {2 * wrapped.payloadBytes, wrapped.compressedBytes};
+    ASSERT_EQ(totals, sink.begun);
+    EXPECT_EQ(totals[0] + totals[1], sink.added);
+    EXPECT_EQ(2, sink.ended);
     pack::Verified verified;
     result = pack::VerifyFile({At("out.exe")}, sink, &verified);
     ASSERT_TRUE(result.ok()) << result.text;
     EXPECT_NE("", verified.checkedBy);
+}
+
+// Every pass over a launcher's bytes tells its progress, whole: the first decoding of extract
+// and each decoder's of verify too.
+TEST_F(Work, ListVerifyAndExtractTellTheProgressOfEachPass) {
+    if (!compress::CompressorAvailable()) GTEST_SKIP() << "built without liblzma";
+    const std::string launcher = At("out.exe");
+    struct Case {
+        const char* compress;
+        std::vector<std::string> list, verify, extract;
+    };
+    const Case cases[] = {
+        {"none", {}, {}, {launcher + ": extracting"}},
+        {"lzma",
+         {launcher + ": decoding"},
+         {launcher + ": decoding by liblzma", launcher + ": decoding by our own decoder"},
+         {launcher + ": checking", launcher + ": extracting"}},
+    };
+    for (const Case& c : cases) {
+        pack::WrapRequest request = Wrap();
+        request.settings = {{"compress", c.compress, ""}};
+        RecordingSink ignored;
+        pack::Wrapped wrapped;
+        ASSERT_TRUE(pack::WrapLauncher(request, ignored, &wrapped).ok()) << c.compress;
+        RecordingSink listed, verified, extracted;
+        std::ostringstream listing;
+        pack::Verified v;
+        pack::Extracted x;
+        ASSERT_TRUE(pack::ListFile({launcher, false}, listed, listing).ok());
+        ASSERT_TRUE(pack::VerifyFile({launcher}, verified, &v).ok());
+        ASSERT_TRUE(pack::ExtractFile({launcher, At(c.compress), false}, extracted, &x).ok());
+        const std::pair<const RecordingSink*, const std::vector<std::string>*> told[] = {
+            {&listed, &c.list}, {&verified, &c.verify}, {&extracted, &c.extract}};
+        for (const auto& t : told) {
+            const RecordingSink& sink = *t.first;
+            EXPECT_EQ(*t.second, sink.runs) << c.compress;
+            EXPECT_EQ(int(sink.runs.size()), sink.ended) << c.compress;
+            uint64_t total = 0;
+            for (size_t i = 0; i < sink.begun.size(); ++i) {
+                // Decoding passes count every byte decoded, extracting the entries' data.
+                bool decoding = sink.runs[i] != launcher + ": extracting";
+                EXPECT_EQ(decoding ? wrapped.payloadBytes : x.bytes, sink.begun[i]) << sink.runs[i];
+                total += sink.begun[i];
+            }
+            EXPECT_EQ(total, sink.added) << c.compress;
+        }
+    }
 }
 
 TEST_F(Work, CreateCountsItsProgressAndRefusesByKind) {

@@ -1,0 +1,25 @@
+// The outcome of each step of the builder's work, in every layer from here up: done, or refused
+// with its kind and the reason.
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace pe {
+
+// Why the work was not done; the exit status follows from it (misuse 2, every refusal 1).
+enum class Refusal { NONE, MISUSE, BAD_INPUT, REFUSED, TOO_LARGE };
+
+// The one error type of the builder's layers (pe, image, compress, pack, cli): a step that can
+// fail returns it, in place of a bool with a std::string* or a string that is "" when done.
+struct Result {
+    Refusal kind = Refusal::NONE;
+    std::string text;  // the reason, when refused
+
+    bool ok() const { return kind == Refusal::NONE; }
+};
+
+inline Result Done() { return {}; }
+inline Result Refuse(Refusal kind, std::string text) { return {kind, std::move(text)}; }
+
+}  // namespace pe

@@ -1,5 +1,6 @@
 // The table of launcher-pack's subcommands; a new subcommand is one more row.
 #include "cli/cli.h"
+#include "compress/payload_compressor.h"
 #include "pack/brand_settings.h"
 #include "pack/compress_settings.h"
 #include "pack/wrap_help.h"
@@ -35,6 +36,15 @@ std::vector<OptionDef> WrapOptions() {
     return options;
 }
 
+// wrap's arguments as --help shows them; --compress only where this build can compress.
+const char* WrapUsage() {
+    return compress::CompressorAvailable()
+               ? "-o OUT.exe [--stub STUB.exe] [--settings FILE] [--compress] "
+                 "[--silent-arguments ARGS] [BRANDING...] FILE...|DIR"
+               : "-o OUT.exe [--stub STUB.exe] [--settings FILE] [--silent-arguments ARGS] "
+                 "[BRANDING...] FILE...|DIR";
+}
+
 }  // namespace
 
 const std::vector<Command>& Commands() {
@@ -57,7 +67,7 @@ const std::vector<Command>& Commands() {
          1,
          RunList,
          nullptr},
-        {"wrap", "-o OUT.exe [--stub STUB.exe] [--settings FILE] [BRANDING...] FILE...|DIR",
+        {"wrap", WrapUsage(),
          "write a launcher: the stub (default: the installed one, or the build tree's) with the "
          "package as its payload",
          WrapOptions(), 1, ANY, RunWrap, PrintWrapHelp},

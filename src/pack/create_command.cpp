@@ -26,6 +26,7 @@ pe::Result CreatePayload(const CreateRequest& request, WorkSink& sink, Created* 
     pe::Result written = WriteOutput(output, body);
     progress.Finish();
     if (!written.ok()) return written;
+    WarnAboutSystemFiles(files, sink);
     created->entries = files.size();
     created->bytes = payload.Size();
     return pe::Done();

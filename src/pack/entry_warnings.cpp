@@ -2,8 +2,10 @@
 #include "pack/entry_warnings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
+#include "pack/windows_names.h"
 #include "pe/pe_bytes.h"
 #include "pe/pe_text.h"
 
@@ -30,17 +32,29 @@ std::string Hex16(uint32_t value) {
     return text;
 }
 
-// Code page 1252's characters for 0x80-0x9F; where it has none, Windows keeps the byte's value.
-const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+struct SystemFile {
+    const char* name;
+    const char* what;
+};
+
+const SystemFile kSystemFiles[] = {
+    {".DS_Store", "the view settings macOS keeps in a folder"},
+    {"Thumbs.db", "the thumbnails Windows keeps in a folder"},
+    {"desktop.ini", "the display settings Windows keeps in a folder"},
+    {"__MACOSX", "the resource forks a zip made on macOS carries beside the files"},
+};
+
+bool EqualIgnoringAsciiCase(const std::string& text, const char* other) {
+    size_t i = 0;
+    for (; i < text.size() && other[i]; ++i) {
+        if (std::tolower((unsigned char)text[i]) != std::tolower((unsigned char)other[i]))
+            return false;
+    }
+    return i == text.size() && !other[i];
+}
 
 std::string AsCodePage1252(const std::string& name) {
-    std::u16string text;
-    for (unsigned char c : name)
-        text.push_back(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : char16_t(c));
-    return pe::Utf16ToUtf8(text);
+    return pe::Utf16ToUtf8(AnsiNameAsWide(name));
 }
 
 }  // namespace
@@ -103,6 +117,20 @@ std::string NonAsciiNameWarning(const std::string& name) {
            "' is not ASCII: Windows reads a name's bytes in its own code page, so "
            "on a Western system (code page 1252) the launcher writes it as '" +
            AsCodePage1252(name) + "'";
+}
+
+std::string SystemFileWarning(const std::string& name) {
+    for (size_t from = 0; from <= name.size();) {
+        size_t end = std::min(name.find_first_of("\\/", from), name.size());
+        std::string part = name.substr(from, end - from);
+        for (const SystemFile& file : kSystemFiles) {
+            if (EqualIgnoringAsciiCase(part, file.name))
+                return std::string("it is packed, but it is no file of the product: ") + file.name +
+                       " is " + file.what + "; leave it out of the package";
+        }
+        from = end + 1;
+    }
+    return "";
 }
 
 }  // namespace pack

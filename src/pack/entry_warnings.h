@@ -28,4 +28,9 @@ std::string MissingSilentSwitchWarning(const InstallerKind& kind);
 // "" for an ASCII name.
 std::string NonAsciiNameWarning(const std::string& name);
 
+// What a file that a system keeps for itself beside the files of a folder is (.DS_Store,
+// Thumbs.db, desktop.ini, anything in __MACOSX), named by any part of the name, any letter case;
+// "" for a file of the product.
+std::string SystemFileWarning(const std::string& name);
+
 }  // namespace pack

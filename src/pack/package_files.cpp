@@ -8,9 +8,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "pack/entry_warnings.h"
 #include "pack/file_io.h"
 #include "pack/payload_builder.h"
-#include "pack/windows_names.h"
+#include "pack/work_sink.h"
 #include "payload/payload_walk.h"
 
 namespace pack {
@@ -43,7 +44,6 @@ std::string CheckFile(const std::string& path, PackageFile* file) {
         return "is too large for one entry: " + std::to_string(file->size) + " bytes; at most " +
                std::to_string(UINT32_MAX) + " fit";
     std::string why = CheckEntryName(file->name);
-    if (why.empty()) why = WindowsNameFault(file->name);
     return why.empty() ? "" : "cannot be an entry: " + why;
 }
 
@@ -73,9 +73,15 @@ pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<Packa
         names.push_back(file.name);
     }
     std::string why = CheckEntryList(names, program);
-    if (why.empty()) why = CaseDuplicate(names);
     if (why.empty()) return pe::Done();
     return pe::Refuse(pe::Refusal::BAD_INPUT, "the package is refused: " + why);
+}
+
+void WarnAboutSystemFiles(const std::vector<PackageFile>& files, WorkSink& sink) {
+    for (const PackageFile& f : files) {
+        std::string why = SystemFileWarning(f.name);
+        if (!why.empty()) sink.Warning(f.path, why);
+    }
 }
 
 uint64_t PackagePayload::Size() const {

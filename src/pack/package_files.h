@@ -26,11 +26,17 @@ struct PackageFile {
 pe::Result PackagePaths(const std::vector<std::string>& args, std::vector<std::string>* paths);
 
 // Each file must be a readable regular file, not empty, below 4 GiB and a valid entry whose name
-// Windows keeps as given, and the list must be one the launcher accepts, with no two names one
+// the entry-name rule takes, and the list must be one the launcher accepts, with no two names one
 // file on Windows; otherwise it is refused.
 // `program` is the entry the launcher runs, of which there must be exactly one.
 pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile>* files,
                         const std::string& program = INSTALLER_ENTRY);
+
+class WorkSink;
+
+// A warning for each file of the package that a system kept there for itself (a .DS_Store, a
+// Thumbs.db): packed as asked, but most likely by mistake.
+void WarnAboutSystemFiles(const std::vector<PackageFile>& files, WorkSink& sink);
 
 // The package's records and end marker, read from the files as they are written out.
 class PackagePayload : public pe::PayloadSource {

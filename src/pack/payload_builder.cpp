@@ -1,8 +1,7 @@
 // Building payload bytes and checking entries against what the launcher accepts.
 #include "pack/payload_builder.h"
 
-#include <cstring>
-
+#include "pack/windows_names.h"
 #include "payload/entry_name.h"
 #include "payload/payload_walk.h"
 
@@ -18,11 +17,6 @@ payload::CodePage SingleBytePage() {
     payload::CodePage page;
     payload::MakeSingleByteCodePage(&page);
     return page;
-}
-
-// Characters that no Windows file name may hold, besides the separators.
-bool IsForbiddenInFileName(unsigned char c) {
-    return c < 0x20 || std::strchr("<>\"|?*", c) != nullptr;
 }
 
 }  // namespace
@@ -46,15 +40,12 @@ void AppendRecordHeader(std::vector<unsigned char>* out, const std::string& name
 
 std::string CheckEntryName(const std::string& name) {
     if (name.empty()) return "the name is empty";
-    if (name.size() >= payload::NAME_BUFFER_BYTES)
-        return "the name is " + std::to_string(name.size()) + " bytes long; at most " +
-               std::to_string(payload::NAME_BUFFER_BYTES - 1) + " fit";
     if (!payload::StaysInDirectory(name.c_str(), SingleBytePage()))
         return "the name is not a plain file name";
-    for (unsigned char c : name) {
-        if (IsForbiddenInFileName(c)) return "the name holds a character no file name may hold";
-    }
-    return "";
+    std::string why = WindowsNameFault(name);
+    if (!why.empty() || name.size() < payload::NAME_BUFFER_BYTES) return why;
+    return "the name is " + std::to_string(name.size()) + " bytes long; at most " +
+           std::to_string(payload::NAME_BUFFER_BYTES - 1) + " fit";
 }
 
 bool IsInstallerEntry(const std::string& name, const std::string& program) {
@@ -69,7 +60,7 @@ std::string CheckEntryList(const std::vector<std::string>& names, const std::str
     for (const std::string& name : names) installers += IsInstallerEntry(name, program);
     if (installers == 0) return "no entry is named " + program;
     if (installers > 1) return "more than one entry is named " + program;
-    return "";
+    return CaseDuplicate(names);
 }
 
 }  // namespace pack

@@ -31,7 +31,7 @@ inline const std::string INSTALLER_ENTRY = "setup.exe";
 bool IsInstallerEntry(const std::string& name, const std::string& program = INSTALLER_ENTRY);
 
 // Why the launcher would refuse the list as a whole (count, exactly one entry named as the
-// program it runs), or "".
+// program it runs, two names that are one file on Windows), or "".
 std::string CheckEntryList(const std::vector<std::string>& names,
                            const std::string& program = INSTALLER_ENTRY);
 

@@ -4,7 +4,6 @@
 #include "image/loadable.h"
 #include "pack/entry_warnings.h"
 #include "pack/payload_builder.h"
-#include "pack/windows_names.h"
 #include "pack/work_sink.h"
 #include "payload/payload_walk.h"
 
@@ -59,16 +58,11 @@ std::string ListFault(const PayloadListing& listing, const std::string& program)
 }
 
 std::vector<std::string> NameWarnings(const PayloadListing& listing) {
-    std::vector<std::string> warnings, names;
+    std::vector<std::string> warnings;
     for (const ListedEntry& entry : listing.entries) {
-        std::string why = WindowsNameFault(entry.name);
-        if (!why.empty()) warnings.push_back("'" + entry.name + "': " + why);
-        why = NonAsciiNameWarning(entry.name);
+        std::string why = NonAsciiNameWarning(entry.name);
         if (!why.empty()) warnings.push_back(why);
-        names.push_back(entry.name);
     }
-    std::string duplicate = CaseDuplicate(names);
-    if (!duplicate.empty()) warnings.push_back(duplicate);
     return warnings;
 }
 

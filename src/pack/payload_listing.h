@@ -36,8 +36,8 @@ std::string RecordPlace(const PayloadListing& listing, uint64_t offset);
 // the fault.
 std::string ListFault(const PayloadListing& listing, const std::string& program = INSTALLER_ENTRY);
 
-// What the launcher takes but Windows would not keep as given: each such name, and two
-// names that are one file there.
+// What the launcher takes but may write otherwise than its name says: each name that is not
+// ASCII, whose bytes Windows reads in its own code page.
 std::vector<std::string> NameWarnings(const PayloadListing& listing);
 
 class WorkSink;

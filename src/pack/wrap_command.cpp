@@ -103,10 +103,11 @@ pe::Result ReadPackage(const std::vector<std::string>& package, const std::strin
 }
 
 // What the launcher takes from the package but Windows will not do as meant: a program that
-// will not start, a name that is not ASCII; and an installer plainly of a kind that waits for a
-// person, wrapped without its silent switch.
+// will not start, a name that is not ASCII, a file the system kept there for itself; and an
+// installer plainly of a kind that waits for a person, wrapped without its silent switch.
 void WarnAboutPackage(const std::vector<PackageFile>& files, const BrandingView& branding,
                       WorkSink& sink) {
+    WarnAboutSystemFiles(files, sink);
     for (const PackageFile& f : files) {
         std::string why = NonAsciiNameWarning(f.name);
         if (!why.empty()) sink.Warning(f.path, why);
@@ -124,10 +125,17 @@ void WarnAboutPackage(const std::vector<PackageFile>& files, const BrandingView&
     }
 }
 
-// A refusal of the plan names the package when it is too large, else the stub.
-pe::Result RefusePlan(const pe::Result& planned, const WrapRequest& request,
-                      const std::string& stubPath) {
+// A refusal of the plan names the package when it is too large, and the way out where the
+// package was to be stored; else it names the stub.
+pe::Result RefusePlan(pe::Result planned, const WrapRequest& request, const std::string& stubPath,
+                      bool stored) {
     bool tooLarge = planned.kind == pe::Refusal::TOO_LARGE;
+    if (tooLarge && stored)
+        planned.text += compress::CompressorAvailable()
+                            ? "; use --compress: the launcher decodes a compressed package as it "
+                              "writes it, so it may carry more than it can hold"
+                            : "; compressed (--compress, by a launcher-pack built with liblzma) "
+                              "it may fit";
     return About(tooLarge ? PackageName(request.package) : stubPath, planned);
 }
 
@@ -176,7 +184,7 @@ pe::Result WrapLauncher(const WrapRequest& request, WorkSink& sink, Wrapped* wra
     // A compressed payload's size is known only once compressed: the stub is judged first.
     uint64_t plannedSize = compression.on ? uint64_t(lzma::HEADER_BYTES) : payload.Size();
     pe::Result planned = pe::PlanWrap(stub, plannedSize, &plan, payloadId);
-    if (!planned.ok()) return RefusePlan(planned, request, stubPath);
+    if (!planned.ok()) return RefusePlan(planned, request, stubPath, !compression.on);
     if (plan.signatureDropped)
         sink.Warning(stubPath,
                      "it is signed; a signature cannot stay valid in the output and is dropped: "
@@ -190,7 +198,7 @@ pe::Result WrapLauncher(const WrapRequest& request, WorkSink& sink, Wrapped* wra
         FinalPayload(compression, payload, &compressed, &why, sink, PackageName(request.package));
     if (!final) return RefuseAbout(PackageName(request.package), why);
     if (compression.on && !(planned = pe::PlanWrap(stub, final->Size(), &plan, payloadId)).ok())
-        return RefusePlan(planned, request, stubPath);
+        return RefusePlan(planned, request, stubPath, false);
     ProgressRun progress(sink, output, "writing", final->Size());
     ProgressPayload counted(*final, progress);
     pe::Result written = WriteLauncherFile(output, plan, counted);

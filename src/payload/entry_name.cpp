@@ -105,53 +105,46 @@ bool StaysInDirectory(const char* name, const CodePage& page) {
 
 namespace {
 
-// Device names Windows opens whatever follows their first dot; COM and LPT take a digit too.
-const char kDevices[][8] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
-const char kNumberedDevices[][4] = {"COM", "LPT"};
+// The names Windows opens a device for, whatever follows their first dot, each ended by a NUL;
+// '#' stands for a digit 1-9 or a superscript one, two or three.
+const char kDevices[] = "CON\0PRN\0AUX\0NUL\0COM#\0LPT#\0CONIN$\0CONOUT$\0CLOCK$\0";
 
-unsigned Upper(unsigned c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
-// Whether `stem`'s `length` characters spell `device`, ASCII letters in either case.
-bool Spells(const WideChar* stem, unsigned length, const char* device) {
-    for (unsigned i = 0; i < length; ++i) {
-        if (Upper(stem[i]) != (unsigned char)device[i]) return false;
-    }
-    return device[length] == 0;
-}
-
-// A digit of COM1-COM9 and LPT1-LPT9, with the superscripts one, two and three.
-bool IsDeviceDigit(unsigned c) {
-    return (c >= '1' && c <= '9') || c == 0xB9 || c == 0xB2 || c == 0xB3;
+// Whether a character of a name matches one of a device's, letters in either case. Only
+// characters the rule allows reach here, so the case bit alone may differ (of '$' too, as no
+// control character reaches here).
+bool MatchesDevice(unsigned c, char device) {
+    if (device != '#') return ((c ^ (unsigned char)device) & ~0x20u) == 0;
+    return c - '1' < 9 || c == 0xB9 || (c | 1) == 0xB3;
 }
 
 // The part before its first dot, less the spaces Windows ignores there, names a device.
 bool IsDevice(const WideChar* part, const WideChar* end) {
-    unsigned length = 0;
-    while (part + length < end && part[length] != '.') ++length;
-    while (length > 0 && part[length - 1] == ' ') --length;
-    for (const char* device : kDevices) {
-        if (Spells(part, length, device)) return true;
-    }
-    for (const char* device : kNumberedDevices) {
-        if (length == 4 && IsDeviceDigit(part[3]) && Spells(part, 3, device)) return true;
+    const WideChar* stem = part;
+    while (stem < end && *stem != '.') ++stem;
+    while (stem > part && stem[-1] == ' ') --stem;
+    for (const char* device = kDevices; *device; ++device) {
+        const WideChar* c = part;
+        while (c < stem && MatchesDevice(*c, *device)) ++c, ++device;
+        if (c == stem && *device == 0) return true;
+        while (*device) ++device;
     }
     return false;
 }
 
 NameFault CheckPart(const WideChar* part, const WideChar* end) {
     if (part == end) return NAME_EMPTY_PART;
-    if (part[0] == '.' && (end - part == 1 || (end - part == 2 && part[1] == '.')))
-        return NAME_DOT_PART;
-    if (end[-1] == '.' || end[-1] == ' ') return NAME_TRAILING;
+    if (end[-1] == '.' || end[-1] == ' ')
+        return end - part <= 2 && part[0] == '.' && end[-1] == '.' ? NAME_DOT_PART : NAME_TRAILING;
     return IsDevice(part, end) ? NAME_DEVICE : NAME_OK;
 }
 
+constexpr uint32_t Bit(char c) { return 1u << (c - 0x20); }
+
+// Besides the controls, what Windows forbids in a name: '|' and these of 0x20-0x3F.
+const uint32_t kForbidden = Bit('"') | Bit('*') | Bit('/') | Bit('<') | Bit('>') | Bit('?');
+
 bool IsForbidden(unsigned c) {
-    if (c < 0x20) return true;
-    for (const char* f = "<>\"/|?*"; *f; ++f) {
-        if (c == (unsigned char)*f) return true;
-    }
-    return false;
+    return c < 0x20 || c == '|' || (c < 0x40 && (kForbidden >> (c - 0x20) & 1));
 }
 
 }  // namespace

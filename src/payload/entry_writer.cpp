@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "payload/entry_name.h"
 #include "payload/payload_walk.h"
 #include "payload/write_pieces.h"
 #include "platform/os.h"
@@ -25,9 +26,24 @@ wchar_t* JoinEntryPath(const wchar_t* folder, int folderLength, const char* name
     return nullptr;
 }
 
+wchar_t* CheckedEntryPath(const wchar_t* folder, int folderLength, const char* name,
+                          bool* refused) {
+    wchar_t* path = JoinEntryPath(folder, folderLength, name);
+    *refused = path && CheckEntryPath(path + folderLength, unsigned(folderLength)) != NAME_OK;
+    if (!*refused) return path;
+    free(path);
+    return nullptr;
+}
+
 bool EntryWriter::Open(const wchar_t* folder, int folderLength, const char* name, wchar_t** slot) {
-    m_path = *slot = JoinEntryPath(folder, folderLength, name);
-    // Shared and inheritable, as the runtime's "wb" opened it.
+    bool refused;
+    wchar_t* path = CheckedEntryPath(folder, folderLength, name, &refused);
+    // A name the rule refuses is the payload's fault, noted as such by the caller; its path is
+    // not kept, so that the clean-up never deletes by it.
+    if (refused) return false;
+    m_path = *slot = path;
+    // Shared and inheritable, as the runtime's "wb" opened it; new, so that a name the file
+    // system takes for an earlier entry's fails rather than replacing it.
     // Field by field: a constant initialiser would bring a whole .data section.
     SECURITY_ATTRIBUTES inheritable;
     inheritable.nLength = sizeof inheritable;
@@ -37,7 +53,7 @@ bool EntryWriter::Open(const wchar_t* folder, int folderLength, const char* name
     if (m_path)
         m_file =
             platform::os().CreateFileW(m_path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                       &inheritable, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_file != INVALID_HANDLE_VALUE) return true;
     NoteFailure(m_failure, STEP_OPEN_ENTRY, m_path);
     return false;

@@ -12,13 +12,18 @@ namespace payload {
 // system's ANSI code page; a new heap text, or null when it cannot be made.
 wchar_t* JoinEntryPath(const wchar_t* folder, int folderLength, const char* name);
 
+// The entry's path under `folder`, as JoinEntryPath makes it, checked by the name rule under
+// that folder: null when it cannot be made, or (with *refused set) when the rule refuses it.
+wchar_t* CheckedEntryPath(const wchar_t* folder, int folderLength, const char* name, bool* refused);
+
 class EntryWriter {
   public:
     explicit EntryWriter(RunFailure* failure)
         : m_file(INVALID_HANDLE_VALUE), m_path(nullptr), m_failure(failure) {}
 
     // Builds the path into *slot, which the caller keeps for the clean-up, then creates the
-    // file; false, with the failure noted, when either fails.
+    // file; false, with the failure noted, when either fails, and false with nothing noted nor
+    // kept when the name breaks the entry-name rule for this folder.
     bool Open(const wchar_t* folder, int folderLength, const char* name, wchar_t** slot);
     // Writes the next `size` bytes of the entry, in pieces; false, noted, when any fails.
     bool Append(const void* data, DWORD size);

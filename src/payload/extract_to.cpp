@@ -1,29 +1,23 @@
 // CLauncherDlg::ExtractTo, /EXTRACT=DIR: the package written into a folder of the user's, and
 // nothing run; every name checked before anything is written.
 #include <stdlib.h>
-#include <string.h>
 
+#include "payload/entry_writer.h"
 #include "platform/os.h"
 #include "ui/launcher_dlg.h"
 
-namespace {
-
-enum { FOLDER_LENGTH_LIMIT = 1020 };  // as for the temporary path
-
-}  // namespace
-
 bool CLauncherDlg::ExtractTo(const wchar_t* folder, int length) {
     platform::Os& os = platform::os();
-    // With a backslash after the name, unless it ends in one, and the NUL.
-    m_pszRunDir = (wchar_t*)malloc((FOLDER_LENGTH_LIMIT + 2) * sizeof(wchar_t));
-    if (!m_pszRunDir || length >= FOLDER_LENGTH_LIMIT) {
+    // The name and the NUL, with room for a backslash after it, unless it ends in one.
+    m_pszRunDir = payload::JoinEntryPath(length ? folder : L"", length, "");
+    if (!m_pszRunDir) {
         payload::NoteFailure(&m_failure, payload::STEP_EXTRACT, nullptr);
         return false;
     }
-    memcpy(m_pszRunDir, folder, length * sizeof(wchar_t));
-    if (length && folder[length - 1] != '\\' && folder[length - 1] != '/')
+    if (length && folder[length - 1] != '\\' && folder[length - 1] != '/') {
         m_pszRunDir[length++] = '\\';
-    m_pszRunDir[length] = 0;
+        m_pszRunDir[length] = 0;
+    }
     m_log.Line("extract: into %s", m_pszRunDir);
     // Made when missing, in a parent that must exist; one that was there stays afterwards (a
     // file of that name fails the first entry's open).

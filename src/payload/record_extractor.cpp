@@ -16,10 +16,15 @@ bool RecordExtractor::BeginEntry() {
     // A name with a directory part would write outside the run folder.
     if (!StaysInDirectory(name, m_page) || *m_files.count >= m_files.capacity) return false;
     if (EqualNoCase(name, m_files.program, m_page)) ++m_installers;
-    wchar_t** slot = &m_files.slots[(*m_files.count)++];
-    if (m_files.namesOnly)
-        return (*slot = JoinEntryPath(m_files.folder, m_files.folderLength, name)) != nullptr;
-    return m_writer.Open(m_files.folder, m_files.folderLength, name, slot);
+    wchar_t** slot = &m_files.slots[*m_files.count];
+    bool refused;
+    bool opened = m_files.namesOnly
+                      ? (*slot = CheckedEntryPath(m_files.folder, m_files.folderLength, name,
+                                                  &refused)) != nullptr
+                      : m_writer.Open(m_files.folder, m_files.folderLength, name, slot);
+    // Counted once its path is kept, before its file is made; a name refused is not.
+    if (*slot) ++*m_files.count;
+    return opened;
 }
 
 FeedResult RecordExtractor::Feed(const void* bytes, size_t size) {

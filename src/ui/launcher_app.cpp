@@ -47,7 +47,7 @@ BOOL CLauncherApp::InitInstance() {
         // Nothing runs and nothing asks: the files alone, or the failure as for any run.
         bool extracted = dlg.ExtractTo(options.extractPath, options.extractPathLength);
         if (!extracted) dlg.ReportFailure();
-        m_nExitCode = extracted ? 0 : dlg.ExitStatus(IDOK);
+        m_nExitCode = extracted ? 0 : 1;
     } else {
         dlg.m_pszStoredArgs = options.storedArguments;
         dlg.m_pszSetupArgs = options.setupArguments;

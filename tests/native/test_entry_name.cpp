@@ -1,7 +1,10 @@
-// The "setup.exe" comparison and the plain-name test in a single-byte and a double-byte page.
+// The "setup.exe" comparison and the plain-name test in a single-byte and a double-byte page, the
+// one rule for a name's wide path, and the builder's letter case folding.
 #include <gtest/gtest.h>
 
+#include "pack/windows_names.h"
 #include "payload/entry_name.h"
+#include "pe/pe_text.h"
 
 using payload::CodePage;
 
@@ -240,4 +243,45 @@ TEST(EntryName, PathsAndFoldersStayWithinTheSystemsLimits) {
         EXPECT_EQ(c.fault, CheckEntryPath(c.name.c_str(), c.folder))
             << c.folder << " + " << c.name.size();
     }
+}
+
+// Names that Windows' file systems take as one, letter case folded one character at a time as
+// they fold it, in the scripts the builder knows; full case mappings (ß to SS) are not theirs.
+TEST(EntryName, TheBuilderFoldsLetterCaseInLatinGreekCyrillicAndArmenian) {
+    const struct {
+        const char16_t* left;
+        const char16_t* right;
+        bool one;
+    } pairs[] = {
+        {u"readme.txt", u"README.TXT", true},
+        {u"café.txt", u"CAFÉ.TXT", true},
+        {u"Übersicht Größe.dat", u"übersicht grösse.dat", false},
+        {u"straße", u"STRASSE", false},
+        {u"ÿ", u"Ÿ", true},
+        {u"łódź", u"ŁÓDŹ", true},
+        {u"ő", u"Ő", true},
+        {u"ǎ", u"Ǎ", true},
+        {u"ạ", u"Ạ", true},
+        {u"αρχείο", u"ΑΡΧΕΊΟ", true},
+        {u"σς", u"ΣΣ", true},
+        {u"ώ", u"Ώ", true},
+        {u"файл", u"ФАЙЛ", true},
+        {u"ёж", u"ЁЖ", true},
+        {u"ѣ", u"Ѣ", true},
+        {u"ґ", u"Ґ", true},
+        {u"ֆայլ", u"ՖԱՅԼ", true},
+        {u"ａｂ", u"ＡＢ", true},
+        {u"ⅰ", u"Ⅰ", true},
+        {u"é", u"e", false},
+        {u"日本語", u"日本語", true},
+        {u"i", u"İ", false},
+    };
+    for (const auto& p : pairs) {
+        std::string said = pack::CaseDuplicate({p.left, p.right}, {"left", "right"});
+        EXPECT_EQ(p.one, !said.empty()) << pe::Utf16ToUtf8(p.left);
+    }
+    EXPECT_EQ("'Data.Cab' and 'dATA.cAB' are one file on Windows, which ignores letter case",
+              pack::CaseDuplicate(std::vector<std::string>{"Data.Cab", "x", "dATA.cAB"}));
+    // Bytes of a stored name read in code page 1252: 0xC9 and 0xE9 are É and é there.
+    EXPECT_NE("", pack::CaseDuplicate(std::vector<std::string>{"\xC9", "\xE9"}));
 }

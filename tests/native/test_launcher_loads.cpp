@@ -193,10 +193,12 @@ TEST_F(LauncherLoads, WrapStopsAtTheMemoryLimit) {
     fs::resize_file(data, lo - records + 1);
     PackRun run = Wrap(kStubs + "/stub_stripped.exe");
     EXPECT_EQ(1, run.status);
-    EXPECT_EQ("launcher-pack: " + PathOf("pkg") +
-                  ": the package is too large (the launcher would take 1537 MiB in memory): " +
-                  kLimit + "\n",
-              run.err);
+    EXPECT_EQ(
+        "launcher-pack: " + PathOf("pkg") +
+            ": the package is too large (the launcher would take 1537 MiB in memory): " + kLimit +
+            "; use --compress: the launcher decodes a compressed package as it writes it, so it "
+            "may carry more than it can hold\n",
+        run.err);
     EXPECT_FALSE(fs::exists(PathOf("out.exe")));
 }
 

@@ -270,8 +270,8 @@ TEST_F(LauncherPack, CreateRefusesSizesNoLauncherCanCarry) {
     }
 }
 
-// Names Windows does not keep as given: refused by create, warned of by list and verify, which
-// still accept what the launcher accepts.
+// Names Windows does not keep as given: refused by create, list and verify alike, as the
+// launcher refuses them.
 TEST_F(LauncherPack, NamesWindowsDoesNotKeepAreRefusedAndReported) {
     const char* dot = "ends in a dot or a space, which Windows drops";
     const char* device = "is a device on Windows";
@@ -311,10 +311,8 @@ TEST_F(LauncherPack, NamesWindowsDoesNotKeepAreRefusedAndReported) {
         std::string payload = File("payload.bin", pack::BuildPayload(entries));
         for (const char* command : {"list", "verify"}) {
             run = Pack({command, payload});
-            EXPECT_EQ(0, run.status) << command << what << run.err;
+            EXPECT_EQ(c.message ? 1 : 0, run.status) << command << what << run.err;
             if (!c.message) EXPECT_EQ("", run.err) << command << what;
-            if (c.message)
-                EXPECT_NE(std::string::npos, run.err.find(": warning: ")) << command << what;
             if (c.message) EXPECT_NE(std::string::npos, run.err.find(c.message)) << command << what;
         }
     }

@@ -7,6 +7,7 @@
 
 #include "brand_files.h"
 #include "pack/brand_settings.h"
+#include "pack/entry_warnings.h"
 #include "pack/payload_builder.h"
 #include "pack/wrap_help.h"
 
@@ -207,6 +208,38 @@ TEST_F(Messages, ANameThatIsNotAsciiIsWarnedOfWithWhatWindowsMakesOfIt) {
     }
 }
 
+// Files a system keeps in a folder for itself are packed as asked, each with a warning that
+// names it, from wrap and create alike; a folder's part of the name counts too.
+TEST_F(Messages, SystemFilesArePackedWithAWarningNamingEach) {
+    // In the order of their names, as wrap takes a folder's files.
+    std::vector<std::string> files = {
+        File("pkg/.DS_Store", Text("x")), File("pkg/THUMBS.DB", Text("x")),
+        File("pkg/desktop.ini", Text("x")), File("pkg/setup.exe", ProgramHeaders()),
+        File("pkg/thumbs.db.txt", Text("x"))};
+    const char* whats[] = {".DS_Store is the view settings macOS keeps in a folder",
+                           "Thumbs.db is the thumbnails Windows keeps in a folder",
+                           "desktop.ini is the display settings Windows keeps in a folder", nullptr,
+                           nullptr};
+    std::string expected;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (whats[i])
+            expected += "launcher-pack: warning: " + files[i] +
+                        ": it is packed, but it is no file of the product: " + whats[i] +
+                        "; leave it out of the package\n";
+    }
+    PackRun run = Pack({"wrap", "-o", Out(), "--stub", TestStub(), PathOf("pkg")});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(expected, run.err);
+    std::vector<std::string> create = {"create", "-o", PathOf("p.bin")};
+    create.insert(create.end(), files.begin(), files.end());
+    run = Pack(create);
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(expected, run.err);
+    EXPECT_NE("", pack::SystemFileWarning("__MACOSX\\._setup.exe"));
+    EXPECT_NE("", pack::SystemFileWarning("docs/.ds_store"));
+    EXPECT_EQ("", pack::SystemFileWarning("MACOSX\\setup.exe"));
+}
+
 TEST_F(Messages, RefusalsSayTheSizeAgainstTheLimitAndNameTheFolder) {
     File("nosetup/readme.txt", Text("r"));
     File("many/setup.exe", ProgramHeaders());
@@ -272,6 +305,10 @@ TEST_F(Messages, HelpOfWrapListsEverySettingAndEveryLimit) {
           "at most 16 MiB", "1 to 64 images", "at most 8", "255 characters", "0-65535"})
         EXPECT_NE(std::string::npos, Unbroken(run.out).find(limit)) << limit << "\n" << run.out;
     run = Pack({"--help"});
+    EXPECT_NE(std::string::npos,
+              run.out.find("launcher-pack wrap -o OUT.exe [--stub STUB.exe] [--settings FILE] "
+                           "[--compress] [--silent-arguments ARGS] [BRANDING...] FILE...|DIR\n"))
+        << run.out;
     EXPECT_NE(std::string::npos,
               run.out.find("Exit status: 0 on success (with warnings or without), 1 when refused, "
                            "2 for bad usage."))

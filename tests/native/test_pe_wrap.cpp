@@ -397,6 +397,56 @@ TEST_F(WrapFiles, RefusesEachKindOfBadPackageAndLeavesNoOutput) {
     }
 }
 
+// The entry-name rule: each name refused by wrap from real files, and by verify of a launcher
+// crafted with it, with the same reason; nothing written.
+TEST_F(WrapFiles, TheNameRuleRefusesInWrapAndInVerifyOfACraftedLauncher) {
+    const char* trailing = "ends in a dot or a space, which Windows drops";
+    const char* device = "is a device on Windows";
+    const char* plain = "not a plain file name";
+    const char* twice = "are one file on Windows, which ignores letter case";
+    const std::string longName(186, 'p');
+    const struct {
+        std::vector<std::string> names;  // beside setup.exe
+        std::string message;
+        std::string crafted;  // what verify says instead, where the payload cannot hold the name
+    } cases[] = {
+        {{"setup.exe."}, trailing, ""},
+        {{"setup.exe "}, trailing, ""},
+        {{"CONIN$"}, device, ""},
+        {{"CLOCK$"}, device, ""},
+        {{"nul.txt"}, device, ""},
+        {{"COM\xb9"}, device, ""},  // COM and a superscript one in code page 1252
+        {{"a\\..\\b"}, plain, ""},
+        {{"C:x"}, plain, ""},
+        {{"a:b"}, plain, ""},
+        {{"readme.txt", "README.TXT"}, twice, ""},
+        {{longName},
+         "the path is 186 characters long; at most 185 fit, as Windows takes paths of up to 259",
+         "a name is 100 bytes or longer"},
+    };
+    std::string stub = kStubs + "/stub_stripped.exe";
+    for (const auto& c : cases) {
+        std::string what = testing::PrintToString(c.names);
+        fs::remove_all(PathOf("pkg"));
+        std::vector<pack::PackEntry> entries = {{"setup.exe", ProgramHeaders()}};
+        File("pkg/setup.exe", ProgramHeaders());
+        for (const std::string& name : c.names) {
+            File("pkg/" + name, Text("x"));
+            entries.push_back({name, Text("x")});
+        }
+        PackRun run = Pack({"wrap", "-o", Out(), "--stub", stub, PathOf("pkg")});
+        EXPECT_EQ(1, run.status) << what;
+        EXPECT_NE(std::string::npos, run.err.find(c.message)) << what << run.err;
+        ExpectNoOutput();
+
+        File("crafted.exe", Wrap(Stub("stub_stripped"), pack::BuildPayload(entries)));
+        run = Pack({"verify", PathOf("crafted.exe")});
+        EXPECT_EQ(1, run.status) << what;
+        const std::string& said = c.crafted.empty() ? c.message : c.crafted;
+        EXPECT_NE(std::string::npos, run.err.find(said)) << what << run.err;
+    }
+}
+
 TEST_F(WrapFiles, ADirectoryAndItsFilesGiveTheSamePayloadAsCreate) {
     std::string package = Package();
     PackRun run = Pack({"wrap", "-o", Out(), "--stub", kStubs + "/stub_stripped.exe", package});
@@ -494,7 +544,8 @@ TEST_F(WrapFiles, EveryFormOfTheOptionsGivesTheSameLauncher) {
     EXPECT_NE(std::string::npos, twice.err.find("option '--stub' given twice")) << twice.err;
 }
 
-// A package that would take the launcher past its memory limit is named as the fault, not the stub.
+// A package that would take the launcher past its memory limit is named as the fault, not the
+// stub, and the way out is shown.
 TEST_F(WrapFiles, ThePackageTooLargeIsBlamedOnThePackage) {
     File("big/setup.exe", ProgramHeaders());
     File("big/data.cab", Text("x"));
@@ -505,7 +556,8 @@ TEST_F(WrapFiles, ThePackageTooLargeIsBlamedOnThePackage) {
     EXPECT_EQ("launcher-pack: " + PathOf("big") +
                   ": the package is too large (the launcher would take 2049 MiB in memory): a "
                   "launcher must take at most 1536 MiB in memory, or 32-bit Windows cannot load "
-                  "it\n",
+                  "it; use --compress: the launcher decodes a compressed package as it writes it, "
+                  "so it may carry more than it can hold\n",
               run.err);
     ExpectNoOutput();
 }

@@ -120,12 +120,13 @@ TEST(SupervisedRun, FollowsProcessAndLingeringWindowsThenDeletesEveryFile) {
                          {"report", folders.Report()},
                          {"report_env", kProbeVariable},
                          {"signal_handle", Number(event)}};
-    // Upper-case installer entry; DATA.BIN and data.bin name one file, deleted twice.
+    // Upper-case installer and data entries (two names of one file are refused since each file
+    // is made new).
     PayloadModule module(BuildPayload({{"SETUP.EXE", TestInstallerBytes()},
                                        {"setup.cfg", SettingsFile(settings)},
                                        {"DATA.BIN", BytesOf("first")},
                                        {"doomed.txt", BytesOf("the installer removes me")},
-                                       {"data.bin", BytesOf("second")},
+                                       {"data2.bin", BytesOf("second")},
                                        {"last.txt", BytesOf("deleted after a failed one")}}));
     ASSERT_TRUE(module.ok());
 

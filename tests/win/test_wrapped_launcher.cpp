@@ -283,3 +283,77 @@ TEST_F(WrappedLauncher, StoredSilentArgumentsGoFirstUnderSAndNeverWithout) {
     ASSERT_TRUE(help.WaitForExit(&code));
     EXPECT_EQ(0u, code);
 }
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    Bytes bytes = test_support::ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+// The entry-name rule in the launcher itself (the native tests hold wrap and verify to the same
+// names): a launcher crafted with a name the rule refuses ends under /S with 1 before its
+// installer starts, leaving nothing in TMP, and its log says why.
+TEST_F(WrappedLauncher, ANameTheRuleRefusesEndsTheRunBeforeAnythingStarts) {
+    test_support::ScopedTempDir temp;  // made last, so it is the TMP that the launcher inherits
+    ASSERT_TRUE(temp.ok());
+    std::string report = m_work.PathOf("report.txt");
+    std::string log = m_work.PathOf("run.log");
+    // A TMP of 160 characters: its run folder (169) and a name of 99 pass Windows' 259.
+    std::string deepName(159 - temp.path().size(), 'd');
+    std::string deep = temp.PathOf(deepName) + "\\";
+    ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr));
+    const std::vector<const char*> refused = {"payload: failed: launcher-pack verify says why"};
+    const std::string longest(99, 'p');
+    const struct {
+        std::vector<std::string> names;   // after setup.exe and its settings
+        std::vector<const char*> logged;  // none: the run installs
+        bool deepTemp;
+    } cases[] = {
+        {{"readme.txt"}, {}, false},
+        {{"readme.txt"}, {}, true},
+        {{longest}, {}, false},
+        {{"setup.exe."}, refused, false},
+        {{"setup.exe "}, refused, false},
+        {{"CONIN$"}, refused, false},
+        {{"CLOCK$"}, refused, false},
+        {{"nul.txt"}, refused, false},
+        {{"COM\xB9"}, refused, false},  // COM and a superscript one in code page 1252
+        {{"a\\..\\b"}, refused, false},
+        {{"C:x"}, refused, false},
+        {{"a:b"}, refused, false},
+        // The file system's own letter case: the second file cannot be made new.
+        {{"readme.txt", "README.TXT"},
+         {"open-entry: failed: ", "\\README.TXT: ", "(error 80)"},
+         false},
+        {{longest}, refused, true},
+    };
+    for (const auto& c : cases) {
+        std::string what = testing::PrintToString(c.names) + (c.deepTemp ? " in a deep TMP" : "");
+        bool installs = c.logged.empty();
+        std::vector<PackEntry> entries = {
+            {"setup.exe", test_support::TestInstallerBytes()},
+            {"setup.cfg", test_support::SettingsFile({{"run_ms", "0"}, {"report", report}})}};
+        for (const std::string& name : c.names) entries.push_back({name, BytesOf("x")});
+        std::string exe = m_work.PathOf("crafted.exe");
+        ASSERT_TRUE(driver::MakeLauncher(driver::WindowsPath(LAUNCHER_STUB_EXE), exe,
+                                         test_support::BuildPayload(entries)));
+
+        test_support::ScopedTempEnvironment tmp(c.deepTemp ? deep : temp.path());
+        DeleteFileA(report.c_str());
+        DeleteFileA(log.c_str());
+        driver::LauncherProcess run(exe, "/S /LOG=" + log);
+        DWORD code = 0xDEAD;
+        ASSERT_TRUE(run.WaitForExit(&code)) << what;
+        EXPECT_EQ(installs ? 0u : 1u, code) << what;
+        EXPECT_EQ(installs, test_support::FileExists(report)) << what;
+        std::string logged = ReadText(log);
+        for (const char* text : c.logged)
+            EXPECT_NE(std::string::npos, logged.find(text)) << what << "\n" << logged;
+        EXPECT_EQ(std::vector<std::string>(), test_support::ListDirectory(deep)) << what;
+        EXPECT_EQ(std::vector<std::string>{deepName}, test_support::ListDirectory(temp.path()))
+            << what;
+    }
+}

@@ -10,7 +10,7 @@
 #include "framework/winapp.h"
 #include "payload/payload_walk.h"
 #include "payload/write_pieces.h"
-#include "resource.h"
+#include "res/resource.h"
 #include "ui/launcher_dlg.h"
 
 namespace {

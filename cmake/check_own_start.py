@@ -10,10 +10,11 @@ the link map, as a stripped image no longer marks them. A rejected image is dele
 the next build links it again instead of taking it as done.
 Usage: check_own_start.py OBJDUMP IMAGE MAP
 """
-import os
 import re
 import subprocess
 import sys
+
+from refused_image import refuse
 
 TLS_DIRECTORY = re.compile(r"^Entry 9 ([0-9a-f]{8}) ([0-9a-f]{8}) ", re.M)
 ARGUMENT_IMPORTS = re.compile(r"^\s+[0-9a-f]+\s+\d+\s+(__w?getmainargs)$", re.M)
@@ -43,14 +44,8 @@ def main(objdump, image, map_path):
                              text=True).stdout
     with open(map_path) as link_map:
         found = faults(headers, link_map.read())
-    for fault in found:
-        print(f"{image}: {fault}", file=sys.stderr)
-    if found:
-        print(f"{image}: removed: it starts at LauncherProcessStart, which skips the C "
-              "runtime's start-up that the above needs", file=sys.stderr)
-        os.remove(image)
-        return 1
-    return 0
+    return refuse(image, found, "it starts at LauncherProcessStart, which skips the C runtime's "
+                  "start-up that the above needs")
 
 
 if __name__ == "__main__":

@@ -29,9 +29,17 @@ function(launcher_code target)
         # Arrays at their own alignment, not padded to 32 bytes; switches as compares, since
         # each slot of a jump table is an absolute address, relocated.
         target_compile_options(${target} PRIVATE -malign-data=abi -fno-jump-tables)
-        # Code aligned to the byte, without the assembler's padding after each function.
+        # Code aligned to the byte, without the assembler's padding after each function; a
+        # compiler launcher already set (ccache, say) runs each of its steps.
+        get_target_property(chained ${target} CXX_COMPILER_LAUNCHER)
+        set(then)
+        if(chained)
+            foreach(launcher IN LISTS chained)
+                list(APPEND then --then ${launcher})
+            endforeach()
+        endif()
         set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${PYTHON3_PROGRAM}
-            ${PROJECT_SOURCE_DIR}/cmake/byte_aligned_code.py)
+            ${PROJECT_SOURCE_DIR}/cmake/byte_aligned_code.py ${CMAKE_OBJDUMP} ${then})
     endif()
 endfunction()
 
@@ -61,6 +69,11 @@ function(launcher_check_own_start target)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${PYTHON3_PROGRAM} ${PROJECT_SOURCE_DIR}/cmake/check_own_start.py
             ${CMAKE_OBJDUMP} $<TARGET_FILE:${target}> ${map}
+        VERBATIM)
+    # And that its sections and import tables are where launcher_sections.ld puts them.
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${PYTHON3_PROGRAM} ${PROJECT_SOURCE_DIR}/cmake/check_imports.py
+            $<TARGET_FILE:${target}> ${map}
         VERBATIM)
 endfunction()
 

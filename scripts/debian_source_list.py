@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Prints a deb822 sources list of deb-src entries for the Debian mirrors this machine's apt uses.
 
-The mirrors are those of apt's own binary indexes whose Release says Origin: Debian; each
-entry's Signed-By is taken from the machine's entry it came from, so that apt checks the
-Sources index with the same keys as the packages. Nothing of the machine's configuration changes.
+The mirrors are those of apt's own binary indexes whose Release says Origin: Debian (or all of
+them, where the lists were removed after installing and no Release says anything); each entry's
+Signed-By is taken from the machine's entry it came from, so that apt checks the Sources index
+with the same keys as the packages. Nothing of the machine's configuration changes.
 """
 import re
 import subprocess
@@ -53,14 +54,14 @@ def main():
                              capture_output=True, text=True).stdout
     entries = {}
     for r in records(listing):
-        if r.get("Origin") != "Debian" or r.get("Target-Of") != "deb":
+        if r.get("Origin", "Debian") != "Debian" or r.get("Target-Of") != "deb":
             continue
         key = (r["Repo-URI"], r["Release"], signed_by(r.get("Sourcesentry", "")))
         entries.setdefault(key, [])
         if r["Component"] not in entries[key]:
             entries[key].append(r["Component"])
     if not entries:
-        print("apt lists no Debian mirror (no binary index of Origin Debian)", file=sys.stderr)
+        print("apt names no Debian mirror (no binary index of Origin Debian)", file=sys.stderr)
         return 1
     for (uri, suite, keys), components in sorted(entries.items()):
         print(f"Types: deb-src\nURIs: {uri}\nSuites: {suite}\nComponents: {' '.join(components)}")

@@ -7,7 +7,7 @@
 #include "image/launcher_image.h"
 #include "pe/pe_dialog.h"
 #include "pe/pe_result.h"
-#include "resource.h"
+#include "res/resource.h"
 
 namespace pack {
 

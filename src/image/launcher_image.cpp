@@ -131,10 +131,9 @@ bool WriteAll(ByteSink& sink, const std::vector<unsigned char>& bytes) {
 }  // namespace
 
 Result ReadLauncher(const unsigned char* bytes, size_t size, Launcher* launcher) {
-    std::string why;
-    if (!ReadImage(bytes, size, &launcher->image, &why) ||
-        !ReadResources(launcher->image, &launcher->resources, &why))
-        return Refuse(Refusal::BAD_INPUT, why);
+    Result read = ReadImage(bytes, size, &launcher->image);
+    if (read.ok()) read = ReadResources(launcher->image, &launcher->resources);
+    if (!read.ok()) return read;
     const ResourceName* stored = FindResource(launcher->resources, "FILE", PAYLOAD_STORED_ID);
     const ResourceName* compressed =
         FindResource(launcher->resources, "FILE", PAYLOAD_COMPRESSED_ID);
@@ -169,9 +168,9 @@ Result PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, uint
     ResourceName* payload = FindResource(tree, "FILE", stub.payloadId);
     payload->key.id = payloadId;
     ResourceLayout layout;
-    std::string why;
-    if (!LayOutResources(image, tree, *payload, payloadSize, rs.virtualAddress, &layout, &why))
-        return Refuse(Refusal::REFUSED, why);
+    Result laidOut =
+        LayOutResources(image, tree, *payload, payloadSize, rs.virtualAddress, &layout);
+    if (!laidOut.ok()) return laidOut;
     // Checked before any size is narrowed to the headers' 32 bits.
     if (rs.virtualAddress + layout.size > MAX_LAUNCHER_MEMORY)
         return TooLarge(rs.virtualAddress + layout.size);

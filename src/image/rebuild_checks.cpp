@@ -112,7 +112,8 @@ bool CheckDirectories(const Launcher& stub, const Rebuild& rebuild, std::string*
 // resources, or in what moves after them, would be read from bytes that are no longer there.
 bool CheckReferences(const Launcher& stub, const Rebuild& rebuild, std::string* why) {
     std::vector<Reference> references;
-    if (!FollowDirectories(stub.image, &references, why)) return false;
+    Result followed = FollowDirectories(stub.image, &references);
+    if (!followed.ok()) return Fail(why, followed.text);
     Reach inResources = ReachOf(stub, {false, rebuild.resourceOffset});
     Reach rebuilt = ReachOf(stub, rebuild);
     auto hits = [](const Reach& reach, const Reference& r) {

@@ -66,9 +66,9 @@ pe::Result CheckLoads(const PayloadFile& file) {
 
 pe::Result CheckUndamaged(const PayloadFile& file) {
     pe::Image image;
+    pe::Result read = pe::ReadImage(file.m_file.data(), size_t(file.m_file.size()), &image);
+    if (!read.ok()) return read;
     std::string why;
-    if (!pe::ReadImage(file.m_file.data(), size_t(file.m_file.size()), &image, &why))
-        return pe::Refuse(pe::Refusal::BAD_INPUT, why);
     if (pe::ChecksumHolds(image, &why)) return pe::Done();
     return pe::Refuse(pe::Refusal::BAD_INPUT, "the file is damaged: " + why);
 }

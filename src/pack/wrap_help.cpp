@@ -12,6 +12,7 @@
 #include "pack/compress_settings.h"
 #include "pack/mapped_file.h"
 #include "pack/wrap_output.h"
+#include "payload/entry_name.h"
 #include "payload/payload_walk.h"
 
 namespace pack {
@@ -54,7 +55,14 @@ std::vector<std::pair<std::string, std::string>> PackageLimits() {
         {"a file", "1 byte to below 4 GiB, a regular file"},
         {"its name", "a plain file name of at most " +
                          std::to_string(payload::NAME_BUFFER_BYTES - 1) +
-                         " bytes that Windows keeps as given"},
+                         " bytes that Windows writes as given: no dot or space at its end, no "
+                         "device (CON, NUL.txt, COM1, CONIN$...), none that differs from another "
+                         "only in letter case"},
+        {"its path", "at most " +
+                         std::to_string(payload::PATH_LIMIT - payload::BUILDER_RUN_FOLDER_LENGTH) +
+                         " characters, as the run folder may take " +
+                         std::to_string(payload::BUILDER_RUN_FOLDER_LENGTH) + " of Windows' " +
+                         std::to_string(payload::PATH_LIMIT)},
         {"--settings FILE", "at most 16 MiB"},
     };
 }

@@ -6,7 +6,7 @@
 #include "payload/record_extractor.h"
 #include "payload/run_folder.h"
 #include "platform/os.h"
-#include "resource.h"
+#include "res/resource.h"
 #include "ui/launcher_dlg.h"
 
 using payload::NoteFailure;

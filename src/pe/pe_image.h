@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "pe/pe_result.h"
+
 namespace pe {
 
 enum {
@@ -71,8 +73,8 @@ struct Image {
     std::vector<Section> sections;
 };
 
-// Reads and checks the headers of `size` bytes at `bytes`; on failure says why in `why`.
-bool ReadImage(const unsigned char* bytes, size_t size, Image* image, std::string* why);
+// Reads and checks the headers of `size` bytes at `bytes`; refused as bad input, with why.
+Result ReadImage(const unsigned char* bytes, size_t size, Image* image);
 
 // The file offset of `size` bytes at `rva`, when they lie inside one section's file data.
 bool RvaToOffset(const Image& image, uint32_t rva, uint32_t size, uint32_t* offset);

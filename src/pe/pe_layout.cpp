@@ -158,26 +158,23 @@ void PutDataEntry(std::vector<unsigned char>* out, uint32_t at, const ResourceLe
 
 }  // namespace
 
-bool LayOutResources(const Image& image, const ResourceTree& tree, const ResourceName& streamed,
-                     uint64_t streamedSize, uint32_t sectionRva, ResourceLayout* layout,
-                     std::string* why) {
-    if (!TablesFit(tree)) {
-        *why = "cannot rebuild: a resource table holds more than 65535 named or numbered entries";
-        return false;
-    }
-    if (!TreeInOrder(tree)) {
-        *why = "cannot rebuild: a resource table is not in the order the system searches";
-        return false;
-    }
+Result LayOutResources(const Image& image, const ResourceTree& tree, const ResourceName& streamed,
+                       uint64_t streamedSize, uint32_t sectionRva, ResourceLayout* layout) {
+    if (!TablesFit(tree))
+        return Refuse(Refusal::REFUSED,
+                      "cannot rebuild: a resource table holds more than 65535 named or numbered "
+                      "entries");
+    if (!TreeInOrder(tree))
+        return Refuse(Refusal::REFUSED,
+                      "cannot rebuild: a resource table is not in the order the system searches");
     Offsets o = AssignOffsets(tree);
     uint64_t headSize = o.end;
     ForEachLeaf(tree, [&](const ResourceName& n, const ResourceLeaf& l, size_t) {
         if (&n != &streamed) headSize = AlignUp(headSize, DATA_ALIGNMENT) + l.dataSize;
     });
-    if (sectionRva + AlignUp(headSize, DATA_ALIGNMENT) > MAX_IMAGE_BYTES) {
-        *why = "cannot rebuild: the resources besides the streamed one take 2 GiB or more";
-        return false;
-    }
+    if (sectionRva + AlignUp(headSize, DATA_ALIGNMENT) > MAX_IMAGE_BYTES)
+        return Refuse(Refusal::REFUSED,
+                      "cannot rebuild: the resources besides the streamed one take 2 GiB or more");
     std::vector<unsigned char>& head = layout->head;
     head.assign(size_t(o.end), 0);
     PutTables(&head, tree, o);
@@ -197,7 +194,7 @@ bool LayOutResources(const Image& image, const ResourceTree& tree, const Resourc
         PutDataEntry(&head, o.dataEntries[index], l, sectionRva + uint32_t(head.size()),
                      uint32_t(streamedSize));
     });
-    return true;
+    return Done();
 }
 
 }  // namespace pe

@@ -18,11 +18,10 @@ struct ResourceLayout {
 
 // Lays out `tree` for a section at `sectionRva`, with the data of every leaf copied from
 // `image` except `streamed`'s, which is placed last, `streamedSize` bytes long, and left out of
-// `head` so that it can be streamed after it. False, with nothing laid out and the reason in
-// `why`, when a table holds more entries of a kind than it can count or the section without
-// the streamed data would already reach past MAX_IMAGE_BYTES.
-bool LayOutResources(const Image& image, const ResourceTree& tree, const ResourceName& streamed,
-                     uint64_t streamedSize, uint32_t sectionRva, ResourceLayout* layout,
-                     std::string* why);
+// `head` so that it can be streamed after it. Refused, with nothing laid out, when a table holds
+// more entries of a kind than it can count or the section without the streamed data would
+// already reach past MAX_IMAGE_BYTES.
+Result LayOutResources(const Image& image, const ResourceTree& tree, const ResourceName& streamed,
+                       uint64_t streamedSize, uint32_t sectionRva, ResourceLayout* layout);
 
 }  // namespace pe

@@ -25,10 +25,10 @@ struct Follower {
     ByteReader file;
     uint64_t budget;  // bytes left to read: tables shared by many entries are read once each
     std::vector<Reference>* out;
-    std::string* why;
+    std::string why = "";  // of the first fault, which stops the follower
 
     bool Fail(const std::string& what, const char* problem) {
-        *why = "inconsistent headers: " + what + problem;
+        why = "inconsistent headers: " + what + problem;
         return false;
     }
     void Add(const std::string& what, uint64_t rva, uint64_t size) {
@@ -36,7 +36,7 @@ struct Follower {
     }
     bool Spend(uint64_t bytes) {
         if (bytes > budget) {
-            *why = "inconsistent headers: the directories' tables are shared or loop";
+            why = "inconsistent headers: the directories' tables are shared or loop";
             return false;
         }
         budget -= bytes;
@@ -268,12 +268,12 @@ bool FollowExports(Follower& f) {
 
 }  // namespace
 
-bool FollowDirectories(const Image& image, std::vector<Reference>* references, std::string* why) {
+Result FollowDirectories(const Image& image, std::vector<Reference>* references) {
     references->clear();
-    Follower f{image, ByteReader(image.bytes, image.size), 4 * uint64_t(image.size), references,
-               why};
-    return FollowImports(f) && FollowDelayImports(f) && FollowTls(f) &&
-           FollowLoadConfiguration(f) && FollowExports(f);
+    Follower f{image, ByteReader(image.bytes, image.size), 4 * uint64_t(image.size), references};
+    bool followed = FollowImports(f) && FollowDelayImports(f) && FollowTls(f) &&
+                    FollowLoadConfiguration(f) && FollowExports(f);
+    return followed ? Done() : BadInput(f.why);
 }
 
 }  // namespace pe

@@ -19,8 +19,8 @@ struct Reference {
 
 // Every range that the import, delay-import, TLS, load-configuration and export directories lead
 // to: descriptors, names, lookup and address tables, callbacks, the tables of the load
-// configuration. False, with the reason, when a table that must be read to follow it lies outside
-// the file or has no end there; the work is bounded by the file's size.
-bool FollowDirectories(const Image& image, std::vector<Reference>* references, std::string* why);
+// configuration. Refused as bad input, with the reason, when a table that must be read to follow
+// it lies outside the file or has no end there; the work is bounded by the file's size.
+Result FollowDirectories(const Image& image, std::vector<Reference>* references);
 
 }  // namespace pe

@@ -19,10 +19,10 @@ struct Reader {
     uint32_t entriesLeft;
     uint64_t copiesLeft;
     std::set<uint32_t> tables;  // where the tables read so far begin
-    std::string* why;
+    std::string why = "";       // of the first fault, which stops the reader
 
     bool Fail(const std::string& reason) {
-        *why = "malformed resources: " + reason;
+        why = "malformed resources: " + reason;
         return false;
     }
     bool Has(uint32_t offset, uint64_t bytes) const { return offset + bytes <= size; }
@@ -169,32 +169,28 @@ ResourceKey TextKey(const char* text) {
     return key;
 }
 
-bool ReadResources(const Image& image, ResourceTree* tree, std::string* why) {
+Result ReadResources(const Image& image, ResourceTree* tree) {
     *tree = ResourceTree();
     const Directory& directory = image.directories[DIRECTORY_RESOURCE];
     tree->section = SectionAt(image, directory.address);
-    if (directory.size == 0 || tree->section < 0) {
-        *why = "the image has no resources";
-        return false;
-    }
+    if (directory.size == 0 || tree->section < 0) return BadInput("the image has no resources");
     const Section& s = image.sections[tree->section];
     uint32_t inside = directory.address - s.virtualAddress;
     uint32_t size = inside < s.rawSize ? s.rawSize - inside : 0;
     if (size > s.virtualSize - inside) size = s.virtualSize - inside;
-    if (size == 0) {
-        *why = "malformed resources: the resource directory lies outside the file";
-        return false;
-    }
+    if (size == 0)
+        return BadInput("malformed resources: the resource directory lies outside the file");
     Reader r{image,      ByteReader(image.bytes + s.rawOffset + inside, size),
              size,       size / RESOURCE_ENTRY_BYTES,
              image.size, {},
-             why};
-    return ReadTable(r, 0, &tree->root,
-                     [&](uint32_t field, uint32_t next) {
-                         tree->types.emplace_back();
-                         return ReadType(r, field, next, &tree->types.back());
-                     }) &&
-           SortTree(r, tree);
+             ""};
+    bool read = ReadTable(r, 0, &tree->root,
+                          [&](uint32_t field, uint32_t next) {
+                              tree->types.emplace_back();
+                              return ReadType(r, field, next, &tree->types.back());
+                          }) &&
+                SortTree(r, tree);
+    return read ? Done() : BadInput(r.why);
 }
 
 bool TreeInOrder(const ResourceTree& tree) {

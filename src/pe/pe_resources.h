@@ -70,8 +70,8 @@ bool KeyLess(const ResourceKey& a, const ResourceKey& b);
 bool TreeInOrder(const ResourceTree& tree);
 
 // Reads the tree of the image's resource directory, every table in the order of KeyLess;
-// says why when it is malformed, or when a table holds one name twice.
-bool ReadResources(const Image& image, ResourceTree* tree, std::string* why);
+// refused as bad input when it is malformed, or when a table holds one name twice.
+Result ReadResources(const Image& image, ResourceTree* tree);
 
 // The resource of type `type` (a text) and integer name `id`; null when absent.
 const ResourceName* FindResource(const ResourceTree& tree, const char* type, uint16_t id);

@@ -21,5 +21,7 @@ struct Result {
 
 inline Result Done() { return {}; }
 inline Result Refuse(Refusal kind, std::string text) { return {kind, std::move(text)}; }
+// What a reader of a file refuses: bytes that are not what they must be.
+inline Result BadInput(std::string text) { return Refuse(Refusal::BAD_INPUT, std::move(text)); }
 
 }  // namespace pe

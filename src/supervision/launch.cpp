@@ -4,7 +4,7 @@
 #include "payload/entry_name.h"
 #include "payload/entry_writer.h"
 #include "platform/os.h"
-#include "resource.h"
+#include "res/resource.h"
 #include "supervision/spawn.h"
 #include "ui/launcher_dlg.h"
 

@@ -1,7 +1,7 @@
 // CFailureDlg: everything but its template is the base dialog's.
 #include "ui/failure_dlg.h"
 
-#include "resource.h"
+#include "res/resource.h"
 
 CFailureDlg::CFailureDlg(CWnd* pParent) : CDialog(IDD_FAILURE_DIALOG, pParent) {}
 

@@ -4,10 +4,10 @@
 #include "framework/dialog.h"
 
 class CFailureDlg : public CDialog {
-public:
+  public:
     explicit CFailureDlg(CWnd* pParent = nullptr);
 
-protected:
+  protected:
     void DoDataExchange(CDataExchange* pDX) override;
     DECLARE_MESSAGE_MAP()
 };

@@ -3,7 +3,7 @@
 
 #include "options/launcher_options.h"
 #include "platform/os.h"
-#include "resource.h"
+#include "res/resource.h"
 #include "ui/launcher_dlg.h"
 
 CLauncherApp theApp;

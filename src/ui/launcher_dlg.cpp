@@ -7,7 +7,7 @@
 #include "framework/paint_dc.h"
 #include "framework/winapp.h"
 #include "payload/entry_name.h"
-#include "resource.h"
+#include "res/resource.h"
 #include "ui/icon_position.h"
 
 CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent) {

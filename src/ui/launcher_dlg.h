@@ -6,7 +6,7 @@
 #include "framework/dialog.h"
 #include "payload/payload_records.h"
 #include "payload/run_failure.h"
-#include "resource.h"
+#include "res/resource.h"
 #include "supervision/supervision_step.h"
 #include "ui/run_log.h"
 

@@ -1,5 +1,5 @@
 // CLauncherDlg::StartSetup, the "Yes" sequence: show work, extract, start, or report failure.
-#include "resource.h"
+#include "res/resource.h"
 #include "ui/failure_dlg.h"
 #include "ui/launcher_dlg.h"
 

@@ -302,7 +302,8 @@ TEST_F(Messages, HelpOfWrapListsEverySettingAndEveryLimit) {
     }
     for (const char* limit :
          {"1 to 32 files", "at most 99 bytes", "below 4 GiB", "at most 1536 MiB in memory",
-          "at most 16 MiB", "1 to 64 images", "at most 8", "255 characters", "0-65535"})
+          "at most 16 MiB", "1 to 64 images", "at most 8", "255 characters", "0-65535",
+          "no device (CON, NUL.txt, COM1, CONIN$...)", "at most 185 characters"})
         EXPECT_NE(std::string::npos, Unbroken(run.out).find(limit)) << limit << "\n" << run.out;
     run = Pack({"--help"});
     EXPECT_NE(std::string::npos,

@@ -124,8 +124,8 @@ Bytes Crafted(const Shape& shape, bool bssWithoutOffset = false) {
 uint32_t BssAddress() {
     Bytes b = ReadAll(std::string(PE_STUB_DIR) + "/stub_resources_last.exe");
     pe::Image image;
-    std::string why;
-    EXPECT_TRUE(pe::ReadImage(b.data(), b.size(), &image, &why)) << why;
+    pe::Result read = pe::ReadImage(b.data(), b.size(), &image);
+    EXPECT_TRUE(read.ok()) << read.text;
     for (const pe::Section& s : image.sections) {
         if (s.rawSize == 0) return s.virtualAddress;
     }
@@ -219,7 +219,6 @@ TEST_F(CraftedStub, ATableOfMoreEntriesOfAKindThanItCountsIsRefused) {
     Bytes stub = Crafted(Shape());  // its type 10 has 3 named entries
     for (size_t numbered : {size_t(65535), size_t(65536)}) {
         pe::Launcher l;
-        std::string why;
         ASSERT_EQ("", pe::ReadLauncher(stub.data(), stub.size(), &l).text);
         std::vector<pe::ResourceName>& names = l.resources.types[1].names;
         pe::ResourceName entry = names[0];
@@ -230,13 +229,13 @@ TEST_F(CraftedStub, ATableOfMoreEntriesOfAKindThanItCountsIsRefused) {
         }
         pe::ResourceLayout layout;
         const pe::ResourceName& payload = *pe::FindResource(l.resources, "FILE", 1);
-        bool laidOut =
-            pe::LayOutResources(l.image, l.resources, payload, 4, 0x10000, &layout, &why);
-        EXPECT_EQ(numbered <= 65535, laidOut) << numbered << ": " << why;
-        if (!laidOut)
+        pe::Result laidOut =
+            pe::LayOutResources(l.image, l.resources, payload, 4, 0x10000, &layout);
+        EXPECT_EQ(numbered <= 65535, laidOut.ok()) << numbered << ": " << laidOut.text;
+        if (!laidOut.ok())
             EXPECT_EQ(
                 "cannot rebuild: a resource table holds more than 65535 named or numbered "
                 "entries",
-                why);
+                laidOut.text);
     }
 }

@@ -352,8 +352,8 @@ TEST_F(WrapFiles, RefusesEachKindOfBadStubAndLeavesNoOutput) {
     for (const BadStub& c : cases) {
         Bytes bytes = Stub(c.stub);
         pe::Image image;
-        std::string why;
-        ASSERT_TRUE(pe::ReadImage(bytes.data(), bytes.size(), &image, &why)) << why;
+        pe::Result read = pe::ReadImage(bytes.data(), bytes.size(), &image);
+        ASSERT_TRUE(read.ok()) << read.text;
         c.patch(bytes, image);
         std::string stub = Executable("bad.exe", bytes);
         PackRun run = Pack({"wrap", "-o", Out(), "--stub", stub, package});

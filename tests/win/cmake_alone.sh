@@ -4,8 +4,10 @@
 # source, which finds the tree's stub, and the launcher carries the payload named by
 # LAUNCHER_PAYLOAD once launcher-pack verify accepts it. Then a tree that takes launcher-pack
 # from the PATH, whose wrap-without-stub check is skipped as that tool looks elsewhere.
-# The stub built there is the calling tree's own to the byte, and its launcher-pack.exe, built
-# without the Windows liblzma that make deps builds, offers no compression.
+# The stub built there, with a compiler launcher set (one that records each command it runs), is
+# the calling tree's own to the byte, the launcher's code compiled through both; and its
+# launcher-pack.exe, built without the Windows liblzma that make deps builds, offers no
+# compression.
 # Usage: cmake_alone.sh SOURCE_DIR WORK_DIR STUB EMULATOR
 set -eu
 source_dir=$1
@@ -35,13 +37,21 @@ wrap_check() {
         >"$work/ctest.log" 2>&1 || { cat "$work/ctest.log"; exit 1; }
 }
 
+printf '#!/bin/sh\necho "$*" >>"%s/launched"\nexec "$@"\n' "$work" >"$work/record.sh"
+chmod +x "$work/record.sh"
 configure "$work/win" "$work/configure.log" -DLAUNCHER_PAYLOAD="$work/custom.payload" \
-    -DLAUNCHER_PACK_ON_PATH=LAUNCHER_PACK_ON_PATH-NOTFOUND
+    -DLAUNCHER_PACK_ON_PATH=LAUNCHER_PACK_ON_PATH-NOTFOUND \
+    -DCMAKE_CXX_COMPILER_LAUNCHER="$work/record.sh"
 cmake --build "$work/win" --target launcher_pack_tool launcher launcher-stub launcher-pack -j 2 \
     >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log"; exit 1; }
 
 # Another folder, the same bytes: no time stamp or build path in the image.
 cmp "$own_stub" "$work/win/launcher-stub.exe"
+# The launcher's code went through the byte alignment and then the launcher set before it.
+grep -q -- ' -o [^ ]*lzma_decoder\.cpp\.obj\.s -S [^ ]*lzma_decoder\.cpp$' "$work/launched" ||
+    { echo "the compiler launcher set did not run the assembly step"; exit 1; }
+grep -q -- ' -c .*lzma_decoder\.cpp\.obj\.s -o ' "$work/launched" ||
+    { echo "the compiler launcher set did not run the assembler step"; exit 1; }
 
 tool=$work/win/host-launcher-pack/src/cli/launcher-pack
 # Built for this machine, not cross-compiled: it runs here.

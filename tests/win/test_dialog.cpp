@@ -8,7 +8,7 @@
 #include "framework/dialog.h"
 #include "framework/winapp.h"
 #include "modal_driver.h"
-#include "resource.h"
+#include "res/resource.h"
 
 using test_support::ModalDriver;
 using test_support::OwnerWindow;
@@ -22,7 +22,7 @@ CWinApp& App() { return *AfxGetApp(); }
 
 // A dialog on the launcher's template (WS_VISIBLE, Yes = IDOK) that records what reaches it.
 class RecordingDialog : public CDialog {
-public:
+  public:
     explicit RecordingDialog(CWnd* parent = nullptr, UINT id = IDD_LAUNCHER_DIALOG)
         : CDialog(id, parent) {}
 
@@ -36,7 +36,7 @@ public:
 
     static HCURSOR OwnDragIcon() { return (HCURSOR)(UINT_PTR)0x1234; }
 
-protected:
+  protected:
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
         yesWhileRunning = m_btnYes.m_hWnd;

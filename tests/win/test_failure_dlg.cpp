@@ -6,7 +6,7 @@
 
 #include "framework/winapp.h"
 #include "modal_driver.h"
-#include "resource.h"
+#include "res/resource.h"
 #include "ui/failure_dlg.h"
 
 using test_support::ModalDriver;

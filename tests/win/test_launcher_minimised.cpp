@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "modal_driver.h"
-#include "resource.h"
+#include "res/resource.h"
 #include "ui/launcher_dlg.h"
 
 namespace {

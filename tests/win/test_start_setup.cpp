@@ -6,7 +6,7 @@
 
 #include "launcher_driver.h"
 #include "modal_driver.h"
-#include "resource.h"
+#include "res/resource.h"
 #include "framework/winapp.h"
 #include "platform/os.h"
 #include "ui/launcher_dlg.h"

@@ -240,10 +240,12 @@ TEST_F(Unattended, AnMsiIsInstalledByTheSystemsMsiexecWithTheStoredSwitch) {
 }
 
 TEST_F(Unattended, RunStartsTheEntryItNamesInPlaceOfSetupExe) {
-    std::string report = m_work.PathOf("report.txt");
+    std::string report = m_work.PathOf("report.txt"), errors;
     std::string exe = Launcher({{"AcmeSetup-3.1.exe", test_support::TestInstallerBytes()},
                                 {"setup.cfg", test_support::SettingsFile({{"report", report}})}},
-                               {"--run", "AcmeSetup-3.1.exe"});
+                               {"--run", "AcmeSetup-3.1.exe"}, &errors);
+    // Our own test installer is of no kind that wrap knows to need a switch: no warning.
+    EXPECT_EQ("", errors);
     EXPECT_EQ(0u, Run(exe, "/S"));
     std::vector<std::string> argv = test_support::ReportedArguments(report);
     ASSERT_FALSE(argv.empty());

@@ -4,6 +4,7 @@
 # Each row: a folder under src, then what its files may include besides its own headers: folders,
 # or single headers. The launcher's dialog has its run steps in the folders of what they drive
 # (payload, supervision), so those reach the dialog's and the log's headers and nothing else of ui.
+# The image checks the program a launcher runs by the entries' own name rules and limits.
 cmake_minimum_required(VERSION 3.20)
 set(rows
     "pe:"
@@ -11,7 +12,7 @@ set(rows
     "platform:"
     "options:"
     "compress:lzma"
-    "image:pe,lzma,res"
+    "image:pe,lzma,res,payload/entry_name.h,payload/payload_records.h"
     "pack:image,compress,pe,lzma,payload,supervision,res"
     "cli:pack,image,compress,pe"
     "framework:platform"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's pictures under Xvfb: the launcher's dialog (from the demo), the failure
-# dialog over it (a launcher whose setup.exe is not a program), and a branded launcher's dialog.
+# dialog over it (a launcher whose setup.exe is not a program), the dialog at work with its
+# bar, and a branded launcher's dialog.
 # Usage: docs_screenshots.sh BUILD_DIR (after make demo and make stub in that build).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,15 +41,36 @@ shoot_dialogs() {
     import -window root -crop "$((r - l))x$((b - t))+$l+$t" +repage "$1"
 }
 
-wine explorer /desktop="$desktop",1024x768 "$work/failing.exe" >/dev/null 2>&1 &
-wait_dialogs 1
-yes=$(peek --title "Brelvane 2.0 Setup" | grep -P '^control\tid=1\t' | head -n1)
-IFS=, read -r l t r b <<<"$(field "$yes" rect)"
-xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1
+# Starts launcher $1 in the desktop and clicks its "Yes".
+start_and_press_yes() {
+    wine explorer /desktop="$desktop",1024x768 "$1" >/dev/null 2>&1 &
+    wait_dialogs 1
+    yes=$(peek --title "Brelvane 2.0 Setup" | grep -P '^control\tid=1\t' | head -n1)
+    IFS=, read -r l t r b <<<"$(field "$yes" rect)"
+    xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1
+}
+
+start_and_press_yes "$work/failing.exe"
 wait_dialogs 2
 sleep 0.5
 # The launcher's dialog with the failure dialog over it, and a margin around both.
 shoot_dialogs "$repo/docs/failure-dialog.png"
+xdotool key Escape
+
+# A launcher of 40 MiB of noise (seconds to decode) at work, its bar part-way; Escape stops it.
+for _ in $(seq 100); do
+    [ "$(dialogs | wc -l)" -eq 0 ] && break
+    sleep 0.2
+done
+mkdir -p "$work/slow"
+cp "$build/win/tools/testinstaller/setup.exe" "$work/slow/setup.exe"
+python3 -c "import random, sys; open(sys.argv[1], 'wb').write(random.Random(26).randbytes(40 << 20))" \
+    "$work/slow/noise.bin"
+"$build/tool/src/cli/launcher-pack" wrap --quiet --compress --compress-level=0 -o "$work/slow.exe" \
+    --stub "$build/win/launcher-stub.exe" "$work/slow" >/dev/null
+start_and_press_yes "$work/slow.exe"
+sleep 1.5
+shoot_dialogs "$repo/docs/launcher-progress.png"
 xdotool key Escape
 
 # A launcher branded as docs/launcher-pack.md shows, its question alone; "No" ends it.

@@ -34,6 +34,32 @@ protected:                                                                      
         return TRUE;                   \
     }
 
+#define ON_WM_DRAWITEM()                                  \
+    if (message == WM_DRAWITEM) {                         \
+        OnDrawItem((const DRAWITEMSTRUCT*)lParam);        \
+        *pResult = TRUE;                                  \
+        return TRUE;                                      \
+    }
+
+#define ON_WM_CLOSE()              \
+    if (message == WM_CLOSE) {     \
+        OnClose();                 \
+        return TRUE;               \
+    }
+
+#define ON_WM_ENDSESSION()                   \
+    if (message == WM_ENDSESSION) {          \
+        OnEndSession((BOOL)wParam);          \
+        return TRUE;                         \
+    }
+
+// A message of the program's own, its parameters not looked at.
+#define ON_MESSAGE_VOID(id, handler)  \
+    if (message == (id)) {            \
+        handler();                    \
+        return TRUE;                  \
+    }
+
 #define ON_WM_WINDOWPOSCHANGING()                   \
     if (message == WM_WINDOWPOSCHANGING) {          \
         OnWindowPosChanging((WINDOWPOS*)lParam);    \

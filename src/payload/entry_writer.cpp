@@ -60,7 +60,8 @@ bool EntryWriter::Open(const wchar_t* folder, int folderLength, const char* name
 }
 
 bool EntryWriter::Append(const void* data, DWORD size) {
-    if (WritePieces(m_file, (const unsigned char*)data, size, EXTRACT_PIECE_BYTES)) return true;
+    if (WritePieces(m_file, (const unsigned char*)data, size, EXTRACT_PIECE_BYTES, m_progress))
+        return true;
     NoteFailure(m_failure, STEP_WRITE_ENTRY, m_path);
     return false;
 }

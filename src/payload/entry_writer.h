@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "payload/run_failure.h"
+#include "payload/run_progress.h"
 
 namespace payload {
 
@@ -18,14 +19,15 @@ wchar_t* CheckedEntryPath(const wchar_t* folder, int folderLength, const char* n
 
 class EntryWriter {
   public:
-    explicit EntryWriter(RunFailure* failure)
-        : m_file(INVALID_HANDLE_VALUE), m_path(nullptr), m_failure(failure) {}
+    EntryWriter(RunFailure* failure, RunProgress* progress)
+        : m_file(INVALID_HANDLE_VALUE), m_path(nullptr), m_failure(failure), m_progress(progress) {}
 
     // Builds the path into *slot, which the caller keeps for the clean-up, then creates the
     // file; false, with the failure noted, when either fails, and false with nothing noted nor
     // kept when the name breaks the entry-name rule for this folder.
     bool Open(const wchar_t* folder, int folderLength, const char* name, wchar_t** slot);
-    // Writes the next `size` bytes of the entry, in pieces; false, noted, when any fails.
+    // Writes the next `size` bytes of the entry, in pieces, each counted; false, noted, when
+    // any fails or the work is asked to stop.
     bool Append(const void* data, DWORD size);
     // Closes the file, now whole.
     void Finish();
@@ -36,6 +38,7 @@ class EntryWriter {
     HANDLE m_file;
     const wchar_t* m_path;
     RunFailure* m_failure;
+    RunProgress* m_progress;
 };
 
 }  // namespace payload

@@ -34,6 +34,7 @@ bool LockPayload(int id, PayloadBytes* payload) {
 bool ExtractEither(const payload::RunFiles& files, payload::RunFailure* failure) {
     PayloadBytes bytes;
     if (LockPayload(IDR_PAYLOAD, &bytes)) {
+        payload::BeginProgress(files.progress, bytes.size);
         payload::RecordExtractor records(bytes.size, files, failure);
         return records.Feed(bytes.data, bytes.size) == payload::FEED_END && records.OneInstaller();
     }
@@ -67,8 +68,13 @@ bool CLauncherDlg::GetTempDirectory() {
 
 int CLauncherDlg::ExtractPayload(bool namesOnly) {
     payload::RunFiles files = {m_pszRunDir,   m_nRunDirLength, m_extracted, &m_nExtracted,
-                               MAX_EXTRACTED, &m_log,          m_szProgram, namesOnly};
-    if (ExtractEither(files, &m_failure)) return 1;
+                               MAX_EXTRACTED, &m_log,          &m_progress, m_szProgram,
+                               namesOnly};
+    if (ExtractEither(files, &m_failure)) {
+        // Every byte written: the record headers, never counted, make up the rest.
+        m_progress.doneKiB = m_progress.totalKiB;
+        return 1;
+    }
     NoteFailure(&m_failure, payload::STEP_PAYLOAD, nullptr);
     return 0;
 }

@@ -76,6 +76,7 @@ bool ExtractCompressed(const unsigned char* container, DWORD size, const RunFile
                          (unsigned char*)(work + 1),
                          dictionaryBytes};
     new (&work->records) RecordExtractor(header.decodedBytes, files, failure);
+    BeginProgress(files.progress, header.decodedBytes);
     bool written = lzma::DecoderInit(&work->decoder, setup) &&
                    Decoded(work, header, container + lzma::HEADER_BYTES, setup.streamBytes);
     os.VirtualFree(work, 0, MEM_RELEASE);

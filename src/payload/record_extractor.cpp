@@ -7,7 +7,7 @@
 namespace payload {
 
 RecordExtractor::RecordExtractor(uint64_t payloadBytes, const RunFiles& files, RunFailure* failure)
-    : m_writer(failure), m_files(files), m_installers(0), m_parser(payloadBytes) {
+    : m_writer(failure, files.progress), m_files(files), m_installers(0), m_parser(payloadBytes) {
     LoadSystemCodePage(&m_page);
 }
 

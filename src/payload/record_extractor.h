@@ -8,6 +8,7 @@
 #include "payload/entry_name.h"
 #include "payload/entry_writer.h"
 #include "payload/payload_parser.h"
+#include "payload/run_progress.h"
 
 class RunLog;
 
@@ -20,8 +21,9 @@ struct RunFiles {
     wchar_t** slots;
     int* count;  // slots filled; each path is counted before its file is opened
     int capacity;
-    RunLog* log;          // told of each file written
-    const char* program;  // the entry to run, of which there must be exactly one
+    RunLog* log;            // told of each file written
+    RunProgress* progress;  // counts the bytes written; read between pieces for a stop
+    const char* program;    // the entry to run, of which there must be exactly one
     // Only the paths recorded, nothing written: every check of the road, no file made.
     bool namesOnly;
 };

@@ -5,12 +5,14 @@
 
 namespace payload {
 
-bool WritePieces(HANDLE file, const unsigned char* data, DWORD size, DWORD piece) {
+bool WritePieces(HANDLE file, const unsigned char* data, DWORD size, DWORD piece,
+                 RunProgress* progress) {
     do {
         DWORD part = piece && size > piece ? piece : size;
         DWORD written = 0;
         if (!platform::os().WriteFile(file, data, part, &written, nullptr) || written != part)
             return false;
+        if (!Advance(progress, part)) return false;
         data += part;
         size -= part;
     } while (size);

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "payload/run_progress.h"
+
 namespace payload {
 
 enum {
@@ -10,8 +12,10 @@ enum {
     EXTRACT_PIECE_BYTES = 1 << 19,
 };
 
-// Writes `size` bytes from `data` in pieces of `piece` bytes (0: all at once); false at the
-// first piece that fails or comes back short, with nothing after it written.
-bool WritePieces(HANDLE file, const unsigned char* data, DWORD size, DWORD piece);
+// Writes `size` bytes from `data` in pieces of `piece` bytes (0: all at once), each counted in
+// `progress`; false at the first piece that fails or comes back short, or after which the work
+// is asked to stop, with nothing after it written.
+bool WritePieces(HANDLE file, const unsigned char* data, DWORD size, DWORD piece,
+                 RunProgress* progress);
 
 }  // namespace payload

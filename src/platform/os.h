@@ -91,6 +91,12 @@ class Os {
     LAUNCHER_OS_CALL BOOL KillTimer(HWND window, UINT_PTR id);
     LAUNCHER_OS_CALL HWND FindWindowA(LPCSTR className, LPCSTR windowName);
     LAUNCHER_OS_CALL BOOL ShowWindow(HWND window, int command);
+    LAUNCHER_OS_CALL BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // The thread of the "Yes" sequence's work.
+    LAUNCHER_OS_CALL HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack,
+                                         LPTHREAD_START_ROUTINE start, LPVOID parameter,
+                                         DWORD flags, LPDWORD id);
 
     // Start-up: the system's version, the DLL search path and libraries loaded on demand.
     LAUNCHER_OS_CALL DWORD GetVersion();

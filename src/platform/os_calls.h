@@ -126,6 +126,16 @@ LAUNCHER_OS_INLINE BOOL Os::ShowWindow(HWND window, int command) {
     return ::ShowWindow(window, command);
 }
 
+LAUNCHER_OS_INLINE BOOL Os::PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ::PostMessageA(window, message, wParam, lParam);
+}
+
+LAUNCHER_OS_INLINE HANDLE Os::CreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack,
+                                           LPTHREAD_START_ROUTINE start, LPVOID parameter,
+                                           DWORD flags, LPDWORD id) {
+    return ::CreateThread(security, stack, start, parameter, flags, id);
+}
+
 LAUNCHER_OS_INLINE DWORD Os::GetVersion() { return ::GetVersion(); }
 
 LAUNCHER_OS_INLINE HMODULE Os::LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags) {

@@ -1,4 +1,5 @@
-// CLauncherDlg::LaunchInstaller: starts the program from the run folder, hides, arms.
+// CLauncherDlg's installer start: the program started from the run folder (by the work), then
+// the dialog hidden and the supervision timer armed (by the dialog); the run's exit status.
 #include <stdlib.h>
 
 #include "payload/entry_name.h"
@@ -30,8 +31,7 @@ void CLauncherDlg::LoadWaitClasses() {
         ++m_nWaitClasses;
 }
 
-bool CLauncherDlg::LaunchInstaller() {
-    m_nPhase = PHASE_WAIT_PROCESS;
+bool CLauncherDlg::StartInstaller() {
     // Each part of the arguments, and where it came from.
     m_log.Line(*m_pszStoredArgs || !m_bSilent ? "arguments: stored: %s; command line: %s"
                                               : "arguments: /S, but none are stored%s; "
@@ -56,16 +56,21 @@ bool CLauncherDlg::LaunchInstaller() {
     free(path);
     if (!started) return false;
     m_hSetupProcess = process;
+    // Started but not to be followed (the shell handed back no process): a flag of its own.
+    m_bUnfollowed = !process;
+    return true;
+}
+
+void CLauncherDlg::Supervise() {
+    m_nPhase = PHASE_WAIT_PROCESS;
     // Started but not to be followed: the launcher ends as if closed, the files kept for it.
-    if (!process) {
-        m_bUnfollowed = true;
+    if (m_bUnfollowed) {
         EndDialog(IDCANCEL);
-        return true;
+        return;
     }
     LoadWaitClasses();
     platform::os().ShowWindow(m_hWnd, SW_HIDE);
     platform::os().SetTimer(m_hWnd, SUPERVISION_TIMER_ID, PROCESS_POLL_INTERVAL, nullptr);
-    return true;
 }
 
 int CLauncherDlg::ExitStatus(INT_PTR result) {

@@ -26,6 +26,11 @@ CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent
     m_pszStoredArgs = m_pszSetupArgs = L"";
     m_dwSetupExitCode = 1;
     m_nWaitClasses = 0;
+    m_hWorker = nullptr;
+    m_nWork = WORK_NOT_BEGUN;
+    m_nOutcome = OUTCOME_FAILED;
+    m_nBarFilled = 0;
+    memset(&m_progress, 0, sizeof m_progress);
     if (!::LoadStringA(AfxGetResourceHandle(), IDS_RUN_PROGRAM, m_szProgram, sizeof m_szProgram))
         memcpy(m_szProgram, payload::INSTALLER_NAME, sizeof payload::INSTALLER_NAME);
 }
@@ -41,6 +46,11 @@ BEGIN_MESSAGE_MAP(CLauncherDlg, CDialog)
     ON_WM_QUERYDRAGICON()
     ON_WM_TIMER()
     ON_WM_WINDOWPOSCHANGING()
+    ON_WM_DRAWITEM()
+    ON_WM_CLOSE()
+    ON_WM_ENDSESSION()
+    ON_MESSAGE_VOID(WM_WORK_DONE, OnWorkDone)
+    ON_MESSAGE_VOID(payload::WM_RUN_PROGRESS, OnWorkProgress)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -48,6 +58,7 @@ void CLauncherDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_MESSAGE, m_message);
     DDX_Control(pDX, IDOK, m_btnYes);
     DDX_Control(pDX, IDCANCEL, m_btnNo);
+    DDX_Control(pDX, IDC_PROGRESS, m_bar);
 }
 
 BOOL CLauncherDlg::OnInitDialog() {
@@ -58,7 +69,10 @@ BOOL CLauncherDlg::OnInitDialog() {
     return FALSE;
 }
 
-void CLauncherDlg::OnOK() { StartSetup(); }
+void CLauncherDlg::OnOK() {
+    // Enter while the work runs or after it finds "Yes" disabled; the sequence runs once.
+    if (m_nWork == WORK_NOT_BEGUN) StartSetup();
+}
 
 void CLauncherDlg::OnPaint() {
     if (!IsIconic()) {

@@ -6,6 +6,7 @@
 #include "framework/dialog.h"
 #include "payload/payload_records.h"
 #include "payload/run_failure.h"
+#include "payload/run_progress.h"
 #include "res/resource.h"
 #include "supervision/supervision_step.h"
 #include "ui/run_log.h"
@@ -17,6 +18,12 @@ class CLauncherDlg : public CDialog {
     ~CLauncherDlg();
 
     enum { MAX_EXTRACTED = 32 };
+    // The "Yes" sequence's work: not begun, running on its thread, finished.
+    enum { WORK_NOT_BEGUN, WORK_RUNNING, WORK_FINISHED };
+    // How the work ended: the installer started, a step failed, or it was asked to stop.
+    enum { OUTCOME_STARTED, OUTCOME_FAILED, OUTCOME_STOPPED };
+    // What the work posts the dialog: its end, and that its count moved.
+    enum { WM_WORK_DONE = WM_APP + 1 };
 
     // The temporary-directory step: creates the run's own folder in the system's temporary
     // path and sets m_pszRunDir to it.
@@ -40,12 +47,22 @@ class CLauncherDlg : public CDialog {
     }
     // Deletes every file written, then the run folder when nothing else is left in it.
     void RemoveRunFiles();
-    // Starts the installer, hides the dialog and arms the supervision timer.
-    bool LaunchInstaller();
+    // Starts the installer (the work's last step); false, noted, when it cannot be started.
+    bool StartInstaller();
+    // Hides the dialog and arms the supervision timer; ends it when nothing can be followed.
+    void Supervise();
     // Reads the window classes to wait for from the string table into m_waitClasses.
     void LoadWaitClasses();
-    // The "Yes" sequence.
+    // The "Yes" sequence: shows work and starts its steps on a thread of their own.
     void StartSetup();
+    // The thread's procedure: runs the steps and posts WM_WORK_DONE.
+    static DWORD WINAPI RunWork(LPVOID dialog);
+    // The temporary folder, the extraction and the installer's start; an OUTCOME_ value.
+    int RunSteps();
+    // The dialog's answer to the work's end: supervision, or the clean-up and the end.
+    void OnWorkDone();
+    // The bar's filled width anew from the work's count; repainted when it changed.
+    void OnWorkProgress();
     // Logs the installer's end, its exit code, and the wait for its windows that follows.
     void LogInstallerEnd();
 
@@ -56,6 +73,7 @@ class CLauncherDlg : public CDialog {
     CStatic m_message;
     CButton m_btnYes;
     CButton m_btnNo;
+    CWnd m_bar;  // the progress bar; no window in a template without one
     HICON m_hIcon;
     int m_nPhase;
     HANDLE m_hSetupProcess;  // null until the installer has started, and when not followed
@@ -77,6 +95,14 @@ class CLauncherDlg : public CDialog {
     // The installer's exit code, read when supervision ends; 1 until then.
     DWORD m_dwSetupExitCode;
     int m_nWaitClasses;  // 0: the built-in classes apply
+    // Owned by the work's thread from StartSetup until WM_WORK_DONE: the run folder, the paths
+    // written, the failure, the installer's handle and the log; then by the dialog again.
+    HANDLE m_hWorker;  // null before the work, or when it ran without a thread
+    int m_nWork;
+    int m_nOutcome;    // set by the work before it posts its end
+    int m_nBarFilled;  // pixels
+    // The work's count and the dialog's request to stop, shared while the work runs.
+    payload::RunProgress m_progress;
     // The administrator's log (/LOG=FILE): a line for each step; nothing without one.
     RunLog m_log;
     // The arrays last, so that the members above lie within a short offset of the object.
@@ -88,6 +114,13 @@ class CLauncherDlg : public CDialog {
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // Escape, the close box, Alt+F4: the work stopped while it runs, else the dialog ended.
+    void OnCancel() override;
+    void OnClose() { OnCancel(); }
+    void OnDrawItem(const DRAWITEMSTRUCT* item);
+    // A log-off or shutdown while the work runs stops it, as a cancel does, before the
+    // session may end (the question before it is answered as by default: it may).
+    void OnEndSession(BOOL ending);
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnTimer(UINT_PTR nIDEvent);

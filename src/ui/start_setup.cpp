@@ -1,4 +1,6 @@
-// CLauncherDlg::StartSetup, the "Yes" sequence: show work, extract, start, or report failure.
+// CLauncherDlg's "Yes" sequence: its steps on a thread of their own, which owns the run's
+// state while they run and tells the dialog by posted messages; the dialog's answer to them.
+#include "platform/os.h"
 #include "res/resource.h"
 #include "ui/failure_dlg.h"
 #include "ui/launcher_dlg.h"
@@ -7,13 +9,53 @@ void CLauncherDlg::StartSetup() {
     CString working;
     working.LoadString(IDS_WORKING);
     m_message.SetWindowText(working);
-    // Disabled for the rest of the run: extraction must not run twice.
+    // The focus leaves "Yes" before it is disabled, for the message that a screen reader then
+    // reads and for Escape; unattended there is no focus, which would activate the window.
+    if (!m_bSilent) ::SetFocus(m_message.m_hWnd);
+    // Disabled for the rest of the run: the sequence runs once.
     m_btnYes.EnableWindow(FALSE);
     m_btnNo.EnableWindow(FALSE);
     m_log.Line(m_bSilent ? "answer: none asked, /S" : "answer: yes");
-    if (GetTempDirectory() && ExtractPayload() && LaunchInstaller()) return;
-    ReportFailure();
-    CDialog::OnOK();
+    platform::Os& os = platform::os();
+    os.ShowWindow(m_bar.m_hWnd, SW_SHOW);
+    m_nWork = WORK_RUNNING;
+    m_progress.window = m_hWnd;
+    m_hWorker = os.CreateThread(nullptr, 0, RunWork, this, 0, nullptr);
+    // Without a thread the steps run here, and tell the dialog the same way.
+    if (!m_hWorker) RunWork(this);
+}
+
+DWORD WINAPI CLauncherDlg::RunWork(LPVOID dialog) {
+    CLauncherDlg* self = (CLauncherDlg*)dialog;
+    self->m_nOutcome = self->RunSteps();
+    platform::os().PostMessageA(self->m_hWnd, WM_WORK_DONE, 0, 0);
+    return 0;
+}
+
+int CLauncherDlg::RunSteps() {
+    // A stop asked for after the last piece still comes before the installer.
+    if (GetTempDirectory() && ExtractPayload() && !m_progress.stop && StartInstaller())
+        return OUTCOME_STARTED;
+    return m_progress.stop ? OUTCOME_STOPPED : OUTCOME_FAILED;
+}
+
+void CLauncherDlg::OnWorkDone() {
+    // The end of the session may have finished the work already.
+    if (m_nWork != WORK_RUNNING) return;
+    m_nWork = WORK_FINISHED;
+    OnWorkProgress();
+    if (m_nOutcome == OUTCOME_STARTED) {
+        Supervise();
+        return;
+    }
+    if (m_nOutcome == OUTCOME_STOPPED) {
+        m_log.Line("cancel: stopped before the installer started");
+        // Nothing of a run that never reached its installer is left, to pile up with retries.
+        RemoveRunFiles();
+    } else {
+        ReportFailure();
+    }
+    EndDialog(m_nOutcome == OUTCOME_STOPPED ? IDCANCEL : IDOK);
 }
 
 void CLauncherDlg::ReportFailure() {
@@ -23,4 +65,20 @@ void CLauncherDlg::ReportFailure() {
     RemoveRunFiles();
     // One report for every failure, none when unattended.
     if (!m_bSilent) failure.DoModal();
+}
+
+void CLauncherDlg::OnCancel() {
+    // The work stops at its next piece and says so; "No" and the question end at once.
+    if (m_nWork == WORK_RUNNING)
+        m_progress.stop = TRUE;
+    else
+        CDialog::OnCancel();
+}
+
+void CLauncherDlg::OnEndSession(BOOL ending) {
+    if (!ending || m_nWork != WORK_RUNNING) return;
+    // The process may end once this returns: the work stops and is cleaned up first.
+    m_progress.stop = TRUE;
+    platform::os().WaitForSingleObject(m_hWorker, INFINITE);
+    OnWorkDone();
 }

@@ -1,9 +1,10 @@
 // Extraction where the system fails on cue, through the platform seam: the temporary path,
-// short writes, the writes of each entry, the code page.
+// short writes, the writes of each entry, a stop between pieces, the code page; the log's writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "payload/entry_writer.h"
 #include "payload/run_folder.h"
@@ -12,6 +13,7 @@
 #include "run_state.h"
 #include "test_support.h"
 #include "ui/launcher_dlg.h"
+#include "ui/run_log.h"
 
 using namespace test_support;
 
@@ -66,8 +68,12 @@ class RecordingOs : public platform::Os {
     BOOL WriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
                    LPOVERLAPPED overlapped) override {
         writes.push_back({data, size});
-        if (writes.size() - 1 < m_shortAt)
-            return Os::WriteFile(file, data, size, written, overlapped);
+        texts.emplace_back(static_cast<const char*>(data), size);
+        if (writes.size() - 1 < m_shortAt) {
+            BOOL done = Os::WriteFile(file, data, size, written, overlapped);
+            if (onWrite) onWrite();
+            return done;
+        }
         if (m_fail) return FALSE;
         return Os::WriteFile(file, data, size / 2, written, overlapped);
     }
@@ -78,6 +84,8 @@ class RecordingOs : public platform::Os {
 
     std::vector<Write> writes;
     int closes = 0;
+    std::vector<std::string> texts;  // each write's bytes, which may not outlive it
+    std::function<void()> onWrite;   // after each whole write
 
   private:
     size_t m_shortAt;
@@ -296,6 +304,10 @@ TEST(StartSetup, AShellStartWithoutAProcessKeepsTheFilesAndEndsAsIfClosed) {
     EndingDialog dlg;
     dlg.m_bSilent = true;
     dlg.StartSetup();
+    // The work's end, then what its posted message has the dialog do.
+    ASSERT_NE(nullptr, dlg.m_hWorker);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(dlg.m_hWorker, 30000));
+    dlg.OnWorkDone();
     EXPECT_EQ(1, fake.shellStarts);
     EXPECT_EQ(IDCANCEL, dlg.ModalResult());
     EXPECT_EQ(nullptr, dlg.m_hSetupProcess);
@@ -370,6 +382,67 @@ TEST(ExtractPayload, AnEntryLargerThanAPieceIsWrittenInPiecesUntilOneFails) {
     }
 }
 
+// The dialog's stop, asked for while the writes of an entry larger than a piece go on: no piece
+// after the one being written, that entry's file deleted at once, nothing after it begun; the
+// count is the bytes written of the payload's total.
+TEST(ExtractPayload, AStopEndsTheWorkAtTheNextPieceAndTheCountIsWhatWasWritten) {
+    const DWORD piece = payload::EXTRACT_PIECE_BYTES;
+    const PackEntry big = {"big.dat", PatternBytes(3 * piece)};
+    for (size_t stopAt : {1, 2, 3}) {  // the write after which the stop comes: setup.exe's, big's
+        ScopedTempDir dir;
+        Bytes payload = BuildPayload({kSetup, big, kGamma});
+        PayloadModule module(payload);
+        ASSERT_TRUE(module.ok());
+        RecordingOs recording;
+        ScopedOs seam(&recording);
+        CLauncherDlg dlg;
+        recording.onWrite = [&] {
+            if (recording.writes.size() == stopAt) dlg.m_progress.stop = TRUE;
+        };
+        ASSERT_TRUE(dlg.GetTempDirectory());
+        EXPECT_EQ(0, dlg.ExtractPayload()) << stopAt;
+        EXPECT_EQ(stopAt, recording.writes.size());
+        DWORD written = 0;
+        for (const auto& write : recording.writes) written += write.size;
+        EXPECT_EQ(LONG(written >> 10), dlg.m_progress.doneKiB) << stopAt;
+        EXPECT_EQ(LONG((payload.size() + 1023) >> 10), dlg.m_progress.totalKiB);
+        // The entry being written goes at once: setup.exe itself when the stop came in it.
+        std::vector<std::string> kept;
+        if (stopAt > 1) kept.push_back(kSetup.name);
+        EXPECT_EQ(kept, ListDirectory(RunFolderOf(dlg))) << stopAt;
+        EXPECT_EQ(stopAt > 1 ? 2 : 1, dlg.m_nExtracted) << stopAt;
+        dlg.RemoveRunFiles();
+        EXPECT_TRUE(ListDirectory(dir.path()).empty());
+    }
+}
+
+// One line of the log, however long its path, is one write of the whole line with its end, so
+// that launchers sharing a log never tear each other's lines.
+TEST(RunLogLines, EachLineIsOneWriteOfTheWholeLine) {
+    ScopedTempDir dir;
+    RecordingOs recording;
+    ScopedOs seam(&recording);
+    std::wstring log = Widen(dir.PathOf("run.log"));
+    std::wstring path(3000, L'p');
+    {
+        RunLog runLog;
+        runLog.Open(log.c_str(), int(log.size()));
+        runLog.Line("write: %s, %u bytes", path.c_str(), 12345u);
+        runLog.Line("exit: status %u", 1223u);
+    }
+    ASSERT_EQ(3u, recording.texts.size());
+    Bytes whole = ReadFileBytes(dir.PathOf("run.log"));
+    size_t at = 0;
+    for (const std::string& line : recording.texts) {
+        EXPECT_EQ(line.size() - 2, line.find("\r\n")) << line.substr(0, 60);
+        EXPECT_EQ(line, std::string(whole.begin() + at, whole.begin() + at + line.size()));
+        at += line.size();
+    }
+    EXPECT_EQ(whole.size(), at);
+    EXPECT_NE(std::string::npos,
+              recording.texts[1].find(" write: " + std::string(3000, 'p') + ", 12345 bytes\r\n"));
+}
+
 // A name that cannot be made a path (here: not converted) is no call to create the file, and
 // the code noted is the conversion's.
 class UnconvertibleOs : public platform::Os {
@@ -391,7 +464,8 @@ TEST(ExtractPayload, AnEntryWithoutAPathIsNoFileCreation) {
     UnconvertibleOs fake;
     ScopedOs seam(&fake);
     payload::RunFailure failure = {payload::STEP_NONE, nullptr, 0};
-    payload::EntryWriter writer(&failure);
+    payload::RunProgress progress = {};
+    payload::EntryWriter writer(&failure, &progress);
     wchar_t* slot = nullptr;
     std::wstring folder = Widen(dir.path());
     EXPECT_FALSE(writer.Open(folder.c_str(), int(folder.size()), "alpha.txt", &slot));

@@ -151,10 +151,10 @@ class TemplateWriter {
         while (m_bytes.size() % 4) m_bytes.push_back(0);
     }
     void Control(unsigned long style, int x, int y, int cx, int cy, int id, unsigned kind,
-                 const char* text) {
+                 const char* text, unsigned long exStyle = 0) {
         AlignToDword();
         Dword(0);  // help identifier
-        Dword(0);  // extended style
+        Dword(exStyle);
         Dword(style);
         for (int value : {x, y, cx, cy}) Word(value);
         Dword(id);
@@ -189,8 +189,8 @@ TEST(LauncherImage, LauncherDialogTemplateIsExactToTheByte) {
     t.Control(0x50010001, 66, 38, 35, 14, IDOK, BUTTON, "Yes");
     t.Control(0x50010000, 116, 38, 35, 14, IDCANCEL, BUTTON, "No");
     t.Control(0x50020001, 5, 10, 205, 10, 1001, STATIC, "Do you wish to install Brelvane now ?");
-    // The progress bar: an owner-drawn static, hidden until "Yes".
-    t.Control(0x4000000D, 10, 24, 197, 8, 1002, STATIC, "");
+    // The progress bar: an owner-drawn static in a sunken edge, hidden until "Yes".
+    t.Control(0x4000000D, 10, 24, 197, 8, 1002, STATIC, "", WS_EX_STATICEDGE);
     EXPECT_EQ(t.bytes(), Resources().Find(RT_DIALOG, 102));
 }
 

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "modal_driver.h"
+#include "pixels.h"
 #include "res/resource.h"
 #include "ui/launcher_dlg.h"
 
 namespace {
+
+using test_support::Pixels;
 
 // What the dialog's window procedure saw while it was watched. Minimised, it is given a client
 // area as large as its window, as iconic windows had before Windows 95 (Wine gives it none).
@@ -33,43 +36,6 @@ LRESULT CALLBACK Watcher(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     --g_watch.paintDepth;
     return result;
 }
-
-// Pixels of a rectangle as 0x00RRGGBB, row by row from the top.
-class Pixels {
-  public:
-    Pixels(int width, int height) : m_width(width), m_height(height) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        m_dc = CreateCompatibleDC(nullptr);
-        m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, (void**)&m_bits, nullptr, 0);
-        m_old = SelectObject(m_dc, m_bitmap);
-    }
-    ~Pixels() {
-        SelectObject(m_dc, m_old);
-        DeleteObject(m_bitmap);
-        DeleteDC(m_dc);
-    }
-    Pixels(const Pixels&) = delete;
-    Pixels& operator=(const Pixels&) = delete;
-
-    HDC dc() const { return m_dc; }
-    DWORD At(int x, int y) const {
-        GdiFlush();
-        return m_bits[y * m_width + x] & 0xFFFFFF;
-    }
-    bool Holds(int x, int y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
-
-  private:
-    int m_width, m_height;
-    HDC m_dc;
-    HBITMAP m_bitmap;
-    HGDIOBJ m_old;
-    DWORD* m_bits = nullptr;
-};
 
 // The icon as DrawIcon draws it at (0, 0): the same colour over black and over white marks
 // the opaque pixels.
@@ -107,11 +73,9 @@ struct IconImage {
 
 // The dialog's client area as it stands on the screen.
 void Capture(HWND dialog, const RECT& client, const Pixels& shot) {
-    POINT origin = {0, 0};
-    ClientToScreen(dialog, &origin);
-    HDC screen = GetDC(nullptr);
-    BitBlt(shot.dc(), 0, 0, client.right, client.bottom, screen, origin.x, origin.y, SRCCOPY);
-    ReleaseDC(nullptr, screen);
+    RECT screen = client;
+    MapWindowPoints(dialog, nullptr, (POINT*)&screen, 2);
+    test_support::CaptureScreen(screen, shot);
 }
 
 struct Seen {

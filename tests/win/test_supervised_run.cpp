@@ -61,8 +61,11 @@ class SupervisedDialog : public CLauncherDlg {
         AfxSetResourceHandle(m_payload);
         bool extracted = GetTempDirectory() && ExtractPayload() == 1;
         AfxSetResourceHandle(GetModuleHandleA(nullptr));
-        launched = extracted && LaunchInstaller();
-        if (launched) return;
+        launched = extracted && StartInstaller();
+        if (launched) {
+            Supervise();
+            return;
+        }
         visibleAfterFailure = ::IsWindowVisible(m_hWnd) != FALSE;
         timerArmedAfterFailure = ::KillTimer(m_hWnd, SUPERVISION_TIMER_ID) != FALSE;
         EndDialog(IDABORT);
@@ -205,7 +208,7 @@ TEST(SupervisedRun, StartThatFailsLeavesEveryExtractedFileToTheFailurePath) {
     EXPECT_FALSE(dlg.launched);
     EXPECT_TRUE(dlg.visibleAfterFailure);
     EXPECT_FALSE(dlg.timerArmedAfterFailure);
-    EXPECT_EQ(PHASE_WAIT_PROCESS, dlg.m_nPhase);
+    EXPECT_EQ(PHASE_IDLE, dlg.m_nPhase);  // supervision never began
     EXPECT_EQ((std::vector<std::string>{"SETUP.EXE", "readme.txt"}),
               ListDirectory(RunFolderOf(dlg)));
     EXPECT_EQ(payload::STEP_START_INSTALLER, dlg.m_failure.step);

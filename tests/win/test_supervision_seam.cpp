@@ -146,6 +146,12 @@ class SeamDialog : public CLauncherDlg {
         platform::SetOs(nullptr);
     }
     int ModalResult() const { return m_nModalResult; }
+    // The start as the run makes it: the work starts the installer, the dialog supervises it.
+    bool LaunchInstaller() {
+        if (!StartInstaller()) return false;
+        Supervise();
+        return true;
+    }
 };
 
 const char kDir[] = "C:\\Temp dir\\";
@@ -206,8 +212,8 @@ TEST(InstallerStart, CallsAndResultForEachKindOfStart) {
         SetRunFolder(dlg, kDir);
         EXPECT_EQ(c.supervised != nullptr, dlg.LaunchInstaller()) << c.name;
         EXPECT_EQ(c.calls, fake.log) << c.name;
-        EXPECT_EQ(PHASE_WAIT_PROCESS, dlg.m_nPhase) << c.name;
         bool unfollowed = c.supervised == kUnfollowed;
+        EXPECT_EQ(c.supervised ? PHASE_WAIT_PROCESS : PHASE_IDLE, dlg.m_nPhase) << c.name;
         EXPECT_EQ(unfollowed ? nullptr : c.supervised, dlg.m_hSetupProcess) << c.name;
         EXPECT_EQ(unfollowed, dlg.m_bUnfollowed) << c.name;
         // Only a start that cannot be followed ends the dialog, as a close would.

@@ -169,9 +169,10 @@ bool MakeZeroFile(const std::string& path, LONG size) {
 
 }  // namespace
 
-// Two runs of one 100 MiB package, the second started a second after the first: each has a
-// folder of its own, so both installers run to their end with every file there throughout,
-// and each launcher ends with its own installer's code.
+// Two runs of one 100 MiB package, the second started once the first's installer has arrived:
+// each has a folder of its own, so both installers run to their end with every file there
+// throughout, and each launcher ends with its own installer's code. Each installer waits for
+// the other's arrival file, so both ran at once.
 TEST_F(WrappedLauncher, TwoRunsOfOnePackageAtOnceBothInstallWithEveryFileThroughout) {
     test_support::ScopedTempDir temp;  // made last, so it is the TMP that the launchers inherit
     ASSERT_TRUE(temp.ok());
@@ -181,7 +182,9 @@ TEST_F(WrappedLauncher, TwoRunsOfOnePackageAtOnceBothInstallWithEveryFileThrough
          {"setup.cfg", test_support::SettingsFile({{"run_ms", "4000"},
                                                    {"check_files", "big.dat,readme.txt,setup.exe"},
                                                    {"report", "%LAUNCH_REPORT%"},
-                                                   {"exit_code", "%LAUNCH_EXIT%"}})}});
+                                                   {"exit_code", "%LAUNCH_EXIT%"},
+                                                   {"arrive_file", "%LAUNCH_ARRIVE%"},
+                                                   {"meet_file", "%LAUNCH_MEET%"}})}});
     files.push_back(m_work.PathOf("package\\big.dat"));
     ASSERT_TRUE(MakeZeroFile(files.back(), 100 << 20));
     std::string exe = m_work.PathOf("big-setup.exe");
@@ -190,16 +193,21 @@ TEST_F(WrappedLauncher, TwoRunsOfOnePackageAtOnceBothInstallWithEveryFileThrough
     const char* const codes[] = {"11", "12"};
     std::unique_ptr<driver::LauncherProcess> runs[2];
     std::string reports[2];
+    const std::string arrivals[] = {m_work.PathOf("arrived0"), m_work.PathOf("arrived1")};
     for (int i = 0; i < 2; ++i) {
         reports[i] = m_work.PathOf("report" + std::to_string(i) + ".txt");
         SetEnvironmentVariableA("LAUNCH_REPORT", reports[i].c_str());
         SetEnvironmentVariableA("LAUNCH_EXIT", codes[i]);
+        SetEnvironmentVariableA("LAUNCH_ARRIVE", arrivals[i].c_str());
+        SetEnvironmentVariableA("LAUNCH_MEET", arrivals[1 - i].c_str());
         runs[i].reset(new driver::LauncherProcess(exe, "/S"));
         ASSERT_TRUE(runs[i]->started());
-        if (i == 0) Sleep(1000);
+        if (i == 0) {
+            ASSERT_TRUE(driver::WaitUntil([&] { return test_support::FileExists(arrivals[0]); }));
+        }
     }
-    SetEnvironmentVariableA("LAUNCH_REPORT", nullptr);
-    SetEnvironmentVariableA("LAUNCH_EXIT", nullptr);
+    for (const char* name : {"LAUNCH_REPORT", "LAUNCH_EXIT", "LAUNCH_ARRIVE", "LAUNCH_MEET"})
+        SetEnvironmentVariableA(name, nullptr);
     for (int i = 0; i < 2; ++i) {
         DWORD code = 0;
         ASSERT_TRUE(runs[i]->WaitForExit(&code)) << i;
@@ -208,14 +216,8 @@ TEST_F(WrappedLauncher, TwoRunsOfOnePackageAtOnceBothInstallWithEveryFileThrough
     }
     EXPECT_NE(test_support::ReportValue(reports[0], "module_path"),
               test_support::ReportValue(reports[1], "module_path"));
-    // The two installers ran at the same time: each began to look before the other ended.
-    unsigned long long from[2], to[2];
-    for (int i = 0; i < 2; ++i) {
-        from[i] = std::stoull(test_support::ReportValue(reports[i], "watched_from"));
-        to[i] = std::stoull(test_support::ReportValue(reports[i], "watched_to"));
-    }
-    EXPECT_LT(from[1], to[0]);
-    EXPECT_LT(from[0], to[1]);
+    // The two installers ran at the same time: the first could not end before the second came.
+    for (int i = 0; i < 2; ++i) EXPECT_EQ("yes", test_support::ReportValue(reports[i], "met")) << i;
     EXPECT_EQ(std::vector<std::string>(), test_support::ListDirectory(temp.path()));
 }
 

@@ -30,6 +30,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Settings settings = ReadSettings(SettingsPath());
     if (!settings.deleteFile.empty()) DeleteFileW(BesideSelfW(settings.deleteFile).c_str());
     WriteStartReport(settings);
+    MeetOther(settings);
     WriteFileCrcs(settings);
     if (!settings.leaveFile.empty()) LeaveFile(settings.leaveFile);
     if (settings.mode == "wizard") RunWizard(settings);

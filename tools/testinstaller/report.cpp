@@ -89,6 +89,19 @@ unsigned long long Now() {
 
 }  // namespace
 
+void MeetOther(const Settings& s) {
+    if (!s.arriveFile.empty()) {
+        HANDLE file = CreateFileA(s.arriveFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
+    if (s.meetFile.empty()) return;
+    bool met = false;
+    for (DWORD start = GetTickCount(); !met && GetTickCount() - start < 60000; Sleep(20))
+        met = GetFileAttributesA(s.meetFile.c_str()) != INVALID_FILE_ATTRIBUTES;
+    AppendReportLine(s.report, std::string("met=") + (met ? "yes" : "no"));
+}
+
 void WatchFiles(const Settings& s) {
     bool present = true;
     unsigned long long from = Now();

@@ -18,5 +18,9 @@ void LeaveFile(const std::string& name);
 // Runs for run_ms, looking at check_files beside it every 50 ms, and reports files_throughout.
 void WatchFiles(const Settings& s);
 
+// Makes the arrive file, then waits (a minute at most) for the meet file, made by another
+// installer on its arrival; the report's `met` says whether it came.
+void MeetOther(const Settings& s);
+
 // Reports the size and CRC-32 of each of crc_files beside it, as crc_NAME=SIZE:CRC (hex).
 void WriteFileCrcs(const Settings& s);

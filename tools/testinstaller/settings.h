@@ -23,6 +23,8 @@ struct Settings {
     std::string leaveFile;
     std::vector<std::string> checkFiles;
     std::vector<std::string> crcFiles;
+    std::string arriveFile;
+    std::string meetFile;
 };
 
 // Reads `path`; a missing file or an unknown key leaves the defaults.

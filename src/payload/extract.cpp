@@ -67,9 +67,9 @@ bool CLauncherDlg::GetTempDirectory() {
 }
 
 int CLauncherDlg::ExtractPayload(bool namesOnly) {
-    payload::RunFiles files = {m_pszRunDir,   m_nRunDirLength, m_extracted, &m_nExtracted,
-                               MAX_EXTRACTED, &m_log,          &m_progress, m_szProgram,
-                               namesOnly};
+    payload::RunFiles files = {m_pszRunDir,   m_nRunDirLength, m_extracted,
+                               &m_nExtracted, MAX_EXTRACTED,   &m_log,
+                               &m_progress,   m_szProgram,     namesOnly};
     if (ExtractEither(files, &m_failure)) {
         // Every byte written: the record headers, never counted, make up the rest.
         m_progress.doneKiB = m_progress.totalKiB;

@@ -57,7 +57,6 @@ BOOL CLauncherApp::InitInstance() {
         // A dialog that never got a window is not cleared by its destruction; dlg goes next.
         m_pMainWnd = nullptr;
         m_nExitCode = dlg.ExitStatus(result);
-        if (dlg.Declined(result)) dlg.m_log.Line("answer: no");
     }
     dlg.m_log.Line("exit: status %u", m_nExitCode);
     return FALSE;

@@ -69,10 +69,12 @@ void CLauncherDlg::ReportFailure() {
 
 void CLauncherDlg::OnCancel() {
     // The work stops at its next piece and says so; "No" and the question end at once.
-    if (m_nWork == WORK_RUNNING)
+    if (m_nWork == WORK_RUNNING) {
         m_progress.stop = TRUE;
-    else
-        CDialog::OnCancel();
+        return;
+    }
+    if (m_nWork == WORK_NOT_BEGUN) m_log.Line("answer: no");
+    CDialog::OnCancel();
 }
 
 void CLauncherDlg::OnEndSession(BOOL ending) {

@@ -396,3 +396,36 @@ TEST_F(Unattended, TheManifestRequestsEachLevelAndTheLauncherRunsWithIt) {
         EXPECT_TRUE(FileExists(report));
     }
 }
+
+// The question's answer in the log: "yes" for the installer's run, "no" for a declined one.
+TEST_F(Unattended, TheLogTellsTheQuestionsAnswer) {
+    std::string exe = Launcher({{"setup.exe", test_support::TestInstallerBytes()},
+                                {"setup.cfg", test_support::SettingsFile({{"run_ms", "100"}})}},
+                               {"--silent-arguments", "/S"});
+    const struct {
+        WORD key;
+        DWORD status;
+        const char* answer;
+    } cases[] = {{VK_RETURN, 0, "answer: yes"}, {VK_ESCAPE, ERROR_CANCELLED, "answer: no"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        std::string log = m_work.PathOf("answer.log");
+        DeleteFileA(log.c_str());
+        driver::LauncherProcess run(exe, "/LOG=" + log);
+        HWND dialog = run.WaitForLauncherDialog();
+        ASSERT_NE(nullptr, dialog);
+        driver::Activate(dialog);
+        driver::PressKey(c.key);
+        DWORD code = 0xDEAD;
+        ASSERT_TRUE(run.WaitForExit(&code));
+        EXPECT_EQ(c.status, code);
+        Names lines = LogLines(log);
+        ASSERT_LE(3u, lines.size());
+        EXPECT_EQ(c.answer, lines[1]);
+        EXPECT_EQ("exit: status " + std::to_string(c.status), lines.back());
+        // Asked, the stored switch is not handed on.
+        if (c.status == 0) {
+            EXPECT_TRUE(HasLine(lines, "arguments: stored: ; command line: "));
+        }
+    }
+}

@@ -17,6 +17,9 @@ enum : uint32_t { COMMAND_OK = 1, COMMAND_CANCEL = 2 };
 // Dialog units a caption leaves for its text: the icon, the close box and the borders.
 enum { CAPTION_RESERVED = 40 };
 
+// Dialog units a button's edges and focus frame take of its width.
+enum { BUTTON_RESERVED = 4 };
+
 struct Branding;
 
 // The parts of ApplyBranding: the texts and wait classes, the icon, the version resource.
@@ -28,6 +31,9 @@ pe::Result ApplyExecutionLevel(const Branding& branding, pe::Launcher* launcher)
 // The manifest's requested execution level, checked to be one of the three; empty when the
 // launcher has no manifest or its manifest names none.
 bool ReadExecutionLevel(const pe::Launcher& launcher, std::string* level, std::string* why);
+
+// The leaf of the base language: English (United States) when there is one, else the first.
+const pe::ResourceLeaf* BaseLeaf(const pe::ResourceName& name);
 
 // The bytes of one resource leaf of the launcher.
 std::vector<unsigned char> LeafBytes(const pe::Launcher& launcher, const pe::ResourceLeaf& leaf);

@@ -9,6 +9,7 @@
 #include "pack/mapped_file.h"
 #include "pack/output_file.h"
 #include "pack/package_files.h"
+#include "pack/sample_warnings.h"
 #include "pack/work.h"
 #include "pack/wrap_output.h"
 #include "payload/entry_name.h"
@@ -113,8 +114,7 @@ void WarnAboutPackage(const std::vector<PackageFile>& files, const BrandingView&
         std::string why = NonAsciiNameWarning(f.name);
         if (!why.empty()) sink.Warning(f.path, why);
         MappedFile installer;
-        if (!IsInstallerEntry(f.name, branding.Program()) || !installer.Open(f.path).ok())
-            continue;
+        if (!IsInstallerEntry(f.name, branding.Program()) || !installer.Open(f.path).ok()) continue;
         // A package is msiexec's to start; only a program's headers are the loader's.
         why = payload::IsInstallerPackageName(f.name.c_str())
                   ? ""
@@ -208,6 +208,7 @@ pe::Result WrapLauncher(const WrapRequest& request, WorkSink& sink, Wrapped* wra
     if (!written.ok()) return written;
     // Only of a launcher written: a refusal alone is what a refused run has to say.
     WarnAboutPackage(files, branding, sink);
+    WarnOfSample(branding, output, files, sink);
     Describe(files.size(), payload.Size(), compression.on ? &compressed : nullptr, wrapped);
     return pe::Done();
 }

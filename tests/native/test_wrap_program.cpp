@@ -27,7 +27,18 @@ class WrapProgram : public FilesTest {
         fs::remove_all(PathOf("pkg"));
         fs::create_directories(PathOf("pkg"));
         for (const auto& f : files) File("pkg/" + f.first, f.second);
-        std::vector<std::string> args = {"wrap", "-o", Out(), "--stub", BrandingTest_Stub()};
+        // Branded, so that the sample's texts and classes draw no warning of their own.
+        std::vector<std::string> args = {"wrap",
+                                         "-o",
+                                         Out(),
+                                         "--stub",
+                                         BrandingTest_Stub(),
+                                         "--title",
+                                         "Acme 3.1 Setup",
+                                         "--prompt",
+                                         "Install Acme 3.1?",
+                                         "--wait-window",
+                                         "AcmeWizard"};
         args.insert(args.end(), options.begin(), options.end());
         args.push_back(PathOf("pkg"));
         return Pack(args);

@@ -85,8 +85,19 @@ class Unattended : public ::testing::Test {
         for (const PackEntry& e : entries)
             EXPECT_TRUE(test_support::WriteFileBytes(folder + "\\" + e.name, e.data));
         std::string exe = m_work.PathOf("launcher" + std::to_string(m_packages) + ".exe");
-        std::vector<std::string> args = {
-            "launcher-pack", "wrap", "-o", exe, "--stub", driver::WindowsPath(LAUNCHER_STUB_EXE)};
+        // Branded, so that the sample's texts and classes draw no warning of their own.
+        std::vector<std::string> args = {"launcher-pack",
+                                         "wrap",
+                                         "-o",
+                                         exe,
+                                         "--stub",
+                                         driver::WindowsPath(LAUNCHER_STUB_EXE),
+                                         "--title",
+                                         "Deploy Probe Setup",
+                                         "--prompt",
+                                         "Install the probe?",
+                                         "--wait-window",
+                                         "DeployProbeWizard"};
         args.insert(args.end(), options.begin(), options.end());
         args.push_back(folder);
         std::string messages;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pack/mapped_file.h"
 #include "pack/payload_builder.h"
@@ -37,6 +38,10 @@ class PayloadFile {
     bool isCompressed() const { return m_compressed; }
     // The entry the launcher runs: setup.exe, unless wrap named another (and for a payload).
     const std::string& program() const { return m_program; }
+    // The classic layout's checksums (resource FILE 3) as read, or null when it has none.
+    const std::vector<unsigned char>* checksums() const {
+        return m_hasChecksums ? &m_checksums : nullptr;
+    }
     // Lets go of the pages of a range of the payload once it has been read (written out).
     void Release(const unsigned char* from, uint64_t size) const { m_file.Release(from, size); }
 
@@ -50,10 +55,18 @@ class PayloadFile {
     bool m_launcher = false;
     bool m_compressed = false;
     std::string m_program;
+    bool m_hasChecksums = false;
+    std::vector<unsigned char> m_checksums;
 };
 
 // Maps `path` and finds its payload; the refusal names the file.
 pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload);
+
+struct PayloadListing;
+
+// The classic layout's checksum resource (FILE 3), when the launcher holds one: its form, and
+// each entry's name and data against its checksum; "" or the fault.
+std::string ClassicChecksumFault(const PayloadFile& payload, const PayloadListing& listing);
 
 // Whether the system can load the launcher of `file` and find its resources.
 pe::Result CheckLoads(const PayloadFile& file);

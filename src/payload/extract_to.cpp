@@ -30,8 +30,8 @@ bool CLauncherDlg::ExtractTo(const wchar_t* folder, int length) {
     // First the names alone, through the same road: none may be there already.
     bool clear = ExtractPayload(true);
     for (int i = 0; i < m_nExtracted; ++i) {
-        if (os.GetFileAttributesW(m_extracted[i]) != INVALID_FILE_ATTRIBUTES) {
-            m_log.Line("extract: already there: %s", m_extracted[i]);
+        if (os.GetFileAttributesW(m_paths[i]) != INVALID_FILE_ATTRIBUTES) {
+            m_log.Line("extract: already there: %s", m_paths[i]);
             if (clear) {
                 m_failure.step = payload::STEP_EXTRACT;
                 m_failure.path = m_pszRunDir;
@@ -39,8 +39,8 @@ bool CLauncherDlg::ExtractTo(const wchar_t* folder, int length) {
             }
             clear = false;
         }
-        free(m_extracted[i]);
-        m_extracted[i] = nullptr;
+        free(m_paths[i]);
+        m_paths[i] = nullptr;
     }
     // Nothing was written, so the clean-up has nothing of the names to delete.
     m_nExtracted = 0;

@@ -28,8 +28,8 @@ class CLauncherDlg : public CDialog {
     // The temporary-directory step: creates the run's own folder in the system's temporary
     // path and sets m_pszRunDir to it.
     bool GetTempDirectory();
-    // Writes every payload entry into m_pszRunDir (or, `namesOnly`, records their paths
-    // alone); 1 when all were written and exactly one is named as the program to run, else 0.
+    // Writes every payload entry into m_pszRunDir (or, `namesOnly`, keeps their paths alone);
+    // 1 when all were written and exactly one is named as the program to run, else 0.
     int ExtractPayload(bool namesOnly = false);
     // /EXTRACT=DIR: writes every entry into the folder named by the `length` characters at
     // `folder` (null for an empty name), made when missing, and runs nothing; false, with
@@ -45,7 +45,8 @@ class CLauncherDlg : public CDialog {
     bool Declined(INT_PTR result) const {
         return result == IDCANCEL && !m_hSetupProcess && !m_bUnfollowed;
     }
-    // Deletes every file written, then the run folder when nothing else is left in it.
+    // Deletes every file written and every folder made when empty, last made first, then the
+    // run folder when nothing else is left in it.
     void RemoveRunFiles();
     // Starts the installer (the work's last step); false, noted, when it cannot be started.
     bool StartInstaller();
@@ -83,7 +84,11 @@ class CLauncherDlg : public CDialog {
     bool m_bInstallerPackage;
     // The folder was there before /EXTRACT: it stays, even empty.
     bool m_bKeepFolder;
+    // The paths written, files and folders made (those end in a backslash), in the order made:
+    // m_extracted until the container's road needs more, then a list on the heap.
+    wchar_t** m_paths;
     int m_nExtracted;
+    int m_nPathCapacity;
     // The first step that failed before the installer started, for a report.
     payload::RunFailure m_failure;
     // Unattended: the "Yes" sequence at once, no window shown and no failure dialog.

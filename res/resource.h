@@ -7,11 +7,13 @@
 #define IDS_WORKING 30000
 #define IDS_USAGE 30001
 #define IDS_USAGE_CAPTION 30002
-// What setup.exe is handed under /S when the command line hands it nothing; stored by wrap.
+// What the installer is handed first under /S, before the command line's; stored by wrap.
 #define IDS_SILENT_ARGUMENTS 30003
 #define MAX_SILENT_ARGUMENTS_LENGTH 255
 // The /? box's line that names the stored silent arguments, shown only when there are some.
 #define IDS_USAGE_SILENT 30004
+// The entry that the launcher runs, when wrap named one other than setup.exe.
+#define IDS_RUN_PROGRAM 30005
 // The window classes waited for after the installer's end, when any are stored: 30008 on.
 #define IDS_WAIT_CLASS_FIRST 30008
 #define MAX_WAIT_CLASSES 8

@@ -17,7 +17,7 @@ mingw_sources=(xz-utils)
 packages=(cmake make python3 g++ clang-14 libclang-rt-14-dev googletest liblzma-dev dpkg-dev
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
           wine wine32:i386 fonts-wine xvfb xdotool x11-apps imagemagick locales zip time
-          libssl-dev openssl osslsigncode "$@")
+          libssl-dev openssl osslsigncode nsis wixl "$@")
 
 missing=()
 for p in "${packages[@]}"; do

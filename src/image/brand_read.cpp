@@ -37,8 +37,8 @@ std::vector<size_t> OrderFrom(size_t first, size_t count) {
 
 // Whether two blocks hold the same wait classes and silent arguments.
 bool SameRunStrings(const std::vector<std::u16string>& a, const std::vector<std::u16string>& b) {
-    if (a[pe::StringIndexOf(IDS_SILENT_ARGUMENTS)] != b[pe::StringIndexOf(IDS_SILENT_ARGUMENTS)])
-        return false;
+    for (uint32_t id : {IDS_SILENT_ARGUMENTS, IDS_RUN_PROGRAM})
+        if (a[pe::StringIndexOf(id)] != b[pe::StringIndexOf(id)]) return false;
     for (uint32_t i = 0; i < MAX_WAIT_CLASSES; ++i) {
         uint32_t index = pe::StringIndexOf(IDS_WAIT_CLASS_FIRST + i);
         if (a[index] != b[index]) return false;
@@ -157,13 +157,15 @@ bool ReadWaitClasses(const std::vector<std::u16string>& strings, BrandingView* v
     return true;
 }
 
-// String 30003, as the launcher will hand it on.
-bool ReadSilentArguments(const std::u16string& stored, BrandingView* v, std::string* why) {
-    v->silentArguments.clear();
+// An ASCII string of the launcher's (the silent arguments, the program to run), as the
+// launcher reads it: empty when none is stored, else checked by `check`; `what` names it.
+bool ReadAsciiString(const std::u16string& stored, std::string* text,
+                     std::string (*check)(const std::string&), const char* what, std::string* why) {
+    text->clear();
     if (stored.empty()) return true;
-    for (char16_t c : stored) v->silentArguments.push_back(c < 0x80 ? char(c) : '\x01');
-    std::string reason = WhySilentArgumentsAreBad(v->silentArguments);
-    return reason.empty() || Fail(why, "silent arguments (string 30003): " + reason);
+    for (char16_t c : stored) text->push_back(c < 0x80 ? char(c) : '\x01');
+    std::string reason = check(*text);
+    return reason.empty() || Fail(why, what + (": " + reason));
 }
 
 // The string table of each language: its texts, and the wait classes and silent arguments,
@@ -187,11 +189,16 @@ bool ReadStrings(const pe::Launcher& l, std::vector<TextsView>* views, BrandingV
         if (i == base) {
             baseStrings = strings;
             if (!ReadWaitClasses(strings, v, why)) return false;
-            if (!ReadSilentArguments(strings[pe::StringIndexOf(IDS_SILENT_ARGUMENTS)], v, why))
+            if (!ReadAsciiString(strings[pe::StringIndexOf(IDS_SILENT_ARGUMENTS)],
+                                 &v->silentArguments, WhySilentArgumentsAreBad,
+                                 "silent arguments (string 30003)", why) ||
+                !ReadAsciiString(strings[pe::StringIndexOf(IDS_RUN_PROGRAM)], &v->run,
+                                 WhyRunProgramIsBad, "the program to run (string 30005)", why))
                 return false;
         } else if (!SameRunStrings(baseStrings, strings)) {
             return Fail(why, "the string table" + in +
-                                 " holds other wait classes or silent arguments than the base's");
+                                 " holds other wait classes, silent arguments or program to run "
+                                 "than the base's");
         }
     }
     return true;
@@ -243,7 +250,7 @@ pe::Result ReadBranding(const pe::Launcher& l, BrandingView* v) {
     std::vector<TextsView> views;
     bool read = ReadDialogs(l, &views, &messageStyle, &why) &&
                 ReadStrings(l, &views, v, messageStyle, &why) && ReadIcon(l, v, &why) &&
-                ReadVersion(l, v, &why);
+                ReadVersion(l, v, &why) && ReadExecutionLevel(l, &v->executionLevel, &why);
     if (read) SortLanguages(views, l, v);
     return read ? pe::Done() : pe::Refuse(pe::Refusal::BAD_INPUT, why);
 }

@@ -26,6 +26,11 @@ struct Branding;
 pe::Result ApplyTexts(const Branding& branding, pe::Launcher* launcher);
 pe::Result ApplyIcon(const Branding& branding, pe::Launcher* launcher);
 pe::Result ApplyVersion(const Branding& branding, pe::Launcher* launcher);
+pe::Result ApplyExecutionLevel(const Branding& branding, pe::Launcher* launcher);
+
+// The manifest's requested execution level, checked to be one of the three; empty when the
+// launcher has no manifest or its manifest names none.
+bool ReadExecutionLevel(const pe::Launcher& launcher, std::string* level, std::string* why);
 
 // The leaf of the base language: English (United States) when there is one, else the first.
 const pe::ResourceLeaf* BaseLeaf(const pe::ResourceName& name);

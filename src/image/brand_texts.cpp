@@ -152,8 +152,8 @@ bool BrandedTemplate(const Scope& s, const BrandTexts& t, const pe::Launcher& l,
     pe::DialogTemplate d;
     if (!pe::ReadDialog(LeafBytes(l, leaf), &d, why))
         return Fail(why, "dialog " + std::to_string(id) + " of the stub: " + *why);
-    bool done = id == IDD_LAUNCHER_DIALOG ? BrandQuestion(s, t, &d, why)
-                                          : BrandFailure(s, t, &d, why);
+    bool done =
+        id == IDD_LAUNCHER_DIALOG ? BrandQuestion(s, t, &d, why) : BrandFailure(s, t, &d, why);
     if (done) *out = pe::WriteDialog(d);
     return done;
 }
@@ -215,12 +215,13 @@ void SetTextStrings(const BrandTexts& t, uint32_t messageStyle,
         SetString(strings, IDS_WORKING, AsStaticText(text, messageStyle));
 }
 
-// What the run reads beside the texts: the silent arguments and the wait classes.
+// What the run reads beside the texts: the silent arguments, the program and the wait classes.
 void SetRunStrings(const Branding& b, std::vector<std::u16string>* strings) {
     if (b.silentArguments) {
         const std::string& a = *b.silentArguments;
         SetString(strings, IDS_SILENT_ARGUMENTS, std::u16string(a.begin(), a.end()));
     }
+    if (b.run) SetString(strings, IDS_RUN_PROGRAM, std::u16string(b.run->begin(), b.run->end()));
     if (b.waitClasses.empty()) return;
     for (uint32_t i = 0; i < MAX_WAIT_CLASSES; ++i) {
         std::string c = i < b.waitClasses.size() ? b.waitClasses[i] : "";
@@ -283,7 +284,10 @@ bool CheckWaitClasses(const Branding& b, std::string* why) {
 
 bool CheckSilentArguments(const Branding& b, std::string* why) {
     std::string reason = b.silentArguments ? WhySilentArgumentsAreBad(*b.silentArguments) : "";
-    return reason.empty() || Fail(why, b.Refusal("silent-arguments", "silent-arguments", reason));
+    if (!reason.empty())
+        return Fail(why, b.Refusal("silent-arguments", "silent-arguments", reason));
+    reason = b.run ? WhyRunProgramIsBad(*b.run) : "";
+    return reason.empty() || Fail(why, b.Refusal("run", "run " + pe::Quoted(*b.run), reason));
 }
 
 bool CheckRunSettings(const Branding& b, std::string* why) {
@@ -317,7 +321,7 @@ std::string SettingName(const std::string& tag, const std::string& key) {
 
 pe::Result ApplyTexts(const Branding& b, pe::Launcher* l) {
     std::string why;
-    bool strings = Brands(b, OfStrings) || !b.waitClasses.empty() || b.silentArguments;
+    bool strings = Brands(b, OfStrings) || !b.waitClasses.empty() || b.silentArguments || b.run;
     // The failure dialog first: its caption is the narrower, so a long title is refused
     // with the limit that binds.
     bool applied = (!Brands(b, OfFailure) || BrandDialog(b, l, IDD_FAILURE_DIALOG, &why)) &&

@@ -2,9 +2,12 @@
 #include "image/launcher_brand.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "image/brand_resources.h"
 #include "image/text_fit.h"
+#include "payload/entry_name.h"
+#include "payload/payload_records.h"
 #include "pe/pe_text.h"
 
 namespace pack {
@@ -15,9 +18,9 @@ bool BrandTexts::Empty() const {
 
 BrandTexts BrandTexts::With(const BrandTexts& over) const {
     BrandTexts merged = *this;
-    for (auto field : {&BrandTexts::title, &BrandTexts::prompt, &BrandTexts::working,
-                       &BrandTexts::failure, &BrandTexts::yes, &BrandTexts::no,
-                       &BrandTexts::cancel, &BrandTexts::usage}) {
+    for (auto field :
+         {&BrandTexts::title, &BrandTexts::prompt, &BrandTexts::working, &BrandTexts::failure,
+          &BrandTexts::yes, &BrandTexts::no, &BrandTexts::cancel, &BrandTexts::usage}) {
         if (over.*field) merged.*field = over.*field;
     }
     return merged;
@@ -25,8 +28,10 @@ BrandTexts BrandTexts::With(const BrandTexts& over) const {
 
 bool Branding::Empty() const {
     return texts.Empty() && languages.empty() && !iconPath && versionInfo.empty() &&
-           waitClasses.empty() && !silentArguments;
+           waitClasses.empty() && !silentArguments && !run && !executionLevel;
 }
+
+std::string BrandingView::Program() const { return run.empty() ? payload::INSTALLER_NAME : run; }
 
 std::string Branding::Refusal(const std::string& id, const std::string& what,
                               const std::string& reason) const {
@@ -96,6 +101,24 @@ std::string WhySilentArgumentsAreBad(const std::string& arguments) {
     return "";
 }
 
+std::string WhyRunProgramIsBad(const std::string& name) {
+    if (name.empty()) return "the name is empty";
+    if (name.size() >= payload::NAME_BUFFER_BYTES)
+        return std::to_string(name.size()) + " bytes; an entry's name has at most " +
+               std::to_string(payload::NAME_BUFFER_BYTES - 1);
+    // The launcher reads it as ANSI text, as it reads the entries' names.
+    for (char c : name) {
+        if (c < 0x20 || c > 0x7E) return "only printable ASCII characters can be stored";
+        if (std::string("\\/:<>\"|?*").find(c) != std::string::npos)
+            return "it is not a plain file name";
+    }
+    std::string end = name.size() < 4 ? "" : name.substr(name.size() - 4);
+    for (char& c : end) c = char(std::tolower((unsigned char)c));
+    if (end != ".exe" && !payload::IsInstallerPackageName(name.c_str()))
+        return "the launcher starts an .exe, or an .msi through msiexec";
+    return "";
+}
+
 std::string WhyUsageIsBad(const std::string& usage) {
     // The launcher reads the /? text in the system's code page into 512 bytes, where a
     // character outside ASCII may take two; a message box of more lines leaves a small screen.
@@ -131,6 +154,7 @@ pe::Result ApplyBranding(const Branding& branding, pe::Launcher* launcher) {
     pe::Result applied = ApplyTexts(branding, launcher);
     if (applied.ok()) applied = ApplyIcon(branding, launcher);
     if (applied.ok()) applied = ApplyVersion(branding, launcher);
+    if (applied.ok()) applied = ApplyExecutionLevel(branding, launcher);
     if (!applied.ok()) return applied;
     // The tree's vectors may have moved: find the payload's leaf again.
     pe::FindPayloadAgain(launcher);

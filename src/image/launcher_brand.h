@@ -41,6 +41,8 @@ struct Branding {
     std::vector<std::pair<std::string, std::string>> versionInfo;  // key, value
     std::vector<std::string> waitClasses;
     std::optional<std::string> silentArguments;
+    std::optional<std::string> run;             // the entry the launcher starts
+    std::optional<std::string> executionLevel;  // the manifest's requested level
     // "FILE:LINE" of each setting read from the settings file, by the setting's id: its key,
     // "version-info FIELD" or "wait-window N" (counting from 0).
     std::map<std::string, std::string> fileLines;
@@ -71,6 +73,11 @@ struct BrandingView : TextsView {
     pe::VersionInfo version;
     std::vector<std::string> waitClasses;  // as stored; empty when the built-in ones apply
     std::string silentArguments;           // string 30003; empty when none are stored
+    std::string run;             // string 30005; empty when setup.exe is run, as by default
+    std::string executionLevel;  // the manifest's requested level; empty when it names none
+
+    // The entry the launcher starts: the stored one, or setup.exe.
+    std::string Program() const;
 };
 
 // Reads the branding and checks what the launcher relies on: both templates parse and hold
@@ -93,6 +100,13 @@ std::string WhyUsageIsBad(const std::string& usage);
 
 // Why `arguments` cannot be the stored silent arguments, or "" when they can.
 std::string WhySilentArgumentsAreBad(const std::string& arguments);
+
+// Why `name` cannot be the entry that the launcher starts, or "" when it can: a plain name of
+// printable ASCII ending in .exe or .msi.
+std::string WhyRunProgramIsBad(const std::string& name);
+
+// Why `level` is not a requested execution level of a manifest, or "" when it is one.
+std::string WhyExecutionLevelIsBad(const std::string& level);
 
 // Why `count` wait classes are too many, or "" when they are not.
 std::string WhyWaitClassCountIsBad(size_t count);

@@ -30,13 +30,14 @@ bool IsWord(const wchar_t* p, wchar_t first, wchar_t second) {
     return p[0] == first && p[1] == second && EndsWord(p[2]);
 }
 
-// A /LOG word at `p` (quoted whole, or its value quoted, or neither): true, with the name and
-// the end of the word set, when it is one.
-bool ReadLogWord(const wchar_t* p, LauncherOptions* options, const wchar_t** end) {
+// A `word` ("/LOG=" or "/EXTRACT=") at `p`, quoted whole, or its value quoted, or neither:
+// true, with the value (null when empty), its length and the end of the word set, when it is one.
+bool ReadValueWord(const wchar_t* p, const char* word, const wchar_t** value, int* length,
+                   const wchar_t** end) {
     bool quoted = *p == '"';
     if (quoted) ++p;
     // Letters in either case: '/' and '=' are their own lower case.
-    for (const char* word = "/LOG="; *word; ++p, ++word)
+    for (; *word; ++p, ++word)
         if (*p != *word && *p != (*word | 0x20)) return false;
     if (!quoted && *p == '"') {
         quoted = true;
@@ -46,8 +47,8 @@ bool ReadLogWord(const wchar_t* p, LauncherOptions* options, const wchar_t** end
     // A quoted name ends at its quote, a bare one at a blank; a quote elsewhere is not ours.
     while (*p && *p != '"' && !(IsBlank(*p) && !quoted)) ++p;
     if ((*p == '"') != quoted || !EndsWord(p[quoted])) return false;
-    options->logPath = p > name ? name : nullptr;
-    options->logPathLength = int(p - name);
+    *value = p > name ? name : nullptr;
+    *length = int(p - name);
     *end = p + quoted;
     return true;
 }
@@ -55,7 +56,12 @@ bool ReadLogWord(const wchar_t* p, LauncherOptions* options, const wchar_t** end
 }  // namespace
 
 LauncherOptions ReadLauncherOptions(const wchar_t* commandLine, const wchar_t* silentArguments) {
-    LauncherOptions options = {false, false, L"", nullptr, 0};
+    // Field by field: a constant initialiser would bring a .data section of its own.
+    LauncherOptions options;
+    options.silent = options.help = options.extract = false;
+    options.storedArguments = options.setupArguments = L"";
+    options.logPath = options.extractPath = nullptr;
+    options.logPathLength = options.extractPathLength = 0;
     if (!commandLine) return options;
     const wchar_t* p = SkipBlanks(SkipProgramName(commandLine));
     for (const wchar_t* end;; p = SkipBlanks(end)) {
@@ -64,14 +70,16 @@ LauncherOptions ReadLauncherOptions(const wchar_t* commandLine, const wchar_t* s
             options.silent = true;
         } else if (IsWord(p, '/', '?')) {
             options.help = true;
-        } else if (!ReadLogWord(p, &options, &end)) {
-            bool ended = IsWord(p, '-', '-');
-            if (ended) p = SkipBlanks(end);
-            // Under /S alone the stored ones; after --, only what follows it, even nothing.
-            if (options.silent && !ended && !*p && silentArguments) p = silentArguments;
+        } else if (ReadValueWord(p, "/EXTRACT=", &options.extractPath, &options.extractPathLength,
+                                 &end)) {
+            options.extract = true;
+        } else if (!ReadValueWord(p, "/LOG=", &options.logPath, &options.logPathLength, &end)) {
+            if (IsWord(p, '-', '-')) p = SkipBlanks(end);
             break;
         }
     }
+    // Under /S the stored switch always goes first: what the command line adds follows it.
+    if (options.silent && silentArguments) options.storedArguments = silentArguments;
     options.setupArguments = p;
     return options;
 }

@@ -123,6 +123,8 @@ void PrintBranding(const BrandingView& v, std::ostream& out) {
         out << "wait-window\t" << BuiltInWaitClass(i) << "\tbuilt-in\n";
     if (!v.silentArguments.empty())
         out << "silent-arguments\t" << Escaped(v.silentArguments) << '\n';
+    out << "run\t" << Escaped(v.Program()) << (v.run.empty() ? "\tbuilt-in\n" : "\n");
+    out << "execution-level\t" << (v.executionLevel.empty() ? "none" : v.executionLevel) << '\n';
 }
 
 }  // namespace pack
@@ -160,7 +162,11 @@ void PrintBrandingJson(const BrandingView& v, std::ostream& out) {
     PrintTextsJson(v, out);
     PrintLanguagesJson(v, out);
     out << ", \"silent_arguments\": "
-        << (v.silentArguments.empty() ? "null" : Json(v.silentArguments)) << ", \"icon\": [";
+        << (v.silentArguments.empty() ? "null" : Json(v.silentArguments))
+        << ", \"run\": " << Json(v.Program())
+        << ", \"run_built_in\": " << (v.run.empty() ? "true" : "false")
+        << ", \"execution_level\": " << (v.executionLevel.empty() ? "null" : Json(v.executionLevel))
+        << ", \"icon\": [";
     for (size_t i = 0; i < v.icon.size(); ++i) {
         const pe::IconImage& image = v.icon[i];
         out << (i ? ", " : "") << "{\"width\": " << image.width << ", \"height\": " << image.height

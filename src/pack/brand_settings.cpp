@@ -155,6 +155,8 @@ void SetFrom(const BrandSetting& s, Branding* b) {
     if (s.key == "icon") b->iconPath = s.value;
     if (s.key == "wait-window") b->waitClasses.push_back(s.value);
     if (s.key == "silent-arguments") b->silentArguments = s.value;
+    if (s.key == "run") b->run = s.value;
+    if (s.key == "execution-level") b->executionLevel = s.value;
 }
 
 }  // namespace
@@ -185,8 +187,13 @@ const std::vector<BrandKey>& BrandKeys() {
           "a window class to wait for in place of the built-in ones"},
          "at most 8, each of 1 to 255 printable ASCII characters; not #32770, the dialogs'"},
         {{"silent-arguments", 0, "ARGS", false,
-          "what setup.exe is handed under /S when the command line hands it nothing"},
+          "what the installer is handed first under /S: its own silent switch"},
          "1 to 255 bytes of printable ASCII"},
+        {{"run", 0, "NAME", false, "the entry to run in place of setup.exe: an .exe, or an .msi"},
+         "the name of exactly one entry, printable ASCII, ending in .exe or .msi (an .msi is "
+         "installed by the system's msiexec /i)"},
+        {{"execution-level", 0, "LEVEL", false, "the level the launcher's manifest requests"},
+         "asInvoker (the default), highestAvailable or requireAdministrator"},
     };
     return keys;
 }

@@ -87,7 +87,7 @@ class RecordWalk {
 
 CompressedListing ListCompressed(const unsigned char* container, uint64_t size,
                                  DecoderChoice decoder, EntryVisitor* visitor,
-                                 ProgressRun* progress) {
+                                 ProgressRun* progress, const std::string& program) {
     CompressedListing c;
     c.containerBytes = size;
     c.listing.fault = CheckContainerHeader(container, size, &c.header);
@@ -112,7 +112,7 @@ CompressedListing ListCompressed(const unsigned char* container, uint64_t size,
         c.listing.fault = RecordPlace(c.listing, c.listing.bytes) +
                           payload::DescribeWalkResult(payload::WALK_SIZE_PAST_END);
     else
-        c.listing.fault = ListFault(c.listing);
+        c.listing.fault = ListFault(c.listing, program);
     return c;
 }
 

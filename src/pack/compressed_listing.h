@@ -32,9 +32,11 @@ struct CompressedListing {
 };
 
 // Decodes the container of `size` bytes by `decoder` and walks its records; `visitor` (or null)
-// sees each entry as it is decoded, and `progress` (or null) counts the bytes decoded.
+// sees each entry as it is decoded, and `progress` (or null) counts the bytes decoded;
+// `program` is the entry the launcher runs.
 CompressedListing ListCompressed(const unsigned char* container, uint64_t size,
                                  DecoderChoice decoder, EntryVisitor* visitor,
-                                 ProgressRun* progress = nullptr);
+                                 ProgressRun* progress = nullptr,
+                                 const std::string& program = INSTALLER_ENTRY);
 
 }  // namespace pack

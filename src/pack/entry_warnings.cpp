@@ -79,6 +79,36 @@ std::string InstallerWarning(const unsigned char* bytes, uint64_t size) {
     return "";
 }
 
+const InstallerKind* RecognisedInstaller(const unsigned char* bytes, uint64_t size) {
+    // The compound file's signature that every package begins with, and the plain-text marks
+    // that NSIS and Inno Setup write before their data.
+    static const unsigned char kCompoundFile[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    static const InstallerKind kPackage = {"a Windows Installer package", "/qn"};
+    static const struct {
+        std::string mark;
+        InstallerKind kind;
+    } kMarked[] = {
+        {"NullsoftInst", {"an NSIS installer", "/S"}},
+        {"Inno Setup Setup Data (",
+         {"an Inno Setup installer", "/VERYSILENT /SUPPRESSMSGBOXES /NORESTART"}},
+    };
+    if (size >= sizeof kCompoundFile && std::equal(kCompoundFile, kCompoundFile + 8, bytes))
+        return &kPackage;
+    const unsigned char* end = bytes + size;
+    for (const auto& m : kMarked) {
+        if (std::search(bytes, end, m.mark.begin(), m.mark.end()) != end) return &m.kind;
+    }
+    return nullptr;
+}
+
+std::string MissingSilentSwitchWarning(const InstallerKind& kind) {
+    return std::string("it is ") + kind.name + ", which waits for a person unless it is told " +
+           kind.silentSwitch +
+           ", and no silent arguments are stored: under /S the launcher hands it " +
+           "nothing of its own; store its switch with --silent-arguments '" + kind.silentSwitch +
+           "' (settings key silent-arguments)";
+}
+
 std::string NonAsciiNameWarning(const std::string& name) {
     bool ascii = true;
     for (unsigned char c : name) ascii = ascii && c < 0x80;

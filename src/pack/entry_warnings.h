@@ -11,6 +11,19 @@ namespace pack {
 // other than i386, an AMD64 program on 32-bit Windows), or "" when its headers are a program's.
 std::string InstallerWarning(const unsigned char* bytes, uint64_t size);
 
+// The kind of installer the bytes plainly are, by the public markers of its kind, with the
+// switch that makes it silent: an NSIS installer, an Inno Setup installer, a Windows Installer
+// package. Null when they are none of these (or another kind).
+struct InstallerKind {
+    const char* name;
+    const char* silentSwitch;
+};
+const InstallerKind* RecognisedInstaller(const unsigned char* bytes, uint64_t size);
+
+// The warning for an installer of `kind` wrapped without silent arguments: what /S then does,
+// and how to store its switch.
+std::string MissingSilentSwitchWarning(const InstallerKind& kind);
+
 // What becomes of a name that is not ASCII, whose bytes Windows reads in its own code page;
 // "" for an ASCII name.
 std::string NonAsciiNameWarning(const std::string& name);

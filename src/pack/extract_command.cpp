@@ -146,8 +146,8 @@ class DecodedEntries : public EntryVisitor {
 // Decodes the payload once more, now checked whole, writing its entries on the way.
 bool WriteAllDecoded(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
     DecodedEntries entries(x, files);
-    CompressedListing c =
-        ListCompressed(x->payload.data(), x->payload.size(), OUR_DECODER, &entries);
+    CompressedListing c = ListCompressed(x->payload.data(), x->payload.size(), OUR_DECODER,
+                                         &entries, nullptr, x->payload.program());
     if (c.visitorStopped) return false;
     if (!c.listing.fault.empty()) return x->Fail(x->input, "refused: " + c.listing.fault);
     if (c.listing.entries.size() == x->listing.entries.size()) return true;
@@ -231,7 +231,9 @@ bool ExtractInto(Extraction* x, int made) {
 // The listing of a compressed payload, decoded whole before anything is written.
 PayloadListing CheckedFirst(const std::string& file, const PayloadFile& payload, WorkSink& sink) {
     ProgressRun progress(sink, file, "checking", DecodedSize(payload.data(), payload.size()));
-    return ListCompressed(payload.data(), payload.size(), OUR_DECODER, nullptr, &progress).listing;
+    return ListCompressed(payload.data(), payload.size(), OUR_DECODER, nullptr, &progress,
+                          payload.program())
+        .listing;
 }
 
 uint64_t TotalBytes(const PayloadListing& listing) {
@@ -248,15 +250,15 @@ pe::Result ExtractFile(const ExtractRequest& request, WorkSink& sink, Extracted*
     PayloadFile payload;
     pe::Result read = ReadPayloadFile(file, &payload);
     if (!read.ok()) return read;
-    PayloadListing listing = payload.isCompressed() ? CheckedFirst(file, payload, sink)
-                                                    : ListPayload(payload.data(), payload.size());
+    PayloadListing listing = payload.isCompressed()
+                                 ? CheckedFirst(file, payload, sink)
+                                 : ListPayload(payload.data(), payload.size(), payload.program());
     // A damaged entry is never written: the classic layout's checksums, where it has them.
-    std::string damaged = listing.reachedEnd && !payload.isCompressed()
-                              ? ClassicChecksumFault(payload, listing)
-                              : "";
+    std::string damaged =
+        listing.reachedEnd && !payload.isCompressed() ? ClassicChecksumFault(payload, listing) : "";
     // A compressed payload is written only when its stream decoded whole with its CRC.
     bool whole = listing.reachedEnd && (!payload.isCompressed() || listing.fault.empty() ||
-                                        listing.fault == ListFault(listing));
+                                        listing.fault == ListFault(listing, payload.program()));
     std::string why = !damaged.empty() ? damaged : whole ? NameFault(listing) : listing.fault;
     if (!why.empty()) return RefuseAbout(file, "refused: " + why);
     if (!listing.fault.empty())

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "image/launcher_brand.h"
 #include "image/launcher_image.h"
 #include "image/loadable.h"
 #include "pack/payload_builder.h"
@@ -55,6 +56,9 @@ pe::Result FindPayload(const unsigned char* bytes, uint64_t size, PayloadPlace* 
     place->compressed = launcher.payloadId == pe::PAYLOAD_COMPRESSED_ID;
     place->offset = launcher.payload->fileOffset;
     place->length = launcher.payload->dataSize;
+    // A branding that cannot be read is verify's to refuse; the listing keeps to setup.exe then.
+    BrandingView branding;
+    if (ReadBranding(launcher, &branding).ok()) place->program = branding.Program();
     return pe::Done();
 }
 
@@ -157,6 +161,7 @@ pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload) {
     payload->m_offset = place.offset;
     payload->m_size = place.length;
     payload->m_compressed = place.compressed;
+    payload->m_program = place.program;
     if (found.ok() && payload->m_launcher) {
         pe::Launcher launcher;
         if (pe::ReadLauncher(bytes, size_t(size), &launcher).ok()) {

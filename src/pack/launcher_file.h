@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pack/mapped_file.h"
+#include "pack/payload_builder.h"
 #include "pe/pe_result.h"
 #include "signature/file_signature.h"
 
@@ -21,6 +22,7 @@ struct PayloadPlace {
     uint64_t offset = 0;
     uint64_t length = 0;
     bool compressed = false;
+    std::string program = INSTALLER_ENTRY;  // the entry a launcher runs
 };
 
 // Where the payload lies in the bytes: the "FILE" 1 resource of a launcher (or its "FILE" 2, a
@@ -37,6 +39,8 @@ class PayloadFile {
     bool isLauncher() const { return m_launcher; }
     // The payload is a compressed container ("FILE" 2), not the records themselves.
     bool isCompressed() const { return m_compressed; }
+    // The entry the launcher runs: setup.exe, unless wrap named another (and for a payload).
+    const std::string& program() const { return m_program; }
     // The classic layout's checksums (resource FILE 3) as read, or null when it has none.
     const std::vector<unsigned char>* checksums() const {
         return m_hasChecksums ? &m_checksums : nullptr;
@@ -56,6 +60,7 @@ class PayloadFile {
     uint64_t m_size = 0;
     bool m_launcher = false;
     bool m_compressed = false;
+    std::string m_program;
     bool m_hasChecksums = false;
     std::vector<unsigned char> m_checksums;
 };

@@ -120,12 +120,13 @@ pe::Result ListFile(const ListRequest& request, WorkSink& sink, std::ostream& ou
     CompressedListing compressed;
     if (payload.isCompressed()) {
         ProgressRun progress(sink, file, "decoding", DecodedSize(payload.data(), payload.size()));
-        compressed =
-            ListCompressed(payload.data(), payload.size(), OUR_DECODER, nullptr, &progress);
+        compressed = ListCompressed(payload.data(), payload.size(), OUR_DECODER, nullptr, &progress,
+                                    payload.program());
     }
     const CompressedListing* shownCompression = payload.isCompressed() ? &compressed : nullptr;
-    PayloadListing listing =
-        shownCompression ? compressed.listing : ListPayload(payload.data(), payload.size());
+    PayloadListing listing = shownCompression
+                                 ? compressed.listing
+                                 : ListPayload(payload.data(), payload.size(), payload.program());
     BrandingView branding;
     pe::Result brandingRead = launcher ? ReadFileBranding(file, &branding) : pe::Done();
     const BrandingView* shown = launcher && brandingRead.ok() ? &branding : nullptr;

@@ -61,19 +61,19 @@ std::string ClassicFault(const PackageFile& file) {
     return why.empty() ? "" : "cannot be an entry: " + why;
 }
 
-pe::Result Refused(const std::string& why) {
-    return pe::Refuse(pe::Refusal::BAD_INPUT, why);
-}
+pe::Result Refused(const std::string& why) { return pe::Refuse(pe::Refusal::BAD_INPUT, why); }
 
 // The list's rules, once each file is read: the classic layout's or the container's.
-pe::Result CheckList(const std::vector<PackageFile>& files, bool container) {
+pe::Result CheckList(const std::vector<PackageFile>& files, bool container,
+                     const std::string& program) {
     std::vector<std::string> names;
     for (const PackageFile& file : files) {
         std::string why = container ? ContainerNameFault(file.name) : "";
         if (!why.empty()) return Refused(file.path + ": cannot be an entry: " + why);
         names.push_back(file.name);
     }
-    std::string why = container ? ContainerListFault(names) : CheckEntryList(names);
+    std::string why =
+        container ? ContainerListFault(names, program) : CheckEntryList(names, program);
     return why.empty() ? pe::Done() : Refused("the package is refused: " + why);
 }
 
@@ -96,7 +96,7 @@ pe::Result PackagePaths(const std::vector<std::string>& args, std::vector<std::s
 }
 
 pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile>* files,
-                        const std::string& root, bool* container) {
+                        const std::string& root, bool* container, const std::string& program) {
     bool classic = paths.size() <= payload::MAX_ENTRIES;
     std::string classicWhy;
     // A name in UTF-8 that is not ASCII arrives as given only from the container.
@@ -117,7 +117,7 @@ pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<Packa
     // Without the container (create), or where it cannot serve, the classic refusal stands.
     if ((!container || bytes) && !classicWhy.empty()) return Refused(classicWhy);
     if (container) *container = !classic;
-    return CheckList(*files, container && !classic);
+    return CheckList(*files, container && !classic, program);
 }
 
 bool ChecksumFiles(std::vector<PackageFile>* files, std::string* why) {
@@ -130,9 +130,9 @@ bool ChecksumFiles(std::vector<PackageFile>* files, std::string* why) {
              read += got)
             crc = ChecksumUpdate(crc, buffer.data(), got);
         if (!in || std::ferror(in.get()) || read != file.size) {
-            *why = file.path + (in && !std::ferror(in.get()) ? " changed while it was read"
-                                                              : " cannot be read: " +
-                                                                    std::string(std::strerror(errno)));
+            *why = file.path + (in && !std::ferror(in.get())
+                                    ? " changed while it was read"
+                                    : " cannot be read: " + std::string(std::strerror(errno)));
             return false;
         }
         file.crc = crc;
@@ -154,8 +154,8 @@ uint64_t PackagePayload::Size() const {
             size += payload::SIZE_FIELD_BYTES + f.name.size() + 1 + f.size;
         return size;
     }
-    uint64_t size = (m_layout == STORED_CONTAINER ? lzma::HEADER_BYTES : 0) +
-                    payload::CONTAINER_FIXED_BYTES;
+    uint64_t size =
+        (m_layout == STORED_CONTAINER ? lzma::HEADER_BYTES : 0) + payload::CONTAINER_FIXED_BYTES;
     for (const PackageFile& f : m_files)
         size += payload::CONTAINER_FIXED_BYTES + f.name.size() + f.size;
     return size;

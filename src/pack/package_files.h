@@ -7,6 +7,7 @@
 
 #include "image/launcher_image.h"
 #include "image/loadable.h"
+#include "pack/payload_builder.h"
 #include "pe/pe_result.h"
 
 namespace pack {
@@ -30,11 +31,13 @@ pe::Result PackagePaths(const std::vector<std::string>& args, std::vector<std::s
 // Each file must be a readable regular file below 4 GiB; in the classic layout (a flat package
 // of at most 32 files, none empty, every name ASCII and one the layout takes) the rules of
 // create, else the container's: at most 65,535 entries, each part of each name a plain
-// Windows name. The list must hold one setup.exe, with no two names one file on Windows;
-// otherwise it is refused. `root` is the folder the paths were found in ("" for files given),
-// which the names are taken under; `container` says which layout the package takes.
+// Windows name. The list must hold one entry named as the program to run, with no two names one
+// file on Windows; otherwise it is refused. `root` is the folder the paths were found in ("" for
+// files given), which the names are taken under; `container` says which layout the package takes.
+// `program` is the entry the launcher runs (setup.exe unless wrap names another).
 pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile>* files,
-                        const std::string& root = "", bool* container = nullptr);
+                        const std::string& root = "", bool* container = nullptr,
+                        const std::string& program = INSTALLER_ENTRY);
 
 class WorkSink;
 

@@ -25,8 +25,11 @@ payload::CodePage SingleBytePage() {
 bool IsUtf8(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         unsigned char c = text[i];
-        int more = c < 0x80 ? 0 : c >= 0xC2 && c < 0xE0 ? 1 : c >= 0xE0 && c < 0xF0 ? 2
-                                                          : c >= 0xF0 && c < 0xF5 ? 3 : -1;
+        int more = c < 0x80                ? 0
+                   : c >= 0xC2 && c < 0xE0 ? 1
+                   : c >= 0xE0 && c < 0xF0 ? 2
+                   : c >= 0xF0 && c < 0xF5 ? 3
+                                           : -1;
         if (more < 0 || i + more >= text.size() + (more ? 0 : 1)) return false;
         uint32_t code = more ? c & (0x3F >> more) : c;
         for (int k = 1; k <= more; ++k) {
@@ -60,13 +63,14 @@ std::u16string Utf16(const std::string& text) {
 }
 
 // The list's count against `most`, and its one installer.
-std::string ListFaultUpTo(const std::vector<std::string>& names, size_t most) {
+std::string ListFaultUpTo(const std::vector<std::string>& names, size_t most,
+                          const std::string& program) {
     if (names.size() > most)
         return std::to_string(names.size()) + " entries; at most " + std::to_string(most) + " fit";
     int installers = 0;
-    for (const std::string& name : names) installers += IsInstallerEntry(name);
-    if (installers == 0) return "no entry is named setup.exe";
-    if (installers > 1) return "more than one entry is named setup.exe";
+    for (const std::string& name : names) installers += IsInstallerEntry(name, program);
+    if (installers == 0) return "no entry is named " + program;
+    if (installers > 1) return "more than one entry is named " + program;
     return "";
 }
 
@@ -99,12 +103,12 @@ std::string CheckEntryName(const std::string& name) {
            std::to_string(payload::NAME_BUFFER_BYTES - 1) + " fit";
 }
 
-bool IsInstallerEntry(const std::string& name) {
-    return payload::IsInstallerName(name.c_str(), SingleBytePage());
+bool IsInstallerEntry(const std::string& name, const std::string& program) {
+    return payload::EqualNoCase(name.c_str(), program.c_str(), SingleBytePage());
 }
 
-std::string CheckEntryList(const std::vector<std::string>& names) {
-    std::string why = ListFaultUpTo(names, payload::MAX_ENTRIES);
+std::string CheckEntryList(const std::vector<std::string>& names, const std::string& program) {
+    std::string why = ListFaultUpTo(names, payload::MAX_ENTRIES, program);
     return why.empty() ? CaseDuplicate(names) : why;
 }
 
@@ -127,8 +131,8 @@ std::string ContainerNameFault(const std::string& name) {
 
 bool IsUtf8Name(const std::string& name) { return IsUtf8(name); }
 
-std::string ContainerListFault(const std::vector<std::string>& names) {
-    std::string why = ListFaultUpTo(names, payload::CONTAINER_ENTRIES_MAX);
+std::string ContainerListFault(const std::vector<std::string>& names, const std::string& program) {
+    std::string why = ListFaultUpTo(names, payload::CONTAINER_ENTRIES_MAX, program);
     if (!why.empty()) return why;
     std::vector<std::u16string> wide;
     for (const std::string& name : names) wide.push_back(Utf16(name));

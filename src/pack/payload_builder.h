@@ -23,12 +23,17 @@ void AppendRecordHeader(std::vector<unsigned char>* out, const std::string& name
 // Why the launcher would refuse an entry of this name, or "" when it accepts it.
 std::string CheckEntryName(const std::string& name);
 
-// Whether the launcher takes the entry for its installer, setup.exe in any letter case.
-bool IsInstallerEntry(const std::string& name);
+// The entry a launcher runs unless wrap names another.
+inline const std::string INSTALLER_ENTRY = "setup.exe";
 
-// Why the launcher would refuse the list as a whole (count, installer entry, two names that are
-// one file on Windows), or "".
-std::string CheckEntryList(const std::vector<std::string>& names);
+// Whether the launcher takes the entry for the program it runs, `program` (setup.exe unless
+// wrap named another) in any letter case.
+bool IsInstallerEntry(const std::string& name, const std::string& program = INSTALLER_ENTRY);
+
+// Why the launcher would refuse the list as a whole (count, exactly one entry named as the
+// program it runs, two names that are one file on Windows), or "".
+std::string CheckEntryList(const std::vector<std::string>& names,
+                           const std::string& program = INSTALLER_ENTRY);
 
 // The CRC-32 of `size` more bytes after `crc` (0 to begin): an entry's checksum is that of its
 // name's bytes and then its data's, in either layout.
@@ -42,7 +47,8 @@ std::string ContainerNameFault(const std::string& name);
 bool IsUtf8Name(const std::string& name);
 
 // Why the launcher would refuse the container's list as a whole (count, installer), or "".
-std::string ContainerListFault(const std::vector<std::string>& names);
+std::string ContainerListFault(const std::vector<std::string>& names,
+                               const std::string& program = INSTALLER_ENTRY);
 
 // Appends a container record's fixed part and name: what precedes its data.
 void AppendContainerRecordHeader(std::vector<unsigned char>* out, const std::string& name,

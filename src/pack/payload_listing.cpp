@@ -32,7 +32,7 @@ std::string Walk(const unsigned char* bytes, uint32_t size, PayloadListing* list
 
 }  // namespace
 
-PayloadListing ListPayload(const unsigned char* bytes, uint64_t size) {
+PayloadListing ListPayload(const unsigned char* bytes, uint64_t size, const std::string& program) {
     PayloadListing listing;
     listing.bytes = size;
     // The walk's offsets are 32-bit; no launcher holds a payload that large anyway.
@@ -42,7 +42,7 @@ PayloadListing ListPayload(const unsigned char* bytes, uint64_t size) {
         return listing;
     }
     listing.fault = Walk(bytes, uint32_t(size), &listing);
-    if (listing.fault.empty()) listing.fault = ListFault(listing);
+    if (listing.fault.empty()) listing.fault = ListFault(listing, program);
     return listing;
 }
 
@@ -51,10 +51,10 @@ std::string RecordPlace(const PayloadListing& listing, uint64_t offset) {
            std::to_string(offset) + ": ";
 }
 
-std::string ListFault(const PayloadListing& listing) {
+std::string ListFault(const PayloadListing& listing, const std::string& program) {
     std::vector<std::string> names;
     for (const ListedEntry& entry : listing.entries) names.push_back(entry.name);
-    return listing.container ? ContainerListFault(names) : CheckEntryList(names);
+    return listing.container ? ContainerListFault(names, program) : CheckEntryList(names, program);
 }
 
 std::vector<std::string> NameWarnings(const PayloadListing& listing) {

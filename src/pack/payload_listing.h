@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pack/payload_builder.h"
+
 namespace pack {
 
 struct ListedEntry {
@@ -23,14 +25,17 @@ struct PayloadListing {
     std::string fault;  // "" when the launcher accepts the payload, else the first rule broken
 };
 
-// Walks `size` bytes of a payload as the launcher does and checks them by its rules.
-PayloadListing ListPayload(const unsigned char* bytes, uint64_t size);
+// Walks `size` bytes of a payload as the launcher does and checks them by its rules, `program`
+// being the entry it runs.
+PayloadListing ListPayload(const unsigned char* bytes, uint64_t size,
+                           const std::string& program = INSTALLER_ENTRY);
 
 // "record N at offset O: ", for the record after those listed.
 std::string RecordPlace(const PayloadListing& listing, uint64_t offset);
 
-// The rules of the whole list (count, setup.exe), once every record was read: "" or the fault.
-std::string ListFault(const PayloadListing& listing);
+// The rules of the whole list (count, the program to run), once every record was read: "" or
+// the fault.
+std::string ListFault(const PayloadListing& listing, const std::string& program = INSTALLER_ENTRY);
 
 // What the launcher takes but may write otherwise than its name says: each name that is not
 // ASCII, whose bytes Windows reads in its own code page.

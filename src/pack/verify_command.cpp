@@ -10,14 +10,17 @@
 #include "pack/payload_builder.h"
 #include "pack/payload_listing.h"
 #include "pack/work.h"
+#include "payload/entry_name.h"
 
 namespace pack {
 
 namespace {
 
-// The launcher accepts any setup.exe; one that Windows will not start gets a warning.
+// The launcher accepts any program to run; one that Windows will not start gets a warning (a
+// package is msiexec's to start).
 void WarnAboutInstallerBytes(const std::string& file, const std::string& name,
                              const unsigned char* bytes, uint64_t size, WorkSink& sink) {
+    if (payload::IsInstallerPackageName(name.c_str())) return;
     std::string why = InstallerWarning(bytes, size);
     if (!why.empty()) sink.Warning(file, "its " + name + ": " + why);
 }
@@ -25,16 +28,17 @@ void WarnAboutInstallerBytes(const std::string& file, const std::string& name,
 void WarnAboutInstaller(const std::string& file, const PayloadFile& payload,
                         const PayloadListing& listing, WorkSink& sink) {
     for (const ListedEntry& e : listing.entries) {
-        if (!IsInstallerEntry(e.name)) continue;
+        if (!IsInstallerEntry(e.name, payload.program())) continue;
         WarnAboutInstallerBytes(file, e.name, payload.data() + e.dataOffset, e.size, sink);
     }
 }
 
-// Keeps the first bytes of setup.exe as they are decoded: enough for the warning's headers.
+// Keeps the first bytes of the program as they are decoded: enough for the warning's headers.
 class InstallerHead : public EntryVisitor {
   public:
+    explicit InstallerHead(const std::string& program) : m_program(program) {}
     bool Begin(const ListedEntry& entry) override {
-        m_taking = IsInstallerEntry(entry.name);
+        m_taking = IsInstallerEntry(entry.name, m_program);
         if (m_taking) name = entry.name;
         return true;
     }
@@ -50,6 +54,7 @@ class InstallerHead : public EntryVisitor {
 
   private:
     static constexpr size_t HEAD_BYTES = 1 << 16;
+    std::string m_program;
     bool m_taking = false;
 };
 
@@ -59,7 +64,8 @@ CompressedListing Decoded(const std::string& file, const PayloadFile& payload,
     const char* what =
         decoder == REFERENCE_DECODER ? "decoding by liblzma" : "decoding by our own decoder";
     ProgressRun progress(sink, file, what, DecodedSize(payload.data(), payload.size()));
-    return ListCompressed(payload.data(), payload.size(), decoder, visitor, &progress);
+    return ListCompressed(payload.data(), payload.size(), decoder, visitor, &progress,
+                          payload.program());
 }
 
 // A compressed payload decoded by liblzma (the reference, where this build has it) and by our
@@ -93,11 +99,11 @@ pe::Result VerifyFile(const VerifyRequest& request, WorkSink& sink, Verified* ve
     if (launcher && !(read = CheckUndamaged(payload, file, sink, &verified->signature)).ok())
         return RefuseAbout(file, "refused: " + read.text, read.kind);
     PayloadListing listing;
-    InstallerHead installer;
+    InstallerHead installer(payload.program());
     listing.fault =
         payload.isCompressed()
             ? CheckCompressed(file, payload, &listing, &installer, &verified->checkedBy, sink)
-            : (listing = ListPayload(payload.data(), payload.size())).fault;
+            : (listing = ListPayload(payload.data(), payload.size(), payload.program())).fault;
     if (listing.fault.empty() && !payload.isCompressed())
         listing.fault = ClassicChecksumFault(payload, listing);
     if (!listing.fault.empty()) return RefuseAbout(file, "refused: " + listing.fault);

@@ -12,6 +12,7 @@
 #include "pack/sample_warnings.h"
 #include "pack/work.h"
 #include "pack/wrap_output.h"
+#include "payload/entry_name.h"
 #include "pe/pe_checksum.h"
 
 namespace pack {
@@ -37,9 +38,9 @@ pe::Result ReadSettings(const WrapRequest& request, std::vector<BrandSetting>* f
 }
 
 // What verify checks of a launcher's resources, checked on the one about to be written.
-pe::Result VerifiesAsLauncher(const pe::Launcher& launcher, const std::string& stubPath) {
-    BrandingView ignored;
-    pe::Result read = ReadBranding(launcher, &ignored);
+pe::Result VerifiesAsLauncher(const pe::Launcher& launcher, const std::string& stubPath,
+                              BrandingView* branding) {
+    pe::Result read = ReadBranding(launcher, branding);
     return read.ok() ? read : RefuseAbout(stubPath, "its output would be refused: " + read.text);
 }
 
@@ -56,9 +57,11 @@ pe::Result NoStub() {
         "", "no stub given and none found (looked for " + places + "); give --stub STUB.exe");
 }
 
-// The stub found, read and branded, and checked as verify would check its output.
+// The stub found, read and branded, and checked as verify would check its output; `branding`
+// what the output will show.
 pe::Result ReadStub(const WrapRequest& request, const std::vector<BrandSetting>& fromFile,
-                    MappedFile* stubFile, pe::Launcher* stub, std::string* stubPath) {
+                    MappedFile* stubFile, pe::Launcher* stub, std::string* stubPath,
+                    BrandingView* branding) {
     *stubPath = FindStub(request);
     if (stubPath->empty()) return NoStub();
     pe::Result opened = stubFile->Open(*stubPath);
@@ -71,7 +74,7 @@ pe::Result ReadStub(const WrapRequest& request, const std::vector<BrandSetting>&
         read = pe::Refuse(pe::Refusal::BAD_INPUT, "the file is damaged: " + why);
     if (!read.ok()) return RefuseAbout(*stubPath, "not a launcher stub: " + read.text, read.kind);
     pe::Result branded = Brand(request, fromFile, stub);
-    return branded.ok() ? VerifiesAsLauncher(*stub, *stubPath) : branded;
+    return branded.ok() ? VerifiesAsLauncher(*stub, *stubPath, branding) : branded;
 }
 
 // The folder given as the package, which a refusal of the whole names; "" for files.
@@ -93,11 +96,12 @@ std::string PackageName(const std::vector<std::string>& operands) {
 }
 
 // The package's files, found and checked, the layout they take chosen, their checksums read.
-pe::Result ReadPackage(const std::vector<std::string>& package, std::vector<std::string>* paths,
-                       std::vector<PackageFile>* files, bool* container) {
+pe::Result ReadPackage(const std::vector<std::string>& package, const std::string& program,
+                       std::vector<std::string>* paths, std::vector<PackageFile>* files,
+                       bool* container) {
     pe::Result found = PackagePaths(package, paths);
     if (!found.ok()) return found;
-    pe::Result checked = CheckPackage(*paths, files, PackageFolder(package), container);
+    pe::Result checked = CheckPackage(*paths, files, PackageFolder(package), container, program);
     if (!checked.ok()) return About(PackageSubject(package, checked.text), checked);
     std::string why;
     if (!ChecksumFiles(files, &why)) return RefuseAbout("", "cannot be wrapped: " + why);
@@ -111,18 +115,26 @@ void PutChecksums(const std::vector<PackageFile>& files, bool container, pe::Lau
     if (!container) pe::PutFileResource(stub, pe::CHECKSUMS_ID, ChecksumResource(files));
 }
 
-// What the launcher takes from the package but Windows will not do as meant: a setup.exe that
-// will not start, a name that is not ASCII in the classic layout; and a file the system kept
-// there for itself.
-void WarnAboutPackage(const std::vector<PackageFile>& files, bool container, WorkSink& sink) {
+// What the launcher takes from the package but Windows will not do as meant: a program that
+// will not start, a name that is not ASCII in the classic layout, a file the system kept there
+// for itself; and an installer plainly of a kind that waits for a person, wrapped without its
+// silent switch.
+void WarnAboutPackage(const std::vector<PackageFile>& files, bool container,
+                      const BrandingView& branding, WorkSink& sink) {
     WarnAboutSystemFiles(files, sink);
     for (const PackageFile& f : files) {
         std::string why = container ? "" : NonAsciiNameWarning(f.name);
         if (!why.empty()) sink.Warning(f.path, why);
         MappedFile installer;
-        if (!IsInstallerEntry(f.name) || !installer.Open(f.path).ok()) continue;
-        why = InstallerWarning(installer.data(), installer.size());
+        if (!IsInstallerEntry(f.name, branding.Program()) || !installer.Open(f.path).ok()) continue;
+        // A package is msiexec's to start; only a program's headers are the loader's.
+        why = payload::IsInstallerPackageName(f.name.c_str())
+                  ? ""
+                  : InstallerWarning(installer.data(), installer.size());
         if (!why.empty()) sink.Warning(f.path, why);
+        const InstallerKind* kind = RecognisedInstaller(installer.data(), installer.size());
+        if (kind && branding.silentArguments.empty())
+            sink.Warning(f.path, MissingSilentSwitchWarning(*kind));
     }
 }
 
@@ -173,17 +185,22 @@ pe::Result WrapLauncher(const WrapRequest& request, WorkSink& sink, Wrapped* wra
     MappedFile stubFile;  // a launcher given as the stub: its old payload is never read
     pe::Launcher stub;
     std::string stubPath;
-    if (!(result = ReadStub(request, fromFile, &stubFile, &stub, &stubPath)).ok()) return result;
+    BrandingView branding;
+    if (!(result = ReadStub(request, fromFile, &stubFile, &stub, &stubPath, &branding)).ok())
+        return result;
     std::vector<std::string> paths;
     std::vector<PackageFile> files;
     bool container = false;
-    if (!(result = ReadPackage(request.package, &paths, &files, &container)).ok()) return result;
+    if (!(result = ReadPackage(request.package, branding.Program(), &paths, &files, &container))
+             .ok())
+        return result;
     // A compressed payload is always the container's; the classic layout is stored only.
     container = container || compression.on;
     uint16_t payloadId = container ? pe::PAYLOAD_COMPRESSED_ID : pe::PAYLOAD_STORED_ID;
     PutChecksums(files, container, &stub);
-    PackagePayload payload(
-        files, !container ? CLASSIC_RECORDS : compression.on ? CONTAINER_BODY : STORED_CONTAINER);
+    PackagePayload payload(files, !container       ? CLASSIC_RECORDS
+                                  : compression.on ? CONTAINER_BODY
+                                                   : STORED_CONTAINER);
     pe::WrapPlan plan;
     // A compressed payload's size is known only once compressed: the stub is judged first.
     uint64_t plannedSize = compression.on ? uint64_t(lzma::HEADER_BYTES) : payload.Size();
@@ -210,9 +227,8 @@ pe::Result WrapLauncher(const WrapRequest& request, WorkSink& sink, Wrapped* wra
     progress.Finish();
     if (!written.ok()) return written;
     // Only of a launcher written: a refusal alone is what a refused run has to say.
-    WarnAboutPackage(files, container, sink);
-    BrandingView branding;
-    if (ReadBranding(stub, &branding).ok()) WarnOfSample(branding, output, files, sink);
+    WarnAboutPackage(files, container, branding, sink);
+    WarnOfSample(branding, output, files, sink);
     Describe(files.size(), payload.Size(), compression.on ? &compressed : nullptr, container,
              wrapped);
     return pe::Done();

@@ -84,6 +84,16 @@ bool IsInstallerName(const char* name, const CodePage& page) {
     return EqualNoCase(name, INSTALLER_NAME, page);
 }
 
+bool IsInstallerPackageName(const char* name) {
+    const char* end = name;
+    while (*end) ++end;
+    // No trail byte of a double-byte page is a '.', nor is a lead byte ever ASCII after one.
+    if (end - name < 4) return false;
+    for (int i = 0; i < 4; ++i)
+        if ((end[i - 4] | 0x20) != ".msi"[i]) return false;
+    return true;
+}
+
 bool StaysInDirectory(const char* name, const CodePage& page) {
     if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) return false;
     const unsigned char* text = Bytes(name);

@@ -41,6 +41,10 @@ inline constexpr char INSTALLER_NAME[] = "setup.exe";
 // The installer entry: the name equals INSTALLER_NAME by EqualNoCase.
 bool IsInstallerName(const char* name, const CodePage& page);
 
+// Whether the entry is a Windows Installer package, which msiexec installs: its name ends in
+// ".msi" in any letter case.
+bool IsInstallerPackageName(const char* name);
+
 // A name that stays inside the directory it is appended to: no '\\', '/' or ':' character,
 // and neither "." nor "..". An empty name passes (its open fails on its own).
 bool StaysInDirectory(const char* name, const CodePage& page);

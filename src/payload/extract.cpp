@@ -48,8 +48,8 @@ bool ReadChecksums(payload::ClassicChecksums* sums) {
     sums->crcs = b + SUMS_HEADER_BYTES;
     sums->count = count;
     return payload::ReadLittleEndian32(b) == SUMS_MAGIC &&
-           payload::ReadLittleEndian32(b + 4) == SUMS_VERSION &&
-           count <= payload::MAX_ENTRIES && bytes.size == SUMS_HEADER_BYTES + 4 * count;
+           payload::ReadLittleEndian32(b + 4) == SUMS_VERSION && count <= payload::MAX_ENTRIES &&
+           bytes.size == SUMS_HEADER_BYTES + 4 * count;
 }
 
 // The stored payload or, where there is none, the container: all entries written.
@@ -91,9 +91,10 @@ bool CLauncherDlg::GetTempDirectory() {
     return true;
 }
 
-int CLauncherDlg::ExtractPayload() {
-    payload::RunFiles files = {m_pszRunDir,   m_nRunDirLength,    &m_paths, m_extracted,
-                               &m_nExtracted, &m_nPathCapacity, &m_log,   &m_progress};
+int CLauncherDlg::ExtractPayload(bool namesOnly) {
+    payload::RunFiles files = {m_pszRunDir,   m_nRunDirLength,  &m_paths, m_extracted,
+                               &m_nExtracted, &m_nPathCapacity, &m_log,   &m_progress,
+                               m_szProgram,   namesOnly};
     if (ExtractEither(files, &m_failure)) {
         // Every byte written: the record headers, never counted, make up the rest.
         m_progress.doneKiB = m_progress.totalKiB;
@@ -127,7 +128,7 @@ void CLauncherDlg::RemoveRunFiles() {
     }
     if (!m_nRunDirLength) return;
     // Only an empty folder goes: what the installer left there is not ours to delete.
-    bool removed = os.RemoveDirectoryW(m_pszRunDir) != FALSE;
+    bool removed = !m_bKeepFolder && os.RemoveDirectoryW(m_pszRunDir);
     m_log.Line("clean-up: %u of %u files deleted, the run folder %s", deleted, files,
                removed ? L"removed" : L"kept");
 }

@@ -82,8 +82,8 @@ bool RecordExtractor::BeginEntry() {
     uint32_t length = m_parser.Entry().nameLength;
     wchar_t* path;
     if (m_container) {
-        path = JoinEntryPath(m_files.folder, m_files.folderLength, name, CP_UTF8,
-                             CONTAINER_NAME_MAX);
+        path =
+            JoinEntryPath(m_files.folder, m_files.folderLength, name, CP_UTF8, CONTAINER_NAME_MAX);
     } else {
         // A name with a directory part would write outside the run folder.
         if (!StaysInDirectory(name, m_page)) return Refuse(REASON_NAME);
@@ -96,11 +96,12 @@ bool RecordExtractor::BeginEntry() {
         free(path);
         return Refuse(REASON_NAME);
     }
+    if (EqualNoCase(name, m_files.program, m_page)) ++m_installers;
+    if (m_files.namesOnly) return Keep(path);
     if (path && m_container && !MakeFolders(path)) {
         Keep(path);
         return false;
     }
-    if (IsInstallerName(name, m_page)) ++m_installers;
     return Keep(path) && m_writer.Open(path, name, length);
 }
 
@@ -136,11 +137,15 @@ FeedResult RecordExtractor::Feed(const void* bytes, size_t size) {
                 if (!BeginEntry()) return FEED_FAILED;
                 break;
             case PARSE_DATA:
-                if (m_writer.Append(event.chunk, event.chunkSize)) break;
+                if (m_files.namesOnly || m_writer.Append(event.chunk, event.chunkSize)) break;
                 m_writer.Abandon();
                 return FEED_FAILED;
             case PARSE_ENTRY_END:
-                if (!EndEntry()) return FEED_FAILED;
+                // Without its bytes an entry's checksum is not checked: the write's pass does.
+                if (m_files.namesOnly)
+                    ++m_entries;
+                else if (!EndEntry())
+                    return FEED_FAILED;
                 break;
             case PARSE_END:
                 return FEED_END;

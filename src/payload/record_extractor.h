@@ -27,6 +27,10 @@ struct RunFiles {
     int* capacity;
     RunLog* log;            // told of each file written
     RunProgress* progress;  // counts the bytes written; read between pieces for a stop
+    const char* program;    // the entry to run, of which there must be exactly one
+    // Only the entries' paths kept, nothing made or written: every check of the road but the
+    // entries' checksums, which need their bytes.
+    bool namesOnly;
 };
 
 // The classic layout's checksums (resource FILE 3), or none.

@@ -15,6 +15,7 @@ enum RunStep {
     STEP_WRITE_ENTRY,      // an entry's bytes written
     STEP_START_INSTALLER,  // setup.exe started
     STEP_DECODE_MEMORY,    // the block of the compressed road's dictionary allocated
+    STEP_EXTRACT,          // /EXTRACT's folder made, or an entry's name already in it
 };
 
 // Why the package was refused (STEP_PAYLOAD), in the order of their texts in the log.

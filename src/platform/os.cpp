@@ -28,16 +28,21 @@ BOOL Os::ShellExecuteExW(SHELLEXECUTEINFOW* info) {
     return call ? call(info) : FALSE;
 }
 
-FARPROC Os::SystemProcedure(LPCSTR dll, LPCSTR name) {
-    char path[MAX_PATH];
+bool Os::SystemFilePath(LPCSTR file, LPSTR path) {
     UINT at = ::GetSystemDirectoryA(path, MAX_PATH);
-    if (!at || at >= MAX_PATH) return nullptr;
+    if (!at || at >= MAX_PATH) return false;
     path[at++] = '\\';
-    for (; *dll; ++dll) {
-        if (at >= MAX_PATH - 1) return nullptr;
-        path[at++] = *dll;
+    for (; *file; ++file) {
+        if (at >= MAX_PATH - 1) return false;
+        path[at++] = *file;
     }
     path[at] = '\0';
+    return true;
+}
+
+FARPROC Os::SystemProcedure(LPCSTR dll, LPCSTR name) {
+    char path[MAX_PATH];
+    if (!SystemFilePath(dll, path)) return nullptr;
     // Its own imports are then looked for in its folder first, not in the launcher's.
     HMODULE module = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     return module ? ::GetProcAddress(module, name) : nullptr;

@@ -107,6 +107,9 @@ class Os {
     // A function of `dll`, loaded from the system directory by its full path (its own imports
     // looked for there first); the library stays loaded. Null if either is missing.
     LAUNCHER_OS_HELPER FARPROC SystemProcedure(LPCSTR dll, LPCSTR name);
+    // The full path of `file` in the system directory, into `path` of MAX_PATH characters;
+    // false when it does not fit.
+    LAUNCHER_OS_HELPER bool SystemFilePath(LPCSTR file, LPSTR path);
 
     // Trivial, so the real one can lie in read-only data; nothing deletes through the base
     // (the compiler warns of any delete that would).

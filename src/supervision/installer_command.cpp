@@ -19,27 +19,36 @@ bool HasBlank(const wchar_t* text) {
     return false;
 }
 
-wchar_t* Append(wchar_t* end, const wchar_t* text, size_t length) {
+wchar_t* Append(wchar_t* end, const wchar_t* text, bool quoted) {
+    size_t length = Length(text);
+    if (quoted) *end++ = '"';
     memcpy(end, text, length * sizeof(wchar_t));
-    return end + length;
+    end += length;
+    if (quoted) *end++ = '"';
+    return end;
 }
 
 }  // namespace
 
-InstallerCommandLine::InstallerCommandLine(const wchar_t* path, const wchar_t* arguments) {
-    size_t pathLength = Length(path);
-    size_t argumentsLength = arguments ? Length(arguments) : 0;
-    bool quoted = argumentsLength || HasBlank(path);
-    // Quotes, the space before the arguments, and the NUL.
-    m_text = (wchar_t*)malloc((pathLength + argumentsLength + 4) * sizeof(wchar_t));
+InstallerCommandLine::InstallerCommandLine(const wchar_t* program, const wchar_t* package,
+                                           const wchar_t* stored, const wchar_t* given) {
+    const wchar_t* parts[] = {package ? L"/i" : nullptr, package, stored, given};
+    // The program's quotes and the NUL; each part's space and quotes.
+    size_t length = Length(program) + 3;
+    bool followed = false;
+    for (const wchar_t* part : parts) {
+        if (!part || !*part) continue;
+        length += Length(part) + 3;
+        followed = true;
+    }
+    m_arguments = m_text = (wchar_t*)malloc(length * sizeof(wchar_t));
     if (!m_text) return;
-    wchar_t* end = m_text;
-    if (quoted) *end++ = '"';
-    end = Append(end, path, pathLength);
-    if (quoted) *end++ = '"';
-    if (argumentsLength) {
+    wchar_t* end = Append(m_text, program, followed || HasBlank(program));
+    m_arguments = end + followed;
+    for (const wchar_t* part : parts) {
+        if (!part || !*part) continue;
         *end++ = ' ';
-        end = Append(end, arguments, argumentsLength);
+        end = Append(end, part, part == package);
     }
     *end = '\0';
 }

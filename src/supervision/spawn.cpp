@@ -4,7 +4,6 @@
 #include <string.h>
 
 #include "platform/os.h"
-#include "supervision/installer_command.h"
 
 namespace {
 
@@ -12,12 +11,8 @@ namespace {
 const DWORD ELEVATION_REQUIRED = 740;
 
 // Null on failure, with the system's reason in *error, read before anything else can change it.
-HANDLE CreateInstallerProcess(LPCWSTR path, LPCWSTR arguments, RunLog* log, DWORD* error) {
+HANDLE CreateInstallerProcess(LPCWSTR path, const InstallerCommandLine& commandLine, DWORD* error) {
     *error = 0;
-    InstallerCommandLine commandLine(path, arguments);
-    if (!commandLine.Get()) return nullptr;
-    // As built here; the shell, on the elevated road, builds the same of the path and arguments.
-    log->Line("command-line: %s", commandLine.Get());
     STARTUPINFOW startup;
     memset(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
@@ -35,7 +30,7 @@ HANDLE CreateInstallerProcess(LPCWSTR path, LPCWSTR arguments, RunLog* log, DWOR
 
 // An installer marked to run elevated: the shell asks for consent and starts it, showing no
 // message of its own and returning only once the start is done.
-HANDLE StartElevated(LPCWSTR path, LPCWSTR arguments) {
+bool StartElevated(LPCWSTR path, LPCWSTR arguments, HANDLE* process) {
     SHELLEXECUTEINFOW info;
     memset(&info, 0, sizeof info);
     info.cbSize = sizeof info;
@@ -44,18 +39,19 @@ HANDLE StartElevated(LPCWSTR path, LPCWSTR arguments) {
     // The shell quotes the path itself; it is handed the same arguments as the normal road.
     info.lpParameters = *arguments ? arguments : nullptr;
     info.nShow = SW_SHOWNORMAL;
-    if (!platform::os().ShellExecuteExW(&info)) return nullptr;
-    // Started, but without a process to follow (see StartProgram).
-    return info.hProcess ? info.hProcess : INVALID_HANDLE_VALUE;
+    if (!platform::os().ShellExecuteExW(&info)) return false;
+    // Null when started without a process to follow (see StartProgram).
+    *process = info.hProcess;
+    return true;
 }
 
 }  // namespace
 
-HANDLE StartProgram(LPCWSTR path, LPCWSTR arguments, RunLog* log) {
-    if (platform::os().GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return nullptr;
+bool StartProgram(LPCWSTR path, const InstallerCommandLine& commandLine, HANDLE* process) {
+    if (platform::os().GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return false;
     DWORD error;
-    HANDLE process = CreateInstallerProcess(path, arguments, log, &error);
-    if (process) return process;
-    if (error != ELEVATION_REQUIRED) return nullptr;
-    return StartElevated(path, arguments);
+    *process = CreateInstallerProcess(path, commandLine, &error);
+    if (*process) return true;
+    // The shell builds the same command line of the path and the arguments.
+    return error == ELEVATION_REQUIRED && StartElevated(path, commandLine.Arguments(), process);
 }

@@ -3,10 +3,9 @@
 
 #include <windows.h>
 
-#include "ui/run_log.h"
+#include "supervision/installer_command.h"
 
-// Starts the program at `path` with `arguments` ("" for none; see InstallerCommandLine), its
-// command line logged in `log`; returns its process handle, or null when it could not be
-// started (nothing is created then), or INVALID_HANDLE_VALUE when the shell started it but
-// handed back no process to follow.
-HANDLE StartProgram(LPCWSTR path, LPCWSTR arguments, RunLog* log);
+// Starts the program at `path` with `commandLine` (whose program it is); false when it could
+// not be started (nothing is created then). *process is its handle, or null when the shell
+// started it but handed back no process to follow.
+bool StartProgram(LPCWSTR path, const InstallerCommandLine& commandLine, HANDLE* process);

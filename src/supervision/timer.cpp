@@ -25,9 +25,11 @@ class DialogSupervision : public SupervisionSystem {
         return platform::os().FindWindowA(className, nullptr) != nullptr;
     }
 
-    // The stored classes, or the built-in ones when none are stored.
+    // The stored classes, or the built-in ones when none are stored (none for a package that
+    // msiexec installs, whose windows are the system's).
     const char* WaitClass(int index) override {
-        if (m_dlg.m_nWaitClasses == 0) return BuiltInWaitClass(index);
+        if (m_dlg.m_nWaitClasses == 0)
+            return m_dlg.m_bInstallerPackage ? nullptr : BuiltInWaitClass(index);
         return index < m_dlg.m_nWaitClasses ? (LPCSTR)m_dlg.m_waitClasses[index] : nullptr;
     }
 

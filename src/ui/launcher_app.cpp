@@ -10,11 +10,6 @@ CLauncherApp theApp;
 
 namespace {
 
-// The system's code for an operation that the user cancelled, 1223.
-const int EXIT_DECLINED = ERROR_CANCELLED;
-// Setup failed before the installer started.
-const int EXIT_FAILED = 1;
-
 // The caption, and the text with the stored silent arguments after it when wrap gave some,
 // with the line that names them.
 void ShowUsage() {
@@ -27,13 +22,6 @@ void ShowUsage() {
     if (!::LoadStringA(module, IDS_SILENT_ARGUMENTS, usage + length + line, 256))
         usage[length] = '\0';
     ::MessageBoxA(nullptr, usage, caption, MB_OK | MB_ICONINFORMATION);
-}
-
-// Closed during supervision: the installer's exit code if it has ended by then, else 1.
-int ClosedRunStatus(HANDLE process) {
-    DWORD code;
-    bool ended = platform::os().GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
-    return ended ? (int)code : EXIT_FAILED;
 }
 
 }  // namespace
@@ -55,19 +43,21 @@ BOOL CLauncherApp::InitInstance() {
     // Opened before the run folder exists, so the log is never inside it.
     dlg.m_log.Open(options.logPath, options.logPathLength);
     dlg.m_bSilent = options.silent;
-    dlg.m_pszSetupArgs = options.setupArguments;
-    // The main window owns the failure dialog, which is opened without a parent.
-    m_pMainWnd = &dlg;
-    INT_PTR result = dlg.DoModal();
-    // A dialog that never got a window is not cleared by its destruction; dlg goes next.
-    m_pMainWnd = nullptr;
-    // Supervision ends the dialog with 0, "No" or a close with IDCANCEL, a failure with IDOK.
-    if (result == 0)
-        m_nExitCode = (int)dlg.m_dwSetupExitCode;
-    else if (result == IDCANCEL && dlg.m_hSetupProcess)
-        m_nExitCode = ClosedRunStatus(dlg.m_hSetupProcess);
-    else
-        m_nExitCode = result == IDCANCEL ? EXIT_DECLINED : EXIT_FAILED;
+    if (options.extract) {
+        // Nothing runs and nothing asks: the files alone, or the failure as for any run.
+        bool extracted = dlg.ExtractTo(options.extractPath, options.extractPathLength);
+        if (!extracted) dlg.ReportFailure();
+        m_nExitCode = extracted ? 0 : 1;
+    } else {
+        dlg.m_pszStoredArgs = options.storedArguments;
+        dlg.m_pszSetupArgs = options.setupArguments;
+        // The main window owns the failure dialog, which is opened without a parent.
+        m_pMainWnd = &dlg;
+        INT_PTR result = dlg.DoModal();
+        // A dialog that never got a window is not cleared by its destruction; dlg goes next.
+        m_pMainWnd = nullptr;
+        m_nExitCode = dlg.ExitStatus(result);
+    }
     dlg.m_log.Line("exit: status %u", m_nExitCode);
     return FALSE;
 }

@@ -6,6 +6,7 @@
 
 #include "framework/paint_dc.h"
 #include "framework/winapp.h"
+#include "payload/entry_name.h"
 #include "res/resource.h"
 #include "ui/icon_position.h"
 
@@ -13,6 +14,9 @@ CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent
     m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
     m_nPhase = PHASE_IDLE;
     m_hSetupProcess = nullptr;
+    m_bUnfollowed = false;
+    m_bInstallerPackage = false;
+    m_bKeepFolder = false;
     m_pszRunDir = nullptr;
     m_nRunDirLength = 0;
     m_nExtracted = 0;
@@ -21,7 +25,7 @@ CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent
     m_nPathCapacity = MAX_EXTRACTED;
     m_failure.step = payload::STEP_NONE;
     m_bSilent = false;
-    m_pszSetupArgs = L"";
+    m_pszStoredArgs = m_pszSetupArgs = L"";
     m_dwSetupExitCode = 1;
     m_nWaitClasses = 0;
     m_hWorker = nullptr;
@@ -29,6 +33,8 @@ CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent
     m_nOutcome = OUTCOME_FAILED;
     m_nBarFilled = 0;
     memset(&m_progress, 0, sizeof m_progress);
+    if (!::LoadStringA(AfxGetResourceHandle(), IDS_RUN_PROGRAM, m_szProgram, sizeof m_szProgram))
+        memcpy(m_szProgram, payload::INSTALLER_NAME, sizeof payload::INSTALLER_NAME);
 }
 
 CLauncherDlg::~CLauncherDlg() {

@@ -4,6 +4,7 @@
 #include "framework/controls.h"
 #include "framework/cstring.h"
 #include "framework/dialog.h"
+#include "payload/payload_records.h"
 #include "payload/run_failure.h"
 #include "payload/run_progress.h"
 #include "res/resource.h"
@@ -27,9 +28,23 @@ class CLauncherDlg : public CDialog {
     // The temporary-directory step: creates the run's own folder in the system's temporary
     // path and sets m_pszRunDir to it.
     bool GetTempDirectory();
-    // Writes every payload entry into m_pszRunDir; 1 when all were written and exactly one
-    // is named setup.exe, else 0.
-    int ExtractPayload();
+    // Writes every payload entry into m_pszRunDir (or, `namesOnly`, keeps their paths alone);
+    // 1 when all were written and exactly one is named as the program to run, else 0.
+    int ExtractPayload(bool namesOnly = false);
+    // /EXTRACT=DIR: writes every entry into the folder named by the `length` characters at
+    // `folder` (null for an empty name), made when missing, and runs nothing; false, with
+    // nothing written, when an entry's name exists there already, or with what it wrote
+    // still there for RemoveRunFiles, when a later step failed.
+    bool ExtractTo(const wchar_t* folder, int length);
+    // Logs the failure, deletes what the run wrote and, unless unattended, shows the failure
+    // dialog.
+    void ReportFailure();
+    // The process's exit status after the dialog ended with `result`.
+    int ExitStatus(INT_PTR result);
+    // Whether the dialog's `result` is the answer "No" (or Escape, or the close box).
+    bool Declined(INT_PTR result) const {
+        return result == IDCANCEL && !m_hSetupProcess && !m_bUnfollowed;
+    }
     // Deletes every file written and every folder made when empty, last made first, then the
     // run folder when nothing else is left in it.
     void RemoveRunFiles();
@@ -62,7 +77,13 @@ class CLauncherDlg : public CDialog {
     CWnd m_bar;  // the progress bar; no window in a template without one
     HICON m_hIcon;
     int m_nPhase;
-    HANDLE m_hSetupProcess;  // null until the installer has started
+    HANDLE m_hSetupProcess;  // null until the installer has started, and when not followed
+    // Started by the shell without a process to follow: the run ends as if closed.
+    bool m_bUnfollowed;
+    // The program is a Windows Installer package, started by msiexec.
+    bool m_bInstallerPackage;
+    // The folder was there before /EXTRACT: it stays, even empty.
+    bool m_bKeepFolder;
     // The paths written, files and folders made (those end in a backslash), in the order made:
     // m_extracted until the container's road needs more, then a list on the heap.
     wchar_t** m_paths;
@@ -72,7 +93,9 @@ class CLauncherDlg : public CDialog {
     payload::RunFailure m_failure;
     // Unattended: the "Yes" sequence at once, no window shown and no failure dialog.
     bool m_bSilent;
-    // What the installer is handed after its path, as typed; never null.
+    // What the installer is handed after its path: the stored silent arguments (under /S),
+    // then the command line's, as typed; never null.
+    LPCWSTR m_pszStoredArgs;
     LPCWSTR m_pszSetupArgs;
     // The installer's exit code, read when supervision ends; 1 until then.
     DWORD m_dwSetupExitCode;
@@ -88,6 +111,8 @@ class CLauncherDlg : public CDialog {
     // The administrator's log (/LOG=FILE): a line for each step; nothing without one.
     RunLog m_log;
     // The arrays last, so that the members above lie within a short offset of the object.
+    // The entry to run, as wrap named it (string IDS_RUN_PROGRAM), else setup.exe.
+    char m_szProgram[payload::NAME_BUFFER_BYTES];
     CString m_waitClasses[MAX_WAIT_CLASSES];
     wchar_t* m_extracted[MAX_EXTRACTED];  // heap texts; null where a path could not be made
 

@@ -35,10 +35,11 @@ const char FAILURES[] =
     "write-entry: failed: %s: %s(error %u)\0"
     "start: failed: %s: %s(error %u)\0"
     "decode-memory: failed: %s%s(error %u)\0"
+    "extract: failed: %s: %s(error %u)\0"
     "payload: failed: record %u: %a\0"
     "payload: failed: %a";
 
-enum { PAYLOAD_RECORD_FORM = payload::STEP_DECODE_MEMORY + 1, PAYLOAD_PACKAGE_FORM };
+enum { PAYLOAD_RECORD_FORM = payload::STEP_EXTRACT + 1, PAYLOAD_PACKAGE_FORM };
 
 // Why a package was refused, by payload::PayloadReason.
 const char REASONS[] =
@@ -168,8 +169,8 @@ void RunLog::Failure(const payload::RunFailure& failure) {
         const char* why = Nth(REASONS, failure.reason);
         if (failure.path) return Line(Nth(FAILURES, form), failure.error, failure.path, why);
         if (failure.error)
-            return Line(Nth(FAILURES, PAYLOAD_RECORD_FORM - payload::STEP_TEMP_PATH),
-                        failure.error, why);
+            return Line(Nth(FAILURES, PAYLOAD_RECORD_FORM - payload::STEP_TEMP_PATH), failure.error,
+                        why);
         return Line(Nth(FAILURES, PAYLOAD_PACKAGE_FORM - payload::STEP_TEMP_PATH), why);
     }
     Line(Nth(FAILURES, form), failure.path ? failure.path : L"", reason, failure.error);

@@ -15,6 +15,7 @@ void CLauncherDlg::StartSetup() {
     // Disabled for the rest of the run: the sequence runs once.
     m_btnYes.EnableWindow(FALSE);
     m_btnNo.EnableWindow(FALSE);
+    m_log.Line(m_bSilent ? "answer: none asked, /S" : "answer: yes");
     platform::Os& os = platform::os();
     os.ShowWindow(m_bar.m_hWnd, SW_SHOW);
     m_nWork = WORK_RUNNING;
@@ -47,24 +48,33 @@ void CLauncherDlg::OnWorkDone() {
         Supervise();
         return;
     }
-    if (m_nOutcome == OUTCOME_STOPPED)
+    if (m_nOutcome == OUTCOME_STOPPED) {
         m_log.Line("cancel: stopped before the installer started");
-    else
-        m_log.Failure(m_failure);
+        // Nothing of a run that never reached its installer is left, to pile up with retries.
+        RemoveRunFiles();
+    } else {
+        ReportFailure();
+    }
+    EndDialog(m_nOutcome == OUTCOME_STOPPED ? IDCANCEL : IDOK);
+}
+
+void CLauncherDlg::ReportFailure() {
+    CFailureDlg failure;
+    m_log.Failure(m_failure);
     // Nothing of a run that never reached its installer is left, to pile up with retries.
     RemoveRunFiles();
-    // One report for every failure, none when unattended or stopped.
-    CFailureDlg failure;
-    if (m_nOutcome == OUTCOME_FAILED && !m_bSilent) failure.DoModal();
-    EndDialog(m_nOutcome == OUTCOME_STOPPED ? IDCANCEL : IDOK);
+    // One report for every failure, none when unattended.
+    if (!m_bSilent) failure.DoModal();
 }
 
 void CLauncherDlg::OnCancel() {
     // The work stops at its next piece and says so; "No" and the question end at once.
-    if (m_nWork == WORK_RUNNING)
+    if (m_nWork == WORK_RUNNING) {
         m_progress.stop = TRUE;
-    else
-        CDialog::OnCancel();
+        return;
+    }
+    if (m_nWork == WORK_NOT_BEGUN) m_log.Line("answer: no");
+    CDialog::OnCancel();
 }
 
 void CLauncherDlg::OnEndSession(BOOL ending) {

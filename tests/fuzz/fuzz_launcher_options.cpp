@@ -1,5 +1,5 @@
 // Fuzzes the launcher's command-line reader: any text, never a read outside it, and every
-// pointer it hands back inside it (or the stored silent arguments).
+// pointer it hands back inside it (or the stored silent arguments), the folder's too.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -17,12 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!line[i]) line[i] = L' ';
     options::LauncherOptions o = options::ReadLauncherOptions(line, stored);
     const wchar_t* end = line + count;
-    bool inLine = o.setupArguments >= line && o.setupArguments <= end;
-    if (!inLine && o.setupArguments != stored) abort();
+    if (o.setupArguments < line || o.setupArguments > end) abort();
+    if (*o.storedArguments && o.storedArguments != stored) abort();
     if (o.logPath &&
         (o.logPath < line || o.logPathLength <= 0 || o.logPath + o.logPathLength > end))
         abort();
     if (!o.logPath && o.logPathLength) abort();
+    if (o.extractPath && (!o.extract || o.extractPath < line || o.extractPathLength <= 0 ||
+                          o.extractPath + o.extractPathLength > end))
+        abort();
+    if (!o.extractPath && o.extractPathLength) abort();
     delete[] line;
     return 0;
 }

@@ -4,6 +4,7 @@
 # Each row: a folder under src, then what its files may include besides its own headers: folders,
 # or single headers. The launcher's dialog has its run steps in the folders of what they drive
 # (payload, supervision), so those reach the dialog's and the log's headers and nothing else of ui.
+# The image checks the program a launcher runs by the entries' own name rules and limits.
 # The compressor answers in the builder's one error type, which is all it takes from pe.
 cmake_minimum_required(VERSION 3.20)
 set(rows
@@ -13,7 +14,7 @@ set(rows
     "options:"
     "compress:lzma,pe/pe_result.h"
     "signature:pe"
-    "image:pe,lzma,res"
+    "image:pe,lzma,res,payload/entry_name.h,payload/payload_records.h"
     "pack:image,compress,signature,pe,lzma,payload,supervision,res"
     "cli:pack,image,compress,pe"
     "framework:platform"

@@ -167,6 +167,8 @@ TEST_F(Branding, EverySettingIsListedAndVerified) {
         "version\tProductName\tB\xC3\xBCro\n"
         "wait-window\tAcme_Win\n"
         "wait-window\tAcme Engine 2\n"
+        "run\tsetup.exe\tbuilt-in\n"
+        "execution-level\tnone\n"
         "signature:\n"
         "signed\tno\n",
         listing);

@@ -110,6 +110,30 @@ TEST(EntryName, OnlyPlainFileNamesStayInTheDirectory) {
     }
 }
 
+// Which entries msiexec installs: ".msi" at the end in any letter case, nothing else.
+TEST(EntryName, AWindowsInstallerPackageIsNamedDotMsi) {
+    const struct {
+        const char* name;
+        bool package;
+    } cases[] = {
+        {"product.msi", true},
+        {"PRODUCT.MSI", true},
+        {"p.MsI", true},
+        {".msi", true},
+        {"\x95\x5C.msi", true},
+        {"product.exe", false},
+        {"product.msix", false},
+        {"product.msi.exe", false},
+        {"msi", false},
+        {"product_msi", false},
+        {"", false},
+        {"product.ms", false},
+        {"product.mSj", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.package, payload::IsInstallerPackageName(c.name)) << c.name;
+}
+
 TEST(EntryName, DoubleBytePagesKnowTheirCapitals) {
     const payload::CapitalRange* ranges = nullptr;
     EXPECT_EQ(0, payload::DoubleByteCapitals(1252, &ranges));

@@ -87,6 +87,7 @@ TEST(LauncherOptions, SplitsOwnOptionsFromTheInstallersArguments) {
         EXPECT_EQ(c.help, o.help);
         EXPECT_EQ(std::wstring(c.setupArguments), o.setupArguments);
         EXPECT_EQ(nullptr, o.logPath);
+        EXPECT_FALSE(o.extract);
     }
 }
 
@@ -148,34 +149,87 @@ TEST(LauncherOptions, TheLogInEachOfItsSpellings) {
     }
 }
 
-// Which arguments the installer is handed, with silent arguments stored or not.
-TEST(LauncherOptions, StoredSilentArgumentsOnlyUnderSAloneAndTheCommandLineWins) {
+// Which arguments the installer is handed, with silent arguments stored or not: under /S the
+// stored ones first, whatever the command line adds after them; never without /S.
+TEST(LauncherOptions, StoredSilentArgumentsGoFirstUnderSAndOnlyThere) {
     const wchar_t STORED[] = L"/VERYSILENT";
     const struct {
         const wchar_t* commandLine;
-        const wchar_t* handed;      // with STORED stored
-        const wchar_t* handedNone;  // with none stored
+        const wchar_t* stored;  // with STORED stored
+        const wchar_t* given;   // from the command line, stored or not
     } cases[] = {
         {L"l.exe /S", STORED, L""},
         {L"l.exe /s /LOG=x", STORED, L""},
         {L"l.exe /S   ", STORED, L""},
-        {L"l.exe /S --", L"", L""},
-        {L"l.exe /S -- ", L"", L""},
-        {L"l.exe /S -- /other", L"/other", L"/other"},
-        {L"l.exe /S /other", L"/other", L"/other"},
-        {L"l.exe /S \"\"", L"\"\"", L"\"\""},
+        {L"l.exe /S --", STORED, L""},
+        {L"l.exe /S -- ", STORED, L""},
+        {L"l.exe /S -- /other", STORED, L"/other"},
+        {L"l.exe /S /other", STORED, L"/other"},
+        {L"l.exe /S /D=C:\\X", STORED, L"/D=C:\\X"},
+        {L"l.exe /S -- /D=C:\\X", STORED, L"/D=C:\\X"},
+        {L"l.exe /S \"\"", STORED, L"\"\""},
+        {L"l.exe /EXTRACT=d /S", STORED, L""},
         {L"l.exe", L"", L""},
-        {L"l.exe /quiet", L"/quiet", L"/quiet"},
-        {L"l.exe -- /S", L"/S", L"/S"},
+        {L"l.exe /quiet", L"", L"/quiet"},
+        {L"l.exe -- /S", L"", L"/S"},
+        {L"l.exe /quiet /S", L"", L"/quiet /S"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.commandLine));
-        EXPECT_EQ(std::wstring(c.handed),
-                  options::ReadLauncherOptions(c.commandLine, STORED).setupArguments);
-        EXPECT_EQ(std::wstring(c.handedNone),
-                  options::ReadLauncherOptions(c.commandLine, L"").setupArguments);
-        EXPECT_EQ(std::wstring(c.handedNone),
-                  options::ReadLauncherOptions(c.commandLine).setupArguments);
+        options::LauncherOptions o = options::ReadLauncherOptions(c.commandLine, STORED);
+        EXPECT_EQ(std::wstring(c.stored), o.storedArguments);
+        EXPECT_EQ(std::wstring(c.given), o.setupArguments);
+        for (const wchar_t* none : {L"", (const wchar_t*)nullptr}) {
+            options::LauncherOptions n = options::ReadLauncherOptions(c.commandLine, none);
+            EXPECT_EQ(std::wstring(), n.storedArguments);
+            EXPECT_EQ(std::wstring(c.given), n.setupArguments);
+        }
+    }
+}
+
+// /EXTRACT=DIR in the spellings of /LOG=: the folder it names (null for an empty name) and
+// what is left for the installer.
+TEST(LauncherOptions, TheExtractFolderInEachOfItsSpellings) {
+    const struct {
+        const wchar_t* commandLine;
+        bool extract;
+        const wchar_t* folder;
+        const wchar_t* setupArguments;
+    } cases[] = {
+        {L"l.exe /EXTRACT=C:\\out", true, L"C:\\out", L""},
+        {L"l.exe /extract=out /S", true, L"out", L""},
+        {L"l.exe /S /Extract=out", true, L"out", L""},
+        {L"l.exe /eXtRaCt=C:\\a\\", true, L"C:\\a\\", L""},
+        {L"l.exe /EXTRACT=\"C:\\My Files\\out\" /quiet", true, L"C:\\My Files\\out", L"/quiet"},
+        {L"l.exe \"/EXTRACT=C:\\My Files\"\t/S", true, L"C:\\My Files", L""},
+        {L"l.exe /EXTRACT=C:\\\u4E00\u6642", true, L"C:\\\u4E00\u6642", L""},
+        {L"l.exe /EXTRACT=a /EXTRACT=b", true, L"b", L""},
+        // An empty name asks for extraction all the same, and names no folder: it fails.
+        {L"l.exe /EXTRACT=", true, nullptr, L""},
+        {L"l.exe /EXTRACT=\"\" x", true, nullptr, L"x"},
+        // After --, or after the first argument that is not an option, it is the installer's.
+        {L"l.exe -- /EXTRACT=a", false, nullptr, L"/EXTRACT=a"},
+        {L"l.exe /quiet /EXTRACT=a", false, nullptr, L"/quiet /EXTRACT=a"},
+        // Not the option.
+        {L"l.exe /EXTRACT", false, nullptr, L"/EXTRACT"},
+        {L"l.exe /EXTRACTED=a", false, nullptr, L"/EXTRACTED=a"},
+        {L"l.exe /EXTRACT:a", false, nullptr, L"/EXTRACT:a"},
+        {L"l.exe -EXTRACT=a", false, nullptr, L"-EXTRACT=a"},
+        {L"l.exe /EXTRACT=\"a b", false, nullptr, L"/EXTRACT=\"a b"},
+        {L"l.exe /EXTRACT=a\"b\"", false, nullptr, L"/EXTRACT=a\"b\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.commandLine));
+        options::LauncherOptions o = options::ReadLauncherOptions(c.commandLine);
+        EXPECT_EQ(c.extract, o.extract);
+        if (!c.folder) {
+            EXPECT_EQ(nullptr, o.extractPath);
+        } else {
+            ASSERT_NE(nullptr, o.extractPath);
+            EXPECT_EQ(std::wstring(c.folder), std::wstring(o.extractPath, o.extractPathLength));
+        }
+        EXPECT_EQ(std::wstring(c.setupArguments), o.setupArguments);
+        EXPECT_EQ(nullptr, o.logPath);
     }
 }
 
@@ -190,7 +244,9 @@ TEST(LauncherOptions, NoCommandLineAtAll) {
     EXPECT_FALSE(o.silent);
     EXPECT_FALSE(o.help);
     EXPECT_EQ(std::wstring(), o.setupArguments);
+    EXPECT_EQ(std::wstring(), o.storedArguments);
     EXPECT_EQ(nullptr, o.logPath);
+    EXPECT_FALSE(o.extract);
 }
 
 }  // namespace

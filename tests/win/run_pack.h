@@ -7,12 +7,15 @@
 
 #include "cli/cli.h"
 
-// Runs launcher-pack with `args` (the program's name first); its messages in `errors`.
-inline int RunPack(const std::vector<std::string>& args, std::string* errors) {
+// Runs launcher-pack with `args` (the program's name first); its messages in `errors`, its
+// output in `output` when one is given.
+inline int RunPack(const std::vector<std::string>& args, std::string* errors,
+                   std::string* output = nullptr) {
     std::vector<const char*> argv;
     for (const std::string& arg : args) argv.push_back(arg.c_str());
-    std::ostringstream output, messages;
-    int status = pack::RunCli(int(argv.size()), argv.data(), output, messages);
+    std::ostringstream printed, messages;
+    int status = pack::RunCli(int(argv.size()), argv.data(), printed, messages);
     *errors = messages.str();
+    if (output) *output = printed.str();
     return status;
 }

@@ -310,7 +310,9 @@ TEST(StartSetup, AShellStartWithoutAProcessKeepsTheFilesAndEndsAsIfClosed) {
     dlg.OnWorkDone();
     EXPECT_EQ(1, fake.shellStarts);
     EXPECT_EQ(IDCANCEL, dlg.ModalResult());
-    EXPECT_EQ(INVALID_HANDLE_VALUE, dlg.m_hSetupProcess);
+    EXPECT_EQ(nullptr, dlg.m_hSetupProcess);
+    EXPECT_TRUE(dlg.m_bUnfollowed);
+    EXPECT_EQ(1, dlg.ExitStatus(dlg.ModalResult()));
     EXPECT_EQ(payload::STEP_NONE, dlg.m_failure.step);
     EXPECT_EQ(std::vector<std::string>({"alpha.txt", "setup.exe"}),
               ListDirectory(RunFolderOf(dlg)));

@@ -394,10 +394,10 @@ TEST_F(LauncherRun, HelpShowsTheOptionsAndExitCodesThenEnds) {
     // The message box's text is a static control with the classic identifier -1.
     std::string text = driver::TextOf(GetDlgItem(box, 0xFFFF));
     for (const char* part :
-         {"/S", "/LOG=FILE", "/?", "--", "setup.exe", "its own silent switch", "1223"})
+         {"/S", "/LOG=FILE", "/EXTRACT=DIR", "/?", "--", "the installer", "1223"})
         EXPECT_NE(std::string::npos, text.find(part)) << part << " in " << text;
     // Silent arguments are named only by a launcher that wrap gave some.
-    EXPECT_EQ(std::string::npos, text.find("alone adds")) << text;
+    EXPECT_EQ(std::string::npos, text.find("Under /S first")) << text;
     Perform(PRESS_ENTER, box);
     ExpectEnded(run, 0, 1);
     EXPECT_EQ(Names(), ListDirectory(m_temp.path()));

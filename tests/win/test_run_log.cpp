@@ -119,14 +119,17 @@ TEST_F(RunLog, EveryStepOfARunInItsLinesAppendedInEachSpelling) {
     std::string arguments = "/S \"/LOG=" + log + "\"";
     Run(exe, arguments, 3010);
     std::vector<LogLine> lines = ReadLog(log);
-    Names steps = {"launcher",    "run-folder",   "write",    "write",
-                   "write",       "command-line", "start",    "end",
-                   "window-wait", "window-wait",  "clean-up", "exit"};
+    Names steps = {"launcher",    "answer",      "run-folder",   "write", "write",
+                   "write",       "arguments",   "command-line", "start", "end",
+                   "window-wait", "window-wait", "clean-up",     "exit"};
     ASSERT_EQ(steps, StepsOf(lines));
     for (const LogLine& line : lines) EXPECT_EQ(lines[0].pid, line.pid);
     EXPECT_EQ(Utf8("\"" + exe + "\" " + arguments), lines[0].detail);
+    // Unattended, and no silent switch stored.
+    EXPECT_EQ("none asked, /S", lines[1].detail);
+    EXPECT_EQ("/S, but none are stored; command line: ", lines[6].detail);
     // The run folder: a new one in TMP, gone afterwards; the log lies elsewhere.
-    std::string folder = lines[1].detail;
+    std::string folder = lines[2].detail;
     EXPECT_EQ(m_temp.path(), folder.substr(0, m_temp.path().size()));
     EXPECT_EQ('\\', folder.back());
     EXPECT_FALSE(test_support::FileExists(folder));
@@ -134,13 +137,14 @@ TEST_F(RunLog, EveryStepOfARunInItsLinesAppendedInEachSpelling) {
     for (size_t i = 0; i < package.size(); ++i)
         EXPECT_EQ(
             folder + package[i].name + ", " + std::to_string(package[i].data.size()) + " bytes",
-            lines[2 + i].detail);
-    EXPECT_EQ(test_support::ReportValue(Report(), "command_line"), lines[5].detail);
-    EXPECT_EQ("exit code 3010", lines[7].detail);
-    EXPECT_EQ("begun", lines[8].detail);
-    EXPECT_EQ("none is left", lines[9].detail);
-    EXPECT_EQ("3 of 3 files deleted, the run folder removed", lines[10].detail);
-    EXPECT_EQ("status 3010", lines[11].detail);
+            lines[3 + i].detail);
+    EXPECT_EQ(test_support::ReportValue(Report(), "command_line"), lines[7].detail);
+    EXPECT_EQ(folder + "setup.exe runs", lines[8].detail);
+    EXPECT_EQ("exit code 3010", lines[9].detail);
+    EXPECT_EQ("begun", lines[10].detail);
+    EXPECT_EQ("none is left", lines[11].detail);
+    EXPECT_EQ("3 of 3 files deleted, the run folder removed", lines[12].detail);
+    EXPECT_EQ("status 3010", lines[13].detail);
     // The other spellings append to the same file: the first run's lines stay as they were.
     Bytes first = test_support::ReadFileBytes(log);
     Run(exe, "/log=\"" + log + "\" /S", 3010);
@@ -180,13 +184,13 @@ TEST_F(RunLog, TwoLaunchersAtOnceShareOneLogLineByLine) {
         }
     }
     std::vector<LogLine> lines = ReadLog(log);
-    ASSERT_EQ(24u, lines.size());
+    ASSERT_EQ(28u, lines.size());
     std::map<std::string, Names> runs;
     for (const LogLine& line : lines) runs[line.pid].push_back(line.step);
     ASSERT_EQ(2u, runs.size());
-    Names steps = {"launcher",    "run-folder",   "write",    "write",
-                   "write",       "command-line", "start",    "end",
-                   "window-wait", "window-wait",  "clean-up", "exit"};
+    Names steps = {"launcher",    "answer",      "run-folder",   "write", "write",
+                   "write",       "arguments",   "command-line", "start", "end",
+                   "window-wait", "window-wait", "clean-up",     "exit"};
     for (const auto& run : runs) EXPECT_EQ(steps, run.second) << run.first;
 }
 
@@ -199,14 +203,14 @@ TEST_F(RunLog, AFailureNamesItsStepPathAndTheSystemsMessage) {
         Run(exe, "/S /LOG=" + log, 1);
     }
     std::vector<LogLine> lines = ReadLog(log);
-    ASSERT_EQ((Names{"launcher", "run-folder", "exit"}), StepsOf(lines));
+    ASSERT_EQ((Names{"launcher", "answer", "run-folder", "exit"}), StepsOf(lines));
     // The path of the folder it tried to make in the missing one.
-    std::string detail = lines[1].detail;
+    std::string detail = lines[2].detail;
     std::string reason = ": " + SystemMessage(ERROR_PATH_NOT_FOUND) + " (error 3)";
     EXPECT_EQ("failed: " + missing + "\\", detail.substr(0, 9 + missing.size())) << detail;
     ASSERT_LT(reason.size(), detail.size());
     EXPECT_EQ(reason, detail.substr(detail.size() - reason.size())) << detail;
-    EXPECT_EQ("status 1", lines[2].detail);
+    EXPECT_EQ("status 1", lines[3].detail);
     EXPECT_FALSE(test_support::FileExists(missing));
 }
 
@@ -267,13 +271,13 @@ TEST_F(RunLog, FullDiskNamesTheEntryThatCouldNotBeWritten) {
         }
         DeleteFileA(filler.c_str());
         std::vector<LogLine> lines = ReadLog(log);
-        ASSERT_EQ((Names{"launcher", "run-folder", "write-entry", "clean-up", "exit"}),
+        ASSERT_EQ((Names{"launcher", "answer", "run-folder", "write-entry", "clean-up", "exit"}),
                   StepsOf(lines));
-        std::string failed = "failed: " + lines[1].detail + "big.dat: ";
+        std::string failed = "failed: " + lines[2].detail + "big.dat: ";
         EXPECT_EQ(failed + (fullBefore ? SystemMessage(ERROR_DISK_FULL) + " (error 112)"
                                        : "the system gave no reason (error 0)"),
-                  lines[2].detail);
-        EXPECT_EQ("status 1", lines[4].detail);
+                  lines[3].detail);
+        EXPECT_EQ("status 1", lines[5].detail);
     }
 }
 

@@ -2,6 +2,8 @@
 // launcher makes, with its arguments, in order, for each kind of start and tick.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "platform/os.h"
@@ -165,6 +167,9 @@ std::string SystemShell32() {
     return std::string(directory) + "\\shell32.dll";
 }
 
+// The start of a case that the shell made without a process to follow.
+HANDLE const kUnfollowed = (HANDLE)(UINT_PTR)0xF0110;
+
 struct LaunchCase {
     const char* name;
     DWORD attributes;
@@ -192,7 +197,7 @@ const LaunchCase kLaunches[] = {
      kStart + "shell " + kSetup + ", quiet, keep process; ", nullptr},
     // Started, but without a handle nothing could tell when it ends: no supervision.
     {"elevated, no handle", FILE_ATTRIBUTE_NORMAL, FALSE, 740, TRUE, nullptr,
-     kStart + "shell " + kSetup + ", quiet, keep process; ", INVALID_HANDLE_VALUE},
+     kStart + "shell " + kSetup + ", quiet, keep process; ", kUnfollowed},
 };
 
 TEST(InstallerStart, CallsAndResultForEachKindOfStart) {
@@ -207,11 +212,44 @@ TEST(InstallerStart, CallsAndResultForEachKindOfStart) {
         SetRunFolder(dlg, kDir);
         EXPECT_EQ(c.supervised != nullptr, dlg.LaunchInstaller()) << c.name;
         EXPECT_EQ(c.calls, fake.log) << c.name;
+        bool unfollowed = c.supervised == kUnfollowed;
         EXPECT_EQ(c.supervised ? PHASE_WAIT_PROCESS : PHASE_IDLE, dlg.m_nPhase) << c.name;
-        EXPECT_EQ(c.supervised, dlg.m_hSetupProcess) << c.name;
+        EXPECT_EQ(unfollowed ? nullptr : c.supervised, dlg.m_hSetupProcess) << c.name;
+        EXPECT_EQ(unfollowed, dlg.m_bUnfollowed) << c.name;
         // Only a start that cannot be followed ends the dialog, as a close would.
-        EXPECT_EQ(c.supervised == INVALID_HANDLE_VALUE ? IDCANCEL : -1, dlg.ModalResult())
-            << c.name;
+        EXPECT_EQ(unfollowed ? IDCANCEL : -1, dlg.ModalResult()) << c.name;
+    }
+}
+
+// The exit status for each end of the dialog. A start without a process to follow is 1 by a
+// flag of its own: with a system that answers every handle as ended with 0, it stays 1, and no
+// handle is asked (the pseudo-handle of this process once stood for it).
+TEST(InstallerStart, ExitStatusForEachEndOfTheDialog) {
+    const struct {
+        const char* name;
+        INT_PTR result;
+        HANDLE process;
+        bool unfollowed;
+        DWORD exitCode;  // what the system answers for any handle
+        int status;
+        std::string calls;
+    } cases[] = {
+        {"supervised to its end", 0, kProcess, false, 3010, 3010, ""},
+        {"failed before the installer", IDOK, nullptr, false, 0, 1, ""},
+        {"No", IDCANCEL, nullptr, false, 0, ERROR_CANCELLED, ""},
+        {"closed, installer ended", IDCANCEL, kProcess, false, 7, 7, "exit code 600; "},
+        {"closed, installer runs", IDCANCEL, kProcess, false, STILL_ACTIVE, 1, "exit code 600; "},
+        {"started without a process", IDCANCEL, nullptr, true, 0, 1, ""},
+    };
+    for (const auto& c : cases) {
+        RecordingOs fake;
+        fake.exitCode = c.exitCode;
+        SeamDialog dlg(fake);
+        dlg.m_hSetupProcess = c.process;
+        dlg.m_bUnfollowed = c.unfollowed;
+        dlg.m_dwSetupExitCode = c.exitCode;
+        EXPECT_EQ(c.status, dlg.ExitStatus(c.result)) << c.name;
+        EXPECT_EQ(c.calls, fake.log) << c.name;
     }
 }
 
@@ -295,6 +333,10 @@ const TickCase kTicks[] = {
      PHASE_WAIT_WINDOWS, true},
     {"idle phase checks windows", PHASE_IDLE, 9, WAIT_OBJECT_0, true, false,
      "kill dlg 1; set dlg 1 500; find Tamberlochvin_Win; ", PHASE_IDLE, false},
+    // msiexec's windows are the system's: a package waits for no built-in class.
+    {"package: no window lookup", PHASE_WAIT_WINDOWS, 1, WAIT_OBJECT_0, true, true,
+     "kill dlg 1; set dlg 1 500; kill dlg 1; exit code 600; delete A; delete B; delete C; ",
+     PHASE_WAIT_WINDOWS, true},
 };
 
 TEST(SupervisionTick, CallsPhaseAndEndForEachKindOfTick) {
@@ -306,6 +348,7 @@ TEST(SupervisionTick, CallsPhaseAndEndForEachKindOfTick) {
         SeamDialog dlg(fake);
         dlg.m_nPhase = c.phase;
         dlg.m_hSetupProcess = kProcess;
+        dlg.m_bInstallerPackage = std::string(c.name).find("package") == 0;
         test_support::SetSlot(dlg, 0, "A");
         test_support::SetSlot(dlg, 1, "B");
         test_support::SetSlot(dlg, 2, "C");
@@ -319,28 +362,52 @@ TEST(SupervisionTick, CallsPhaseAndEndForEachKindOfTick) {
     }
 }
 
-// What each road of the start hands the installer: its path, bare or quoted, and the arguments.
+// What each road of the start hands the installer: its path, bare or quoted, the stored
+// arguments and the command line's; a package through the system's msiexec.
 TEST(InstallerStart, ArgumentsGoOnAfterThePathOnBothRoads) {
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, MAX_PATH);
+    const std::string msiexec = std::string(system) + "\\msiexec.exe";
     const struct {
         const char* dir;
+        const char* program;  // the entry to run
+        const char* stored;
         const char* arguments;
         DWORD lastError;  // 740: the elevated road
         std::string calls;
     } cases[] = {
-        {"C:\\Temp\\", "", 0,
+        {"C:\\Temp\\", "setup.exe", "", "", 0,
          "create C:\\Temp\\setup.exe | C:\\Temp\\setup.exe | no security, inherit; "},
-        {"C:\\Temp\\", "/quiet \"A B\"", 0,
+        {"C:\\Temp\\", "setup.exe", "", "/quiet \"A B\"", 0,
          "create C:\\Temp\\setup.exe | \"C:\\Temp\\setup.exe\" /quiet \"A B\" | no security, "
          "inherit; "},
-        {"C:\\Temp\tTab\\", "", 0,
+        {"C:\\Temp\tTab\\", "setup.exe", "", "", 0,
          "create C:\\Temp\tTab\\setup.exe | \"C:\\Temp\tTab\\setup.exe\" | no security, "
          "inherit; "},
-        {"C:\\Temp\\", "", 740,
+        {"C:\\Temp\\", "setup.exe", "", "", 740,
          "create C:\\Temp\\setup.exe | C:\\Temp\\setup.exe | no security, inherit; "
          "shell C:\\Temp\\setup.exe, quiet, keep process; "},
-        {"C:\\Temp dir\\", "/S \"\"", 740,
+        {"C:\\Temp dir\\", "setup.exe", "", "/S \"\"", 740,
          "create C:\\Temp dir\\setup.exe | \"C:\\Temp dir\\setup.exe\" /S \"\" | no security, "
          "inherit; shell C:\\Temp dir\\setup.exe params /S \"\", quiet, keep process; "},
+        // The stored switch first, then what the command line adds, on both roads.
+        {"C:\\Temp\\", "setup.exe", "/S", "/D=C:\\X", 0,
+         "create C:\\Temp\\setup.exe | \"C:\\Temp\\setup.exe\" /S /D=C:\\X | no security, "
+         "inherit; "},
+        {"C:\\Temp\\", "setup.exe", "/S", "", 740,
+         "create C:\\Temp\\setup.exe | \"C:\\Temp\\setup.exe\" /S | no security, inherit; "
+         "shell C:\\Temp\\setup.exe params /S, quiet, keep process; "},
+        // The program wrap named, and a package that msiexec installs.
+        {"C:\\Temp\\", "AcmeSetup-3.1.exe", "", "", 0,
+         "create C:\\Temp\\AcmeSetup-3.1.exe | C:\\Temp\\AcmeSetup-3.1.exe | no security, "
+         "inherit; "},
+        {"C:\\Temp\\", "Product.MSI", "/qn", "A=\"1 2\"", 0,
+         "create " + msiexec + " | \"" + msiexec +
+             "\" /i \"C:\\Temp\\Product.MSI\" /qn A=\"1 2\" | no security, inherit; "},
+        {"C:\\Temp\\", "p.msi", "", "", 740,
+         "create " + msiexec + " | \"" + msiexec +
+             "\" /i \"C:\\Temp\\p.msi\" | no security, inherit; shell " + msiexec +
+             " params /i \"C:\\Temp\\p.msi\", quiet, keep process; "},
     };
     for (const auto& c : cases) {
         RecordingOs fake;
@@ -348,12 +415,19 @@ TEST(InstallerStart, ArgumentsGoOnAfterThePathOnBothRoads) {
         fake.lastError = c.lastError;
         SeamDialog dlg(fake);
         SetRunFolder(dlg, c.dir);
+        strcpy(dlg.m_szProgram, c.program);
+        std::wstring stored = test_support::Widen(c.stored);
         std::wstring arguments = test_support::Widen(c.arguments);
+        dlg.m_pszStoredArgs = stored.c_str();
         dlg.m_pszSetupArgs = arguments.c_str();
         EXPECT_TRUE(dlg.LaunchInstaller()) << c.calls;
-        std::string start = std::string("attributes ") + c.dir + "setup.exe; ";
+        // The file tested first: the program itself, or msiexec for a package.
+        bool package = c.calls.compare(0, 7 + msiexec.size(), "create " + msiexec) == 0;
+        EXPECT_EQ(package, dlg.m_bInstallerPackage) << c.calls;
+        std::string file = package ? msiexec : std::string(c.dir) + c.program;
         std::string close = c.lastError ? "" : "close 604; ";
-        EXPECT_EQ(start + c.calls + close + "show dlg hide; set dlg 1 1000; ", fake.log);
+        EXPECT_EQ("attributes " + file + "; " + c.calls + close + "show dlg hide; set dlg 1 1000; ",
+                  fake.log);
     }
 }
 

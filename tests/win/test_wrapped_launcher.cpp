@@ -226,7 +226,7 @@ TEST_F(WrappedLauncher, TwoRunsOfOnePackageAtOnceBothInstallWithEveryFileThrough
 
 // A launcher given the installer's silent switch by wrap: handed on under /S alone, never when
 // the command line hands anything (-- too) or the run is interactive; named by the /? box.
-TEST_F(WrappedLauncher, StoredSilentArgumentsAreHandedOnUnderSAloneOnly) {
+TEST_F(WrappedLauncher, StoredSilentArgumentsGoFirstUnderSAndNeverWithout) {
     const std::string stored = "/VERYSILENT \"/DIR=C:\\Program Files\\Acme\"";
     std::string report = m_work.PathOf("report.txt");
     std::vector<std::string> files = Package(
@@ -236,23 +236,32 @@ TEST_F(WrappedLauncher, StoredSilentArgumentsAreHandedOnUnderSAloneOnly) {
     files.insert(files.begin(), {"--silent-arguments", stored});
     ASSERT_EQ(0, Wrap(driver::WindowsPath(LAUNCHER_STUB_EXE), exe, files));
     const struct {
-        const char* arguments;  // the launcher's; "" for an interactive run, answered "Yes"
+        const char* arguments;  // the launcher's; without /S an interactive run, answered "Yes"
         const char* commandTail;
         std::vector<std::string> argvTail;
     } cases[] = {
         {"/S",
          " /VERYSILENT \"/DIR=C:\\Program Files\\Acme\"",
          {"/VERYSILENT", "/DIR=C:\\Program Files\\Acme"}},
-        {"/s -- /other", " /other", {"/other"}},
-        {"/S --", "", {}},
-        {"/S /quiet", " /quiet", {"/quiet"}},
+        // The stored switch stays first, whatever the command line adds.
+        {"/s -- /other",
+         " /VERYSILENT \"/DIR=C:\\Program Files\\Acme\" /other",
+         {"/VERYSILENT", "/DIR=C:\\Program Files\\Acme", "/other"}},
+        {"/S --",
+         " /VERYSILENT \"/DIR=C:\\Program Files\\Acme\"",
+         {"/VERYSILENT", "/DIR=C:\\Program Files\\Acme"}},
+        {"/S /quiet",
+         " /VERYSILENT \"/DIR=C:\\Program Files\\Acme\" /quiet",
+         {"/VERYSILENT", "/DIR=C:\\Program Files\\Acme", "/quiet"}},
+        // Without /S never.
         {"", "", {}},
+        {"-- /quiet", " /quiet", {"/quiet"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
         DeleteFileA(report.c_str());
         driver::LauncherProcess run(exe, c.arguments);
-        if (!*c.arguments) {
+        if (c.arguments[0] != '/') {
             HWND dialog = run.WaitForLauncherDialog();
             ASSERT_NE(nullptr, dialog);
             driver::Activate(dialog);
@@ -272,7 +281,7 @@ TEST_F(WrappedLauncher, StoredSilentArgumentsAreHandedOnUnderSAloneOnly) {
     HWND box = help.WaitForFailureDialog();
     ASSERT_NE(nullptr, box);
     std::string text = driver::TextOf(GetDlgItem(box, 0xFFFF));
-    EXPECT_NE(std::string::npos, text.find("/S alone adds: " + stored)) << text;
+    EXPECT_NE(std::string::npos, text.find("Under /S first: " + stored)) << text;
     driver::Activate(box);
     driver::PressKey(VK_RETURN);
     DWORD code = 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lzma/lzma_header.h"
+#include "pe/pe_result.h"
 
 namespace compress {
 
@@ -42,15 +43,16 @@ class StreamCompressor {
     StreamCompressor(const StreamCompressor&) = delete;
     StreamCompressor& operator=(const StreamCompressor&) = delete;
 
-    // `decodedBytes` is what Feed will be given in all; x86 must be X86_ON or X86_OFF.
-    bool Begin(const Settings& settings, uint64_t decodedBytes, Sink sink, std::string* error);
-    bool Feed(const unsigned char* bytes, size_t size, std::string* error);
+    // `decodedBytes` is what Feed will be given in all; x86 must be X86_ON or X86_OFF. Each
+    // step is refused with why the compression cannot go on.
+    pe::Result Begin(const Settings& settings, uint64_t decodedBytes, Sink sink);
+    pe::Result Feed(const unsigned char* bytes, size_t size);
     // Ends the stream; `header` then describes it (with the CRC of all that was fed).
-    bool Finish(lzma::Header* header, std::string* error);
+    pe::Result Finish(lzma::Header* header);
     uint64_t StreamBytes() const { return m_streamBytes; }
 
   private:
-    bool Run(const unsigned char* bytes, size_t size, bool finish, std::string* error);
+    pe::Result Run(const unsigned char* bytes, size_t size, bool finish);
 
     struct State;
     State* m_state;
@@ -58,8 +60,8 @@ class StreamCompressor {
 };
 
 // The whole container (header, then stream) of a payload in memory.
-bool CompressPayload(const unsigned char* bytes, uint64_t size, const Settings& settings,
-                     std::vector<unsigned char>* container, std::string* error);
+pe::Result CompressPayload(const unsigned char* bytes, uint64_t size, const Settings& settings,
+                           std::vector<unsigned char>* container);
 
 // How much of a payload the x86 filter is judged on.
 const uint64_t X86_SAMPLE_BYTES = uint64_t(16) << 20;

@@ -28,6 +28,9 @@ std::string Describe(lzma_ret ret) {
     }
 }
 
+// The compression cannot go on, for `why`.
+pe::Result Refused(const std::string& why) { return pe::Refuse(pe::Refusal::REFUSED, why); }
+
 }  // namespace
 
 struct StreamCompressor::State {
@@ -65,14 +68,11 @@ StreamCompressor::~StreamCompressor() {
     delete m_state;
 }
 
-bool StreamCompressor::Begin(const Settings& settings, uint64_t decodedBytes, Sink sink,
-                             std::string* error) {
+pe::Result StreamCompressor::Begin(const Settings& settings, uint64_t decodedBytes, Sink sink) {
     State& s = *m_state;
     if (settings.level > 9 || settings.x86 == X86_AUTO ||
-        lzma_lzma_preset(&s.options, settings.level)) {
-        *error = "the compression settings are not supported";
-        return false;
-    }
+        lzma_lzma_preset(&s.options, settings.level))
+        return Refused("the compression settings are not supported");
     s.options.dict_size = DictionaryFor(settings, decodedBytes);
     s.options.lc = LC;
     s.options.lp = LP;
@@ -80,10 +80,7 @@ bool StreamCompressor::Begin(const Settings& settings, uint64_t decodedBytes, Si
     lzma_filter filters[3];
     FilterChain(settings.x86 == X86_ON, &s.options, filters);
     lzma_ret ret = lzma_raw_encoder(&s.stream, filters);
-    if (ret != LZMA_OK) {
-        *error = Describe(ret);
-        return false;
-    }
+    if (ret != LZMA_OK) return Refused(Describe(ret));
     s.sink = std::move(sink);
     lzma::Crc32Init(&s.table);
     s.expected = decodedBytes;
@@ -95,11 +92,10 @@ bool StreamCompressor::Begin(const Settings& settings, uint64_t decodedBytes, Si
                 decodedBytes,
                 0};
     m_streamBytes = 0;
-    return true;
+    return pe::Done();
 }
 
-bool StreamCompressor::Run(const unsigned char* bytes, size_t size, bool finish,
-                           std::string* error) {
+pe::Result StreamCompressor::Run(const unsigned char* bytes, size_t size, bool finish) {
     State& s = *m_state;
     s.stream.next_in = bytes;
     s.stream.avail_in = size;
@@ -108,51 +104,44 @@ bool StreamCompressor::Run(const unsigned char* bytes, size_t size, bool finish,
         s.stream.avail_out = sizeof s.out;
         lzma_ret ret = lzma_code(&s.stream, finish ? LZMA_FINISH : LZMA_RUN);
         size_t made = sizeof s.out - s.stream.avail_out;
-        if (ret != LZMA_OK && ret != LZMA_STREAM_END) {
-            *error = Describe(ret);
-            return false;
-        }
-        if (made && !s.sink(s.out, made)) {
-            *error = "the compressed stream could not be written";
-            return false;
-        }
+        if (ret != LZMA_OK && ret != LZMA_STREAM_END) return Refused(Describe(ret));
+        if (made && !s.sink(s.out, made))
+            return Refused("the compressed stream could not be written");
         m_streamBytes += made;
-        if (ret == LZMA_STREAM_END) return true;
-        if (!finish && s.stream.avail_in == 0 && s.stream.avail_out != 0) return true;
+        if (ret == LZMA_STREAM_END) return pe::Done();
+        if (!finish && s.stream.avail_in == 0 && s.stream.avail_out != 0) return pe::Done();
     }
 }
 
-bool StreamCompressor::Feed(const unsigned char* bytes, size_t size, std::string* error) {
+pe::Result StreamCompressor::Feed(const unsigned char* bytes, size_t size) {
     State& s = *m_state;
-    if (size > s.expected - s.fed) {
-        *error = "more bytes than the payload's size were given to the compressor";
-        return false;
-    }
+    if (size > s.expected - s.fed)
+        return Refused("more bytes than the payload's size were given to the compressor");
     s.fed += size;
     s.crc = lzma::Crc32Update(s.table, s.crc, bytes, size);
     while (size) {
         size_t piece = size < size_t(FEED_PIECE) ? size : size_t(FEED_PIECE);
-        if (!Run(bytes, piece, false, error)) return false;
+        pe::Result ran = Run(bytes, piece, false);
+        if (!ran.ok()) return ran;
         bytes += piece;
         size -= piece;
     }
-    return true;
+    return pe::Done();
 }
 
-bool StreamCompressor::Finish(lzma::Header* header, std::string* error) {
+pe::Result StreamCompressor::Finish(lzma::Header* header) {
     State& s = *m_state;
-    if (s.fed != s.expected) {
-        *error = "fewer bytes than the payload's size were given to the compressor";
-        return false;
-    }
-    if (!Run(nullptr, 0, true, error)) return false;
+    if (s.fed != s.expected)
+        return Refused("fewer bytes than the payload's size were given to the compressor");
+    pe::Result ran = Run(nullptr, 0, true);
+    if (!ran.ok()) return ran;
     *header = s.header;
     header->decodedCrc = s.crc;
-    return true;
+    return pe::Done();
 }
 
-bool CompressPayload(const unsigned char* bytes, uint64_t size, const Settings& settings,
-                     std::vector<unsigned char>* container, std::string* error) {
+pe::Result CompressPayload(const unsigned char* bytes, uint64_t size, const Settings& settings,
+                           std::vector<unsigned char>* container) {
     Settings chosen = settings;
     if (chosen.x86 == X86_AUTO)
         chosen.x86 = X86Helps(bytes, size, settings, X86_SAMPLE_BYTES) ? X86_ON : X86_OFF;
@@ -163,14 +152,12 @@ bool CompressPayload(const unsigned char* bytes, uint64_t size, const Settings& 
         return true;
     };
     lzma::Header header;
-    if (!compressor.Begin(chosen, size, append, error) ||
-        !compressor.Feed(bytes, size_t(size), error) || !compressor.Finish(&header, error))
-        return false;
-    if (!lzma::WriteHeader(header, container->data())) {
-        *error = "the payload cannot be described by the compressed header";
-        return false;
-    }
-    return true;
+    pe::Result made = compressor.Begin(chosen, size, append);
+    if (made.ok()) made = compressor.Feed(bytes, size_t(size));
+    if (made.ok()) made = compressor.Finish(&header);
+    if (made.ok() && !lzma::WriteHeader(header, container->data()))
+        return Refused("the payload cannot be described by the compressed header");
+    return made;
 }
 
 std::vector<SampleRange> SampleRanges(uint64_t size, uint64_t sampleBytes) {
@@ -197,13 +184,12 @@ bool X86HelpsSample(const std::vector<unsigned char>& sample, const Settings& se
         Settings trial = settings;
         trial.x86 = way ? X86_ON : X86_OFF;
         StreamCompressor compressor;
-        std::string error;
         lzma::Header header;
         Sink count = [](const unsigned char*, size_t) { return true; };
-        if (!compressor.Begin(trial, sample.size(), count, &error) ||
-            !compressor.Feed(sample.data(), sample.size(), &error) ||
-            !compressor.Finish(&header, &error))
-            return false;
+        pe::Result trialMade = compressor.Begin(trial, sample.size(), count);
+        if (trialMade.ok()) trialMade = compressor.Feed(sample.data(), sample.size());
+        if (trialMade.ok()) trialMade = compressor.Finish(&header);
+        if (!trialMade.ok()) return false;
         made[way] = compressor.StreamBytes();
     }
     return made[1] < made[0];

@@ -4,8 +4,11 @@
 namespace compress {
 
 namespace {
-const char NOT_AVAILABLE[] = "compression is not available in this build (no liblzma)";
+pe::Result NotAvailable() {
+    return pe::Refuse(pe::Refusal::REFUSED,
+                      "compression is not available in this build (no liblzma)");
 }
+}  // namespace
 
 struct StreamCompressor::State {};
 
@@ -18,25 +21,15 @@ uint32_t DictionaryFor(const Settings&, uint64_t) { return 0; }
 StreamCompressor::StreamCompressor() : m_state(nullptr) {}
 StreamCompressor::~StreamCompressor() {}
 
-bool StreamCompressor::Begin(const Settings&, uint64_t, Sink, std::string* error) {
-    *error = NOT_AVAILABLE;
-    return false;
-}
+pe::Result StreamCompressor::Begin(const Settings&, uint64_t, Sink) { return NotAvailable(); }
 
-bool StreamCompressor::Feed(const unsigned char*, size_t, std::string* error) {
-    *error = NOT_AVAILABLE;
-    return false;
-}
+pe::Result StreamCompressor::Feed(const unsigned char*, size_t) { return NotAvailable(); }
 
-bool StreamCompressor::Finish(lzma::Header*, std::string* error) {
-    *error = NOT_AVAILABLE;
-    return false;
-}
+pe::Result StreamCompressor::Finish(lzma::Header*) { return NotAvailable(); }
 
-bool CompressPayload(const unsigned char*, uint64_t, const Settings&, std::vector<unsigned char>*,
-                     std::string* error) {
-    *error = NOT_AVAILABLE;
-    return false;
+pe::Result CompressPayload(const unsigned char*, uint64_t, const Settings&,
+                           std::vector<unsigned char>*) {
+    return NotAvailable();
 }
 
 std::vector<SampleRange> SampleRanges(uint64_t size, uint64_t) { return {{0, size}}; }

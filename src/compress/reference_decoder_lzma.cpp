@@ -13,22 +13,18 @@ namespace {
 
 enum : size_t { OUT_PIECE = 1 << 20, IN_PIECE = 1 << 24 };
 
-bool Fail(std::string* why, const std::string& reason) {
-    *why = reason;
-    return false;
-}
-
-bool Start(const lzma::Header& h, lzma_stream* stream, std::string* why) {
+pe::Result Start(const lzma::Header& h, lzma_stream* stream) {
     lzma_options_lzma options;
-    if (lzma_lzma_preset(&options, 6)) return Fail(why, "liblzma has no preset 6");
+    if (lzma_lzma_preset(&options, 6))
+        return pe::Refuse(pe::Refusal::REFUSED, "liblzma has no preset 6");
     options.dict_size = h.dictionaryBytes;
     options.lc = h.lc;
     options.lp = h.lp;
     options.pb = h.pb;
     lzma_filter filters[3];
     FilterChain(h.filter == lzma::FILTER_X86, &options, filters);
-    if (lzma_raw_decoder(stream, filters) == LZMA_OK) return true;
-    return Fail(why, "liblzma does not take the header's properties");
+    if (lzma_raw_decoder(stream, filters) == LZMA_OK) return pe::Done();
+    return pe::BadInput("liblzma does not take the header's properties");
 }
 
 std::string Describe(lzma_ret ret) {
@@ -48,10 +44,11 @@ std::string Describe(lzma_ret ret) {
 
 bool ReferenceDecoderAvailable() { return true; }
 
-bool ReferenceDecode(const lzma::Header& header, const unsigned char* stream, uint64_t streamBytes,
-                     const Sink& sink, std::string* why) {
+pe::Result ReferenceDecode(const lzma::Header& header, const unsigned char* stream,
+                           uint64_t streamBytes, const Sink& sink) {
     lzma_stream s = LZMA_STREAM_INIT;
-    if (!Start(header, &s, why)) return false;
+    pe::Result started = Start(header, &s);
+    if (!started.ok()) return started;
     std::vector<unsigned char> out(OUT_PIECE);
     uint64_t given = 0, decoded = 0;
     lzma_ret ret = LZMA_OK;
@@ -74,12 +71,12 @@ bool ReferenceDecode(const lzma::Header& header, const unsigned char* stream, ui
     }
     bool leftOver = s.avail_in != 0 || given != streamBytes;
     lzma_end(&s);
-    if (ret == LZMA_PROG_ERROR) return Fail(why, "the decoded payload was refused");
+    if (ret == LZMA_PROG_ERROR) return pe::BadInput("the decoded payload was refused");
     if (decoded > header.decodedBytes)
-        return Fail(why, "liblzma: the stream goes on past the header's decompressed size");
-    if (ret != LZMA_STREAM_END) return Fail(why, Describe(ret));
-    if (leftOver) return Fail(why, "liblzma: bytes follow the stream's end marker");
-    return true;
+        return pe::BadInput("liblzma: the stream goes on past the header's decompressed size");
+    if (ret != LZMA_STREAM_END) return pe::BadInput(Describe(ret));
+    if (leftOver) return pe::BadInput("liblzma: bytes follow the stream's end marker");
+    return pe::Done();
 }
 
 }  // namespace compress

@@ -5,10 +5,8 @@ namespace compress {
 
 bool ReferenceDecoderAvailable() { return false; }
 
-bool ReferenceDecode(const lzma::Header&, const unsigned char*, uint64_t, const Sink&,
-                     std::string* why) {
-    *why = "liblzma is not available in this build";
-    return false;
+pe::Result ReferenceDecode(const lzma::Header&, const unsigned char*, uint64_t, const Sink&) {
+    return pe::Refuse(pe::Refusal::REFUSED, "liblzma is not available in this build");
 }
 
 }  // namespace compress

@@ -36,10 +36,8 @@ std::string DirectoryName(size_t index) {
     return index < 16 ? kDirectoryNames[index] : "data directory " + std::to_string(index);
 }
 
-bool Fail(std::string* why, const std::string& reason) {
-    *why = reason;
-    return false;
-}
+// A stub the rebuild cannot take as it is.
+Result Refused(const std::string& reason) { return Refuse(Refusal::REFUSED, reason); }
 
 // What the rebuild rewrites or moves: from the resources' first byte on, in memory and in the
 // file (from where the new resources begin, when that is before the old ones: the bytes between
@@ -90,7 +88,7 @@ bool RelocationsMoveWhole(const Launcher& stub, const Directory& d) {
 }
 
 // Every directory but the resources' own and the signature (a file range, checked apart).
-bool CheckDirectories(const Launcher& stub, const Rebuild& rebuild, std::string* why) {
+Result CheckDirectories(const Launcher& stub, const Rebuild& rebuild) {
     const Image& image = stub.image;
     Reach inResources = ReachOf(stub, {false, rebuild.resourceOffset});
     Reach rebuilt = ReachOf(stub, rebuild);
@@ -98,22 +96,22 @@ bool CheckDirectories(const Launcher& stub, const Rebuild& rebuild, std::string*
         const Directory& d = image.directories[i];
         if (i == DIRECTORY_RESOURCE || i == DIRECTORY_SECURITY) continue;
         if (Hits(inResources, i, d))
-            return Fail(why, "cannot rebuild: the " + DirectoryName(i) +
-                                 " directory lies in the resource section");
+            return Refused("cannot rebuild: the " + DirectoryName(i) +
+                           " directory lies in the resource section");
         if (!Hits(rebuilt, i, d)) continue;
         if (i == DIRECTORY_BASERELOC && RelocationsMoveWhole(stub, d)) continue;
-        return Fail(
-            why, "cannot rebuild: the " + DirectoryName(i) + " directory lies after the resources");
+        return Refused("cannot rebuild: the " + DirectoryName(i) +
+                       " directory lies after the resources");
     }
-    return true;
+    return Done();
 }
 
 // What the directories lead to, followed as the loader follows it: a name or a table in the
 // resources, or in what moves after them, would be read from bytes that are no longer there.
-bool CheckReferences(const Launcher& stub, const Rebuild& rebuild, std::string* why) {
+Result CheckReferences(const Launcher& stub, const Rebuild& rebuild) {
     std::vector<Reference> references;
     Result followed = FollowDirectories(stub.image, &references);
-    if (!followed.ok()) return Fail(why, followed.text);
+    if (!followed.ok()) return Refused(followed.text);
     Reach inResources = ReachOf(stub, {false, rebuild.resourceOffset});
     Reach rebuilt = ReachOf(stub, rebuild);
     auto hits = [](const Reach& reach, const Reference& r) {
@@ -121,23 +119,23 @@ bool CheckReferences(const Launcher& stub, const Rebuild& rebuild, std::string* 
     };
     for (const Reference& r : references) {
         if (hits(inResources, r))
-            return Fail(why, "cannot rebuild: " + r.what + " lies in the resource section");
+            return Refused("cannot rebuild: " + r.what + " lies in the resource section");
         if (hits(rebuilt, r))
-            return Fail(why, "cannot rebuild: " + r.what + " lies after the resources");
+            return Refused("cannot rebuild: " + r.what + " lies after the resources");
     }
-    return true;
+    return Done();
 }
 
 // Debug entries point at their data by address and by file offset; neither may be moved or
 // dropped with the signature.
-bool CheckDebugData(const Launcher& stub, const Rebuild& rebuild, std::string* why) {
+Result CheckDebugData(const Launcher& stub, const Rebuild& rebuild) {
     const Image& image = stub.image;
-    if (image.directories.size() <= DIRECTORY_DEBUG) return true;
+    if (image.directories.size() <= DIRECTORY_DEBUG) return Done();
     const Directory& d = image.directories[DIRECTORY_DEBUG];
     uint32_t at;
-    if (d.size == 0) return true;
+    if (d.size == 0) return Done();
     if (!RvaToOffset(image, d.address, d.size, &at))
-        return Fail(why, "inconsistent headers: the debug directory lies outside the file");
+        return Refused("inconsistent headers: the debug directory lies outside the file");
     Reach r = ReachOf(stub, rebuild);
     const Directory& signature = image.directories[DIRECTORY_SECURITY];
     ByteReader file(image.bytes, image.size);
@@ -150,50 +148,51 @@ bool CheckDebugData(const Launcher& stub, const Rebuild& rebuild, std::string* w
                            uint64_t(offset) + size > signature.address;
         if ((address != 0 && r.HitsMemory(address, size)) ||
             (offset != 0 && size != 0 && (r.HitsFile(offset, size) || inSignature)))
-            return Fail(why,
-                        "cannot rebuild: debug data lies in the resources, before them in "
-                        "bytes that are dropped, or after them");
+            return Refused(
+                "cannot rebuild: debug data lies in the resources, before them in "
+                "bytes that are dropped, or after them");
     }
-    return true;
+    return Done();
 }
 
 // Checks each fixup, not only its block's page: with a section alignment under 4 KiB a block
 // of an earlier page can reach into the resources.
-bool CheckRelocationBlock(ByteReader block, uint32_t firstMoved, std::string* why) {
+Result CheckRelocationBlock(ByteReader block, uint32_t firstMoved) {
     uint64_t page = block.U32At(0);
     for (uint32_t i = RELOCATION_BLOCK_BYTES; i + 2 <= block.size(); i += 2) {
         uint16_t entry = block.U16At(i);
         if (entry >> 12 == 0) continue;  // padding, which fixes nothing
         uint32_t width = entry >> 12 == RELOCATION_DIR64 ? 8 : 4;
         if (page + (entry & RELOCATION_PAGE_MASK) + width > firstMoved)
-            return Fail(why,
-                        "cannot rebuild: base relocations point into the resources or past them");
+            return Refused(
+                "cannot rebuild: base relocations point into the resources or past them");
     }
-    return true;
+    return Done();
 }
 
 // Base relocations fix addresses the program holds; none may lie in what is rebuilt or moved.
-bool CheckRelocations(const Image& image, uint32_t firstMoved, std::string* why) {
+Result CheckRelocations(const Image& image, uint32_t firstMoved) {
     const Directory& d = image.directories[DIRECTORY_BASERELOC];
-    if (d.size == 0) return true;
+    if (d.size == 0) return Done();
     uint32_t at;
     if (!RvaToOffset(image, d.address, d.size, &at))
-        return Fail(why, "inconsistent headers: the base relocations lie outside the file");
+        return Refused("inconsistent headers: the base relocations lie outside the file");
     for (uint32_t done = 0; done + RELOCATION_BLOCK_BYTES <= d.size;) {
         uint32_t blockSize = ByteReader(image.bytes, image.size).U32At(size_t(at) + done + 4);
         if (blockSize < RELOCATION_BLOCK_BYTES || blockSize > d.size - done)
-            return Fail(why, "inconsistent headers: a block of base relocations is malformed");
-        if (!CheckRelocationBlock(ByteReader(image.bytes + at + done, blockSize), firstMoved, why))
-            return false;
+            return Refused("inconsistent headers: a block of base relocations is malformed");
+        Result block =
+            CheckRelocationBlock(ByteReader(image.bytes + at + done, blockSize), firstMoved);
+        if (!block.ok()) return block;
         done += blockSize;
     }
-    return true;
+    return Done();
 }
 
 // The head is copied up to the resources (or the new resources' offset, when that comes first)
 // and the tail from their end: each section's data must lie wholly on the side that its place
 // in the table says, or it would be cut or overwritten.
-bool CheckSectionData(const Launcher& stub, const Rebuild& rebuild, std::string* why) {
+Result CheckSectionData(const Launcher& stub, const Rebuild& rebuild) {
     const Image& image = stub.image;
     int k = stub.resources.section;
     uint64_t head = ReachOf(stub, rebuild).fileFrom, tail = ResourceFileEnd(stub);
@@ -202,26 +201,26 @@ bool CheckSectionData(const Launcher& stub, const Rebuild& rebuild, std::string*
         if (int(i) == k || s.rawSize == 0) continue;
         bool before = int(i) < k;
         if (before ? uint64_t(s.rawOffset) + s.rawSize > head : s.rawOffset < tail)
-            return Fail(why, "cannot rebuild: section '" + s.name +
-                                 "' stores its data out of order in the file");
+            return Refused("cannot rebuild: section '" + s.name +
+                           "' stores its data out of order in the file");
     }
     uint64_t symbols = image.symbolTableOffset;
     if (symbols != 0 && symbols >= head && symbols < tail)
-        return Fail(why,
-                    "cannot rebuild: the symbol table lies in the resource section or "
-                    "in the bytes before it that are dropped");
-    return true;
+        return Refused(
+            "cannot rebuild: the symbol table lies in the resource section or "
+            "in the bytes before it that are dropped");
+    return Done();
 }
 
 // Sections after the resources move in memory: only discardable ones, found by no code.
-bool CheckMovableSections(const Launcher& stub, std::string* why) {
+Result CheckMovableSections(const Launcher& stub) {
     const Image& image = stub.image;
     for (size_t i = stub.resources.section + 1; i < image.sections.size(); ++i) {
         if (!(image.sections[i].characteristics & SECTION_DISCARDABLE))
-            return Fail(why, "cannot rebuild: section '" + image.sections[i].name +
-                                 "' after the resources holds code or data that cannot move");
+            return Refused("cannot rebuild: section '" + image.sections[i].name +
+                           "' after the resources holds code or data that cannot move");
     }
-    return true;
+    return Done();
 }
 
 }  // namespace
@@ -241,54 +240,40 @@ uint64_t ResourceFileEnd(const Launcher& stub) {
     return padded;
 }
 
-namespace {
-
-// The checks of a rebuild with a bool and the reason.
-bool RebuildFault(const Launcher& stub, const Rebuild& rebuild, std::string* why) {
-    if (stub.image.directories[DIRECTORY_RESOURCE].address != ResourceSection(stub).virtualAddress)
-        return Fail(why, "cannot rebuild: the resources do not begin their own section");
-    return CheckDirectories(stub, rebuild, why) && CheckReferences(stub, rebuild, why) &&
-           CheckDebugData(stub, rebuild, why) && CheckSectionData(stub, rebuild, why) &&
-           (!rebuild.moving || CheckMovableSections(stub, why)) &&
-           CheckRelocations(stub.image, ResourceSection(stub).virtualAddress, why);
-}
-
-// The signature's range with a bool and the reason.
-bool SignatureRange(const Launcher& stub, uint64_t* from, uint64_t* to, std::string* why) {
-    const Directory& d = stub.image.directories[DIRECTORY_SECURITY];
-    const Section& rs = ResourceSection(stub);
-    *from = *to = stub.image.size;
-    if (d.size == 0) return true;
-    if (d.address < uint64_t(rs.rawOffset) + rs.rawSize ||
-        uint64_t(d.address) + d.size > stub.image.size)
-        return Fail(why, "inconsistent headers: the signature does not lie after the sections");
-    for (const Section& s : stub.image.sections) {
-        if (s.rawSize == 0 || d.address >= uint64_t(s.rawOffset) + s.rawSize) continue;
-        if (uint64_t(d.address) + d.size > s.rawOffset)
-            return Fail(why,
-                        "inconsistent headers: the signature overlaps section '" + s.name + "'");
-        return Fail(why, "cannot rebuild: the signature lies before the data of section '" +
-                             s.name + "', not at the end of the file");
-    }
-    if (d.address < stub.image.symbolTableOffset)
-        return Fail(why,
-                    "cannot rebuild: the signature lies before the symbol table, not at "
-                    "the end of the file");
-    *from = d.address;
-    *to = uint64_t(d.address) + d.size;
-    return true;
-}
-
-}  // namespace
-
 Result CheckRebuild(const Launcher& stub, const Rebuild& rebuild) {
-    std::string why;
-    return RebuildFault(stub, rebuild, &why) ? Done() : Refuse(Refusal::REFUSED, why);
+    if (stub.image.directories[DIRECTORY_RESOURCE].address != ResourceSection(stub).virtualAddress)
+        return Refused("cannot rebuild: the resources do not begin their own section");
+    Result checked = CheckDirectories(stub, rebuild);
+    if (checked.ok()) checked = CheckReferences(stub, rebuild);
+    if (checked.ok()) checked = CheckDebugData(stub, rebuild);
+    if (checked.ok()) checked = CheckSectionData(stub, rebuild);
+    if (checked.ok() && rebuild.moving) checked = CheckMovableSections(stub);
+    if (checked.ok()) checked = CheckRelocations(stub.image, ResourceSection(stub).virtualAddress);
+    return checked;
 }
 
 Result CheckSignature(const Launcher& stub, uint64_t* from, uint64_t* to) {
-    std::string why;
-    return SignatureRange(stub, from, to, &why) ? Done() : Refuse(Refusal::REFUSED, why);
+    const Directory& d = stub.image.directories[DIRECTORY_SECURITY];
+    const Section& rs = ResourceSection(stub);
+    *from = *to = stub.image.size;
+    if (d.size == 0) return Done();
+    if (d.address < uint64_t(rs.rawOffset) + rs.rawSize ||
+        uint64_t(d.address) + d.size > stub.image.size)
+        return Refused("inconsistent headers: the signature does not lie after the sections");
+    for (const Section& s : stub.image.sections) {
+        if (s.rawSize == 0 || d.address >= uint64_t(s.rawOffset) + s.rawSize) continue;
+        if (uint64_t(d.address) + d.size > s.rawOffset)
+            return Refused("inconsistent headers: the signature overlaps section '" + s.name + "'");
+        return Refused("cannot rebuild: the signature lies before the data of section '" + s.name +
+                       "', not at the end of the file");
+    }
+    if (d.address < stub.image.symbolTableOffset)
+        return Refused(
+            "cannot rebuild: the signature lies before the symbol table, not at "
+            "the end of the file");
+    *from = d.address;
+    *to = uint64_t(d.address) + d.size;
+    return Done();
 }
 
 }  // namespace pe

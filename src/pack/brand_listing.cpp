@@ -79,8 +79,8 @@ void PrintVersionJson(const BrandingView& v, std::ostream& out) {
 
 pe::Result ReadFileBranding(const std::string& path, BrandingView* view) {
     MappedFile file;
-    std::string why;
-    if (!file.Open(path, &why)) return pe::Refuse(pe::Refusal::BAD_INPUT, why);
+    pe::Result opened = file.Open(path);
+    if (!opened.ok()) return opened;
     if (!LooksLikeLauncher(file.data(), file.size()))
         return pe::Refuse(pe::Refusal::BAD_INPUT, "it is no longer a launcher");
     pe::Launcher launcher;

@@ -29,7 +29,8 @@ enum : size_t { KEY_BYTES_LIMIT = 64 };
 
 // Maps a file of at most 16 MiB.
 bool OpenSmallFile(const std::string& path, MappedFile* file, std::string* why) {
-    if (!file->Open(path, why)) return false;
+    pe::Result opened = file->Open(path);
+    if (!opened.ok()) return Fail(why, opened.text);
     if (file->size() <= SMALL_FILE_LIMIT) return true;
     return Fail(why, std::to_string(file->size()) + " bytes; at most 16 MiB (" +
                          std::to_string(uint64_t(SMALL_FILE_LIMIT)) + " bytes) are read");

@@ -14,9 +14,10 @@ namespace {
 
 enum : size_t { OUT_PIECE = 1 << 20 };
 
-// Our decoder, as the launcher runs it, into a dictionary of the size the header asks.
-bool DecodeOurs(const lzma::Header& h, const unsigned char* stream, uint64_t streamBytes,
-                const compress::Sink& sink, std::string* why) {
+// Our decoder, as the launcher runs it, into a dictionary of the size the header asks; a sink
+// that says stop keeps its own reason.
+pe::Result DecodeOurs(const lzma::Header& h, const unsigned char* stream, uint64_t streamBytes,
+                      const compress::Sink& sink) {
     std::vector<unsigned char> dictionary(lzma::DictionaryToAllocate(h));
     std::unique_ptr<lzma::Decoder> decoder(new lzma::Decoder);
     lzma::Setup setup = {h.lc,
@@ -28,20 +29,19 @@ bool DecodeOurs(const lzma::Header& h, const unsigned char* stream, uint64_t str
                          dictionary.data(),
                          uint32_t(dictionary.size())};
     if (!lzma::DecoderInit(decoder.get(), setup))
-        return *why = "our decoder does not take the header's properties", false;
+        return pe::BadInput("our decoder does not take the header's properties");
     std::vector<unsigned char> out(OUT_PIECE);
     size_t inPos = 0;
     for (;;) {
         size_t outPos = 0, inBefore = inPos;
         lzma::DecodeResult result = lzma::Decode(decoder.get(), stream, &inPos, size_t(streamBytes),
                                                  out.data(), &outPos, out.size());
-        if (outPos && !sink(out.data(), outPos)) return *why = "", false;
-        if (result == lzma::DECODE_END) return true;
-        if (result == lzma::DECODE_ERROR || (outPos == 0 && inPos == inBefore)) {
-            *why = "our decoder: the stream is corrupt or truncated (found at stream byte " +
-                   std::to_string(inPos) + " of " + std::to_string(streamBytes) + ")";
-            return false;
-        }
+        if (outPos && !sink(out.data(), outPos)) return pe::BadInput("");
+        if (result == lzma::DECODE_END) return pe::Done();
+        if (result == lzma::DECODE_ERROR || (outPos == 0 && inPos == inBefore))
+            return pe::BadInput(
+                "our decoder: the stream is corrupt or truncated (found at stream byte " +
+                std::to_string(inPos) + " of " + std::to_string(streamBytes) + ")");
     }
 }
 
@@ -99,12 +99,11 @@ std::string DecodeContainer(const unsigned char* container, uint64_t size,
     };
     const unsigned char* stream = container + lzma::HEADER_BYTES;
     uint64_t streamBytes = size - lzma::HEADER_BYTES;
-    std::string why;
-    bool done = decoder == OUR_DECODER
-                    ? DecodeOurs(header, stream, streamBytes, checked, &why)
-                    : compress::ReferenceDecode(header, stream, streamBytes, checked, &why);
+    pe::Result done = decoder == OUR_DECODER
+                          ? DecodeOurs(header, stream, streamBytes, checked)
+                          : compress::ReferenceDecode(header, stream, streamBytes, checked);
     if (*sinkStopped) return "";
-    if (!done) return "the compressed payload is corrupt: " + why;
+    if (!done.ok()) return "the compressed payload is corrupt: " + done.text;
     if (decoded != header.decodedBytes)
         return "the compressed payload is corrupt: it decodes to " + std::to_string(decoded) +
                " bytes; its header says " + std::to_string(header.decodedBytes);

@@ -43,7 +43,9 @@ class CompressorSink : public pe::ByteSink {
   public:
     explicit CompressorSink(compress::StreamCompressor& compressor) : m_compressor(compressor) {}
     bool Write(const unsigned char* bytes, size_t size) override {
-        return m_compressor.Feed(bytes, size, &error);
+        pe::Result fed = m_compressor.Feed(bytes, size);
+        error = fed.text;
+        return fed.ok();
     }
     bool Patch(uint64_t, const unsigned char*, size_t) override { return false; }
     std::string error;
@@ -107,11 +109,12 @@ bool CompressedPayload::CompressWith(pe::PayloadSource& payload, const compress:
     if (!toFile(header.data(), header.size()))
         return Fail(why,
                     SystemError("the compressed payload cannot be written to a temporary file"));
-    if (!compressor.Begin(settings, payload.Size(), toFile, why))
-        return Fail(why, "cannot be compressed: " + *why);
+    pe::Result compressed = compressor.Begin(settings, payload.Size(), toFile);
+    if (!compressed.ok()) return Fail(why, "cannot be compressed: " + compressed.text);
     if (!counted.WriteTo(feed, why))
         return Fail(why, feed.error.empty() ? *why : "cannot be compressed: " + feed.error);
-    if (!compressor.Finish(&m_header, why)) return Fail(why, "cannot be compressed: " + *why);
+    compressed = compressor.Finish(&m_header);
+    if (!compressed.ok()) return Fail(why, "cannot be compressed: " + compressed.text);
     if (!lzma::WriteHeader(m_header, header.data()))
         return Fail(why, "cannot be compressed: its header would be refused");
     if (std::fseek(file, 0, SEEK_SET) != 0 || !toFile(header.data(), header.size()) ||

@@ -70,8 +70,8 @@ pe::Result CheckUndamaged(const PayloadFile& file) {
 }
 
 pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload) {
-    std::string why;
-    if (!payload->m_file.Open(path, &why)) return RefuseAbout(path, "cannot be read: " + why);
+    pe::Result opened = payload->m_file.Open(path);
+    if (!opened.ok()) return RefuseAbout(path, "cannot be read: " + opened.text);
     const unsigned char* bytes = payload->m_file.data();
     uint64_t size = payload->m_file.size();
     payload->m_launcher = LooksLikeLauncher(bytes, size);

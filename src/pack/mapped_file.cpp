@@ -39,27 +39,24 @@ MappedFile::~MappedFile() {
     }
 }
 
-bool MappedFile::Open(const std::string& path, std::string* why) {
+pe::Result MappedFile::Open(const std::string& path) {
     DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        *why = "it is a directory";
-        return false;
-    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return pe::BadInput("it is a directory");
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     LARGE_INTEGER size;
     if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &size)) {
-        *why = SystemError();
+        pe::Result failed = pe::BadInput(SystemError());
         if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-        return false;
+        return failed;
     }
     m_size = uint64_t(size.QuadPart);
     if (m_size != 0) m_mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
     if (m_mapping)
         m_data =
             static_cast<const unsigned char*>(MapViewOfFile(m_mapping, FILE_MAP_READ, 0, 0, 0));
-    bool mapped = m_size == 0 || m_data != nullptr;
-    if (!mapped) *why = SystemError();
+    pe::Result mapped = m_size == 0 || m_data != nullptr ? pe::Done() : pe::BadInput(SystemError());
     CloseHandle(file);
     return mapped;
 }
@@ -75,29 +72,30 @@ MappedFile::~MappedFile() {
     if (m_data && m_size != 0) munmap(const_cast<unsigned char*>(m_data), m_size);
 }
 
-bool MappedFile::Open(const std::string& path, std::string* why) {
+pe::Result MappedFile::Open(const std::string& path) {
     // Not blocking, so that a FIFO is refused rather than waited on.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info;
     if (fd < 0 || fstat(fd, &info) != 0) {
-        *why = std::strerror(errno);
+        pe::Result failed = pe::BadInput(std::strerror(errno));
         if (fd >= 0) close(fd);
-        return false;
+        return failed;
     }
-    bool regular = S_ISREG(info.st_mode);
     std::error_code code;
-    if (!regular) *why = std::string("it is ") + DescribeFileType(fs::status(path, code).type());
-    m_size = regular ? uint64_t(info.st_size) : 0;
+    pe::Result opened =
+        S_ISREG(info.st_mode)
+            ? pe::Done()
+            : pe::BadInput(std::string("it is ") + DescribeFileType(fs::status(path, code).type()));
+    m_size = opened.ok() ? uint64_t(info.st_size) : 0;
     void* at = m_size == 0 ? nullptr : mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (at == MAP_FAILED) {
-        *why = std::strerror(errno);
+        opened = pe::BadInput(std::strerror(errno));
         at = nullptr;
         m_size = 0;
-        regular = false;
     }
     close(fd);
     m_data = static_cast<const unsigned char*>(at);
-    return regular;
+    return opened;
 }
 
 void MappedFile::Release(const unsigned char* from, uint64_t size) const {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "pe/pe_result.h"
+
 namespace pack {
 
 // The pages of the mapping come in only as they are read; Release lets them go again.
@@ -14,8 +16,8 @@ class MappedFile {
     MappedFile& operator=(const MappedFile&) = delete;
     ~MappedFile();
 
-    // Maps the whole regular file at `path`; on failure says why in `why`.
-    bool Open(const std::string& path, std::string* why);
+    // Maps the whole regular file at `path`; refused as bad input with the system's reason.
+    pe::Result Open(const std::string& path);
 
     const unsigned char* data() const { return m_data; }
     uint64_t size() const { return m_size; }

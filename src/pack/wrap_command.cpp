@@ -60,11 +60,12 @@ pe::Result ReadStub(const WrapRequest& request, const std::vector<BrandSetting>&
                     MappedFile* stubFile, pe::Launcher* stub, std::string* stubPath) {
     *stubPath = FindStub(request);
     if (stubPath->empty()) return NoStub();
-    std::string why;
-    if (!stubFile->Open(*stubPath, &why)) return RefuseAbout(*stubPath, "cannot be read: " + why);
+    pe::Result opened = stubFile->Open(*stubPath);
+    if (!opened.ok()) return RefuseAbout(*stubPath, "cannot be read: " + opened.text);
     pe::Result read = stubFile->size() > SIZE_MAX
                           ? pe::Refuse(pe::Refusal::TOO_LARGE, "too large to be read")
                           : pe::ReadLauncher(stubFile->data(), size_t(stubFile->size()), stub);
+    std::string why;
     if (read.ok() && !pe::ChecksumHolds(stub->image, &why))
         read = pe::Refuse(pe::Refusal::BAD_INPUT, "the file is damaged: " + why);
     if (!read.ok()) return RefuseAbout(*stubPath, "not a launcher stub: " + read.text, read.kind);
@@ -107,7 +108,7 @@ void WarnAboutPackage(const std::vector<PackageFile>& files, WorkSink& sink) {
         std::string why = NonAsciiNameWarning(f.name);
         if (!why.empty()) sink.Warning(f.path, why);
         MappedFile installer;
-        if (!IsInstallerEntry(f.name) || !installer.Open(f.path, &why)) continue;
+        if (!IsInstallerEntry(f.name) || !installer.Open(f.path).ok()) continue;
         why = InstallerWarning(installer.data(), installer.size());
         if (!why.empty()) sink.Warning(f.path, why);
     }

@@ -99,12 +99,10 @@ std::string TextBoxRow(const TextBox& box) {
 
 void PrintTextBoxes(const std::string& stubPath, std::ostream& out) {
     MappedFile file;
-    std::string why;
     pe::Launcher launcher;
     std::vector<TextBox> boxes;
-    pe::Result read = pe::Done();
-    if (!file.Open(stubPath, &why))
-        read = pe::Refuse(pe::Refusal::BAD_INPUT, "cannot be read: " + why);
+    pe::Result read = file.Open(stubPath);
+    if (!read.ok()) read = pe::BadInput("cannot be read: " + read.text);
     if (read.ok()) read = pe::ReadLauncher(file.data(), size_t(file.size()), &launcher);
     if (read.ok()) read = ReadTextBoxes(launcher, &boxes);
     if (!read.ok()) {

@@ -42,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.level = 0;
     settings.x86 = choice & 1 ? compress::X86_ON : compress::X86_OFF;
     std::vector<unsigned char> container;
-    std::string error;
-    if (!compress::CompressPayload(payload, payloadSize, settings, &container, &error))
+    if (!compress::CompressPayload(payload, payloadSize, settings, &container).ok())
         __builtin_trap();
     pack::PayloadListing stored = pack::ListPayload(payload, payloadSize);
     for (pack::DecoderChoice decoder : {pack::OUR_DECODER, pack::REFERENCE_DECODER}) {

@@ -4,13 +4,14 @@
 # Each row: a folder under src, then what its files may include besides its own headers: folders,
 # or single headers. The launcher's dialog has its run steps in the folders of what they drive
 # (payload, supervision), so those reach the dialog's and the log's headers and nothing else of ui.
+# The compressor answers in the builder's one error type, which is all it takes from pe.
 cmake_minimum_required(VERSION 3.20)
 set(rows
     "pe:"
     "lzma:"
     "platform:"
     "options:"
-    "compress:lzma"
+    "compress:lzma,pe/pe_result.h"
     "image:pe,lzma,res"
     "pack:image,compress,pe,lzma,payload,supervision,res"
     "cli:pack,image,compress,pe"

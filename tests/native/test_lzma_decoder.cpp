@@ -336,8 +336,7 @@ TEST(PayloadCompressor, TheFilterIsChosenWhereItHelps) {
     EXPECT_TRUE(compress::X86Helps(code.data(), code.size(), settings, 1 << 20));
     EXPECT_FALSE(compress::X86Helps(text.data(), text.size(), settings, 1 << 20));
     Bytes container;
-    std::string error;
-    ASSERT_TRUE(compress::CompressPayload(code.data(), code.size(), settings, &container, &error));
+    ASSERT_EQ("", compress::CompressPayload(code.data(), code.size(), settings, &container).text);
     EXPECT_EQ(lzma::FILTER_X86, container[5]);
 }
 
@@ -345,18 +344,19 @@ TEST(PayloadCompressor, FeedingOtherThanTheSizeIsRefused) {
     compress::Settings settings;
     settings.x86 = compress::X86_OFF;
     compress::Sink ignore = [](const unsigned char*, size_t) { return true; };
-    std::string error;
     lzma::Header header;
     unsigned char bytes[10] = {};
     compress::StreamCompressor more;
-    ASSERT_TRUE(more.Begin(settings, 5, ignore, &error));
-    EXPECT_FALSE(more.Feed(bytes, 10, &error));
+    ASSERT_EQ("", more.Begin(settings, 5, ignore).text);
+    EXPECT_EQ("more bytes than the payload's size were given to the compressor",
+              more.Feed(bytes, 10).text);
     compress::StreamCompressor fewer;
-    ASSERT_TRUE(fewer.Begin(settings, 20, ignore, &error));
-    ASSERT_TRUE(fewer.Feed(bytes, 10, &error));
-    EXPECT_FALSE(fewer.Finish(&header, &error));
+    ASSERT_EQ("", fewer.Begin(settings, 20, ignore).text);
+    ASSERT_EQ("", fewer.Feed(bytes, 10).text);
+    EXPECT_EQ("fewer bytes than the payload's size were given to the compressor",
+              fewer.Finish(&header).text);
     compress::StreamCompressor stopped;
     compress::Sink refuse = [](const unsigned char*, size_t) { return false; };
-    ASSERT_TRUE(stopped.Begin(settings, 10, refuse, &error));
-    EXPECT_TRUE(!stopped.Feed(bytes, 10, &error) || !stopped.Finish(&header, &error));
+    ASSERT_EQ("", stopped.Begin(settings, 10, refuse).text);
+    EXPECT_TRUE(!stopped.Feed(bytes, 10).ok() || !stopped.Finish(&header).ok());
 }

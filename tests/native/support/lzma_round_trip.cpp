@@ -63,9 +63,10 @@ Bytes Compress(const Bytes& data, unsigned level, bool x86, uint32_t dictionary)
     settings.x86 = x86 ? compress::X86_ON : compress::X86_OFF;
     settings.dictionaryBytes = dictionary;
     Bytes container;
-    std::string error;
-    if (!compress::CompressPayload(data.data(), data.size(), settings, &container, &error)) {
-        fprintf(stderr, "compression failed: %s\n", error.c_str());
+    pe::Result compressed =
+        compress::CompressPayload(data.data(), data.size(), settings, &container);
+    if (!compressed.ok()) {
+        fprintf(stderr, "compression failed: %s\n", compressed.text.c_str());
         abort();
     }
     return container;

@@ -102,17 +102,17 @@ class DecodedEntries : public EntryVisitor {
     bool Begin(const ListedEntry& entry) override {
         m_files.push_back(std::make_unique<OutputFile>());
         m_path = m_x.PathOf(entry);
-        std::string why;
         m_sink = std::make_unique<ProgressSink>(*m_files.back(), m_x.progress);
-        return m_files.back()->Create(m_path, &why) || m_x.Fail(m_path, why);
+        pe::Result created = m_files.back()->Create(m_path);
+        return created.ok() || m_x.Fail(m_path, created.text);
     }
     bool Data(const unsigned char* bytes, size_t size) override {
         return m_sink->Write(bytes, size) ||
                m_x.Fail(m_path, "cannot be written: " + m_files.back()->WriteError());
     }
     bool End() override {
-        std::string why;
-        return m_files.back()->Close(&why) || m_x.Fail(m_path, why);
+        pe::Result closed = m_files.back()->Close();
+        return closed.ok() || m_x.Fail(m_path, closed.text);
     }
 
   private:
@@ -139,11 +139,12 @@ bool WriteAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
     for (const ListedEntry& entry : x->listing.entries) {
         files->push_back(std::make_unique<OutputFile>());
         OutputFile& file = *files->back();
-        std::string path = x->PathOf(entry), why;
-        if (!file.Create(path, &why)) return x->Fail(path, why);
+        std::string path = x->PathOf(entry);
+        pe::Result made = file.Create(path);
+        if (!made.ok()) return x->Fail(path, made.text);
         if (!WriteData(file, x->payload, entry, x->progress))
             return x->Fail(path, "cannot be written: " + file.WriteError());
-        if (!file.Close(&why)) return x->Fail(path, why);
+        if (!(made = file.Close()).ok()) return x->Fail(path, made.text);
     }
     return true;
 }
@@ -155,15 +156,16 @@ bool PlaceAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
     std::vector<int> registrations;
     bool done = true;
     for (size_t i = 0; i < files->size() && done; ++i) {
-        std::string path = x->PathOf(x->listing.entries[i]), why;
+        std::string path = x->PathOf(x->listing.entries[i]);
         bool existed = Exists(path);
         SignalsHeld held;
-        done = (*files)[i]->Commit(x->force, &why);
+        pe::Result committed = (*files)[i]->Commit(x->force);
+        done = committed.ok();
         if (done && !existed) {
             placed.push_back(path);
             registrations.push_back(RegisterTemporary(path));
         }
-        if (!done) x->Fail(path, why);
+        if (!done) x->Fail(path, committed.text);
     }
     SignalsHeld held;
     std::error_code code;

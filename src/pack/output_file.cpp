@@ -131,33 +131,35 @@ std::string CheckOutputPath(const std::string& path, const std::vector<std::stri
 pe::Result WriteOutput(const std::string& path,
                        const std::function<bool(OutputFile&, std::string*)>& body) {
     OutputFile file;
+    pe::Result made = file.Create(path);
     std::string why;
-    bool written = file.Create(path, &why) && body(file, &why);
-    if (written && file.Commit(true, &why)) return pe::Done();
-    if (written || file.WriteError().empty()) return RefuseAbout(path, why);
+    bool written = made.ok() && body(file, &why);
+    if (written) made = file.Commit(true);
+    if (written && made.ok()) return pe::Done();
+    if (!made.ok()) return RefuseAbout(path, made.text);
+    if (file.WriteError().empty()) return RefuseAbout(path, why);
     return RefuseAbout(path, "cannot be written: " + file.WriteError());
 }
 
 OutputFile::~OutputFile() { Discard(); }
 
-bool OutputFile::Create(const std::string& path, std::string* why) {
+pe::Result OutputFile::Create(const std::string& path) {
     m_path = path;
     for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
         std::string name = TemporaryName(path, attempt);
         SignalsHeld held;  // until the new file is registered for removal
         int descriptor = CreateExclusive(name);
         if (descriptor < 0 && errno == EEXIST) continue;
-        if (descriptor < 0) return Fail("cannot be created: " + Reason(), why);
+        if (descriptor < 0) return Fail("cannot be created: " + Reason());
         m_temporary = name;
         m_registration = RegisterTemporary(name);
         m_file = StreamOf(descriptor);
-        if (m_registration < 0)
-            return Fail("cannot be created: too many temporary files at once", why);
-        if (!m_file) return Fail("cannot be created: " + Reason(), why);
+        if (m_registration < 0) return Fail("cannot be created: too many temporary files at once");
+        if (!m_file) return Fail("cannot be created: " + Reason());
         std::setvbuf(m_file, nullptr, _IOFBF, BUFFER_BYTES);
-        return true;
+        return pe::Done();
     }
-    return Fail("cannot be created: every name for its temporary file is taken", why);
+    return Fail("cannot be created: every name for its temporary file is taken");
 }
 
 bool OutputFile::Write(const unsigned char* bytes, size_t size) {
@@ -171,28 +173,29 @@ bool OutputFile::Patch(uint64_t offset, const unsigned char* bytes, size_t size)
     return std::fseek(m_file, long(offset), SEEK_SET) == 0 && Write(bytes, size);
 }
 
-bool OutputFile::Close(std::string* why) {
-    if (!m_file) return true;
+pe::Result OutputFile::Close() {
+    if (!m_file) return pe::Done();
     bool closed = std::fclose(m_file) == 0;
     m_file = nullptr;
-    return closed || Fail("cannot be written: " + Reason(), why);
+    return closed ? pe::Done() : Fail("cannot be written: " + Reason());
 }
 
-bool OutputFile::Commit(bool replace, std::string* why) {
-    if (!Close(why)) return false;
+pe::Result OutputFile::Commit(bool replace) {
+    pe::Result closed = Close();
+    if (!closed.ok()) return closed;
     SignalsHeld held;  // the file is placed and forgotten as one
     if (!Place(m_temporary, m_path, replace))
-        return Fail(errno == EEXIST ? "already exists" : "cannot be replaced: " + Reason(), why);
+        return Fail(errno == EEXIST ? "already exists" : "cannot be replaced: " + Reason());
     m_temporary.clear();
     ForgetTemporary(m_registration);
     m_registration = -1;
-    return true;
+    return pe::Done();
 }
 
-bool OutputFile::Fail(const std::string& what, std::string* why) {
-    *why = what;
+// Why the output failed, the file removed; the caller's refusal names the path.
+pe::Result OutputFile::Fail(const std::string& what) {
     Discard();
-    return false;
+    return pe::BadInput(what);
 }
 
 void OutputFile::Discard() {

@@ -23,21 +23,21 @@ class OutputFile : public pe::ByteSink {
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile() override;  // an output not committed is removed
 
-    // Creates the unique file beside `path`; on failure says why.
-    bool Create(const std::string& path, std::string* why);
+    // Creates the unique file beside `path`; refused with why.
+    pe::Result Create(const std::string& path);
     bool Write(const unsigned char* bytes, size_t size) override;
     bool Patch(uint64_t offset, const unsigned char* bytes, size_t size) override;
-    // Closes the file, which stays under its unique name until Commit; on failure says why
-    // and removes it.
-    bool Close(std::string* why);
+    // Closes the file, which stays under its unique name until Commit; refused with why, the
+    // file removed.
+    pe::Result Close();
     // Closes the file and renames it onto the path; over a file already there only when
-    // `replace` is set. On failure says why and removes it.
-    bool Commit(bool replace, std::string* why);
+    // `replace` is set. Refused with why, the file removed.
+    pe::Result Commit(bool replace);
     // Why the first write failed, or "".
     const std::string& WriteError() const { return m_writeError; }
 
   private:
-    bool Fail(const std::string& what, std::string* why);
+    pe::Result Fail(const std::string& what);
     void Discard();
 
     std::FILE* m_file = nullptr;

@@ -16,8 +16,8 @@ pe::Result CreatePayload(const CreateRequest& request, WorkSink& sink, Created* 
         return pe::Refuse(pe::Refusal::TOO_LARGE, "the package is too large (its payload takes " +
                                                       std::to_string(pe::MiBOf(payload.Size())) +
                                                       " MiB): " + pe::MemoryLimitText());
-    std::string why = CheckOutputPath(output, request.files);
-    if (!why.empty()) return RefuseAbout(output, why);
+    pe::Result placeable = CheckOutputPath(output, request.files);
+    if (!placeable.ok()) return About(output, placeable);
     ProgressRun progress(sink, output, "writing", payload.Size());
     auto body = [&](OutputFile& file, std::string* failure) {
         ProgressSink counted(file, progress);

@@ -74,8 +74,8 @@ bool CheckPlaces(Extraction* x) {
         std::string path = x->PathOf(entry);
         if (Exists(path) && !x->force)
             return x->Fail(path, "already exists (give --force to replace it)");
-        std::string why = CheckOutputPath(path, {x->input});
-        if (!why.empty()) return x->Fail(path, why);
+        pe::Result placeable = CheckOutputPath(path, {x->input});
+        if (!placeable.ok()) return x->Fail(path, placeable.text);
     }
     return true;
 }

@@ -112,20 +112,20 @@ bool PlaceWithoutReplacing(const std::string& from, const std::string& to, Renam
 }
 #endif
 
-std::string CheckOutputPath(const std::string& path, const std::vector<std::string>& inputs) {
+pe::Result CheckOutputPath(const std::string& path, const std::vector<std::string>& inputs) {
     std::error_code code;
     fs::file_type type = fs::symlink_status(path, code).type();
     // A path that cannot even be looked at fails at its creation, with the system's reason.
     if (type == fs::file_type::none || type == fs::file_type::not_found ||
         type == fs::file_type::symlink)
-        return "";
+        return pe::Done();
     if (type != fs::file_type::regular)
-        return std::string("cannot be the output: it is ") + DescribeFileType(type);
+        return pe::BadInput(std::string("cannot be the output: it is ") + DescribeFileType(type));
     for (const std::string& input : inputs) {
         if (fs::equivalent(path, input, code))
-            return "cannot be the output: it is also an input (" + input + ")";
+            return pe::BadInput("cannot be the output: it is also an input (" + input + ")");
     }
-    return "";
+    return pe::Done();
 }
 
 pe::Result WriteOutput(const std::string& path,

@@ -12,9 +12,9 @@
 
 namespace pack {
 
-// Why `path` cannot be an output: it exists and is neither a regular file nor a symbolic link
-// (which is replaced, its target left alone), or it is one of `inputs`; "" when it can.
-std::string CheckOutputPath(const std::string& path, const std::vector<std::string>& inputs);
+// Refused as bad input when `path` cannot be an output: it exists and is neither a regular file
+// nor a symbolic link (which is replaced, its target left alone), or it is one of `inputs`.
+pe::Result CheckOutputPath(const std::string& path, const std::vector<std::string>& inputs);
 
 class OutputFile : public pe::ByteSink {
   public:

@@ -177,8 +177,9 @@ pe::Result WrapLauncher(const WrapRequest& request, WorkSink& sink, Wrapped* wra
                      "sign " +
                          output + " afterwards");
     paths.push_back(stubPath);
-    std::string why = CheckOutputPath(output, paths);
-    if (!why.empty()) return RefuseAbout(output, why);
+    pe::Result placeable = CheckOutputPath(output, paths);
+    if (!placeable.ok()) return About(output, placeable);
+    std::string why;
     CompressedPayload compressed;
     pe::PayloadSource* final =
         FinalPayload(compression, payload, &compressed, &why, sink, PackageName(request.package));

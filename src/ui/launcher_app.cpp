@@ -8,6 +8,8 @@
 
 CLauncherApp theApp;
 
+CLauncherApp::CLauncherApp() : CWinApp(nullptr), m_nExitCode(0) {}
+
 namespace {
 
 // The caption, and the text with the stored silent arguments after it when wrap gave some,

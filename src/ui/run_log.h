@@ -17,8 +17,8 @@ class RunLog {
     // A file that cannot be opened gives no log; the run is the same.
     void Open(const wchar_t* name, int length);
     // One line, "YYYY-MM-DD hh:mm:ss.mmm PID " and then `format` ("STEP: detail") in UTF-8,
-    // ended by CRLF and written in one call. In `format`, %s takes a wide text and %u an
-    // unsigned number.
+    // ended by CRLF and written in one call. In `format`, %s takes a wide text, %a a narrow
+    // ASCII one and %u an unsigned number.
     // Nothing without a log; a failed write is not looked at.
     void Line(const char* format, ...);
     // Whether there is a log: without one the run asks the system nothing for it.

@@ -102,7 +102,12 @@ bool RecordExtractor::BeginEntry() {
         Keep(path);
         return false;
     }
-    return Keep(path) && m_writer.Open(path, name, length);
+    if (!Keep(path)) return false;
+    if (m_writer.Open(path, name, length)) return true;
+    // A file made new failed: what stands at that path was there before and is not ours to
+    // delete (the path stays alive for the failure's log line).
+    (*m_files.slots)[*m_files.count - 1] = nullptr;
+    return false;
 }
 
 bool RecordExtractor::EndEntry() {

@@ -361,6 +361,36 @@ TEST(ExtractPayload, TheCleanUpCountsAnAbandonedEntryAsDeleted) {
         << lines;
 }
 
+// A file that stands where an entry goes before the entry is opened (another program's, made
+// between /EXTRACT's check and its write) fails that entry, and the clean-up leaves it.
+TEST(ExtractPayload, AFileThatWasThereBeforeItsEntryIsNeverDeleted) {
+    class ForeignFileOs : public platform::Os {
+      public:
+        HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                           DWORD disposition, DWORD flags, HANDLE templateFile) override {
+            std::wstring name(path);
+            if (name.size() > 9 && name.compare(name.size() - 9, 9, L"alpha.txt") == 0)
+                WriteFileBytes(Narrow(path), BytesOf("theirs"));
+            return Os::CreateFileW(path, access, share, security, disposition, flags, templateFile);
+        }
+    } foreign;
+    ScopedTempDir dir;
+    PayloadModule module(BuildPayload({kSetup, kAlpha, kGamma}));
+    CLauncherDlg dlg;
+    {
+        ScopedOs seam(&foreign);
+        ASSERT_TRUE(dlg.GetTempDirectory());
+        EXPECT_EQ(0, dlg.ExtractPayload());
+    }
+    EXPECT_EQ(payload::STEP_OPEN_ENTRY, dlg.m_failure.step);
+    EXPECT_EQ(RunFolderOf(dlg) + "alpha.txt", Narrow(dlg.m_failure.path));
+    std::string folder = RunFolderOf(dlg);
+    dlg.RemoveRunFiles();
+    EXPECT_EQ(std::vector<std::string>({"alpha.txt"}), ListDirectory(folder));
+    EXPECT_EQ(BytesOf("theirs"), ReadFileBytes(folder + "alpha.txt"));
+    RemoveTree(folder);
+}
+
 // A full disk: the entry that does not fit fails extraction and is deleted.
 TEST(ExtractPayload, AShortOrFailedWriteFailsAtThatEntry) {
     for (bool fail : {false, true}) {

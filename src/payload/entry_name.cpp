@@ -122,7 +122,8 @@ bool IsDevice(const WideChar* part, const WideChar* end) {
     while (stem > part && stem[-1] == ' ') --stem;
     for (const char* device = kDevices; *device; ++device) {
         const WideChar* c = part;
-        while (c < stem && MatchesDevice(*c, *device)) ++c, ++device;
+        // Never past a device's NUL: a space matches it in the case bit alone.
+        while (c < stem && *device && MatchesDevice(*c, *device)) ++c, ++device;
         if (c == stem && *device == 0) return true;
         while (*device) ++device;
     }

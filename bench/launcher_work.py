@@ -1,8 +1,9 @@
 """The launcher's work beside its window: the start to the question on screen for an empty, a
 1 GiB stored and a 1 GiB compressed launcher, and the per-byte speed of the stored and the
-compressed road against another build's stub (main's, say), side by side, alternating runs.
+compressed road against another stub (main's, say), side by side, alternating runs.
 
-Usage (under scripts/with_wine.sh): launcher_work.py BUILD OTHER_BUILD [RUNS]
+Usage (under scripts/with_wine.sh BUILD): launcher_work.py BUILD STUB OTHER_STUB [RUNS]
+BUILD gives launcher-pack and the bench's helpers; STUB is measured against OTHER_STUB.
 Prints the report's Markdown, raw values and medians, on stdout.
 """
 import os
@@ -61,9 +62,10 @@ def table(title, results, unit="ms"):
 
 
 def main():
-    here, other = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 7
-    win, other_win = os.path.join(here, "win"), os.path.join(other, "win")
+    here = os.path.abspath(sys.argv[1])
+    stub, other_stub = os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 7
+    win = os.path.join(here, "win")
     build(win, "bench_launch_timer", "bench_first_moment")
     work = os.path.join(here, "bench-work")
     shutil.rmtree(work, ignore_errors=True)
@@ -75,7 +77,6 @@ def main():
     os.environ["TMP"] = os.environ["TEMP"] = wine_path(temp)
     os.environ["BENCH_MOMENT_FILE"] = wine_path(os.path.join(work, "moment.txt"))
     os.environ["WINEDEBUG"] = "-all"
-    stub, other_stub = (os.path.join(w, "launcher-stub.exe") for w in (win, other_win))
 
     # The start to the question: the package is not touched before "Yes".
     empty = package(os.path.join(work, "empty"), moment, [])

@@ -91,3 +91,28 @@ wait_dialogs 1
 sleep 0.5
 shoot_dialogs "$repo/docs/branded-dialog.png"
 xdotool key Escape
+
+# The same launcher with a German section, shown in a German locale: the dialog grown for the
+# longer question, and the buttons' own labels.
+for _ in $(seq 100); do
+    [ "$(dialogs | wc -l)" -eq 0 ] && break
+    sleep 0.2
+done
+cat >"$work/translated.conf" <<'END'
+title = Müller Büro 2.0 Setup
+prompt = Do you wish to install Müller Büro 2.0 now?
+[de]
+title = Müller Büro 2.0 Einrichtung
+prompt = Möchten Sie Müller Büro 2.0 jetzt installieren? Es dauert nur eine Minute.
+yes = &Ja
+no = &Nein
+END
+"$build/tool/src/cli/launcher-pack" wrap -q -o "$work/translated.exe" \
+    --stub "$build/win/launcher-stub.exe" --settings "$work/translated.conf" \
+    --icon "$work/brand.ico" "$work/package" >/dev/null
+LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 wine explorer /desktop="$desktop",1024x768 \
+    "$work/translated.exe" >/dev/null 2>&1 &
+wait_dialogs 1
+sleep 0.5
+shoot_dialogs "$repo/docs/translated-dialog.png"
+xdotool key Escape

@@ -1,6 +1,9 @@
 // ReadBranding: the launcher's texts, icon, version fields and wait classes, each checked as
 // the launcher will use it.
+#include <cstdio>
+
 #include "image/brand_resources.h"
+#include "image/languages.h"
 #include "image/launcher_brand.h"
 #include "pe/pe_edit.h"
 #include "pe/pe_strings.h"
@@ -14,16 +17,45 @@ bool Fail(std::string* why, const std::string& reason) {
     return false;
 }
 
+// " in de (0x0007)", how messages name the language of a leaf; "" for English (United States),
+// the one the stub is in.
+std::string InLanguage(const pe::ResourceLeaf& leaf) {
+    if (leaf.language == pe::LANGUAGE_EN_US) return "";
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%04X", unsigned(leaf.language & 0xFFFF));
+    return " in " + LanguageTag(uint16_t(leaf.language)) + " (" + hex + ")";
+}
+
+// The indices 0 to `count` - 1 with `first` first: the base is read before the others.
+std::vector<size_t> OrderFrom(size_t first, size_t count) {
+    std::vector<size_t> order = {first};
+    for (size_t i = 0; i < count; ++i) {
+        if (i != first) order.push_back(i);
+    }
+    return order;
+}
+
+// Whether two blocks hold the same wait classes and silent arguments.
+bool SameRunStrings(const std::vector<std::u16string>& a, const std::vector<std::u16string>& b) {
+    if (a[pe::StringIndexOf(IDS_SILENT_ARGUMENTS)] != b[pe::StringIndexOf(IDS_SILENT_ARGUMENTS)])
+        return false;
+    for (uint32_t i = 0; i < MAX_WAIT_CLASSES; ++i) {
+        uint32_t index = pe::StringIndexOf(IDS_WAIT_CLASS_FIRST + i);
+        if (a[index] != b[index]) return false;
+    }
+    return true;
+}
+
 // Every language's template of dialog `id`: the system may show any of them.
 bool ReadDialogsOf(const pe::Launcher& l, uint16_t id, std::vector<pe::DialogTemplate>* dialogs,
                    std::string* why) {
     const pe::ResourceName* name = pe::FindNumbered(l.resources, pe::TYPE_DIALOG, id);
-    std::string where = "dialog " + std::to_string(id) + ": ";
     if (!name) return Fail(why, "the launcher has no dialog " + std::to_string(id));
     dialogs->resize(name->languages.size());
     for (size_t i = 0; i < dialogs->size(); ++i) {
+        std::string where = "dialog " + std::to_string(id) + InLanguage(name->languages[i]);
         if (!pe::ReadDialog(LeafBytes(l, name->languages[i]), &(*dialogs)[i], why))
-            return Fail(why, where + *why);
+            return Fail(why, where + ": " + *why);
     }
     return true;
 }
@@ -33,7 +65,7 @@ bool NeedItem(const pe::DialogTemplate& d, uint16_t dialog, uint32_t id, std::st
     return Fail(why, "dialog " + std::to_string(dialog) + " has no control " + std::to_string(id));
 }
 
-bool ReadQuestion(const pe::DialogTemplate& d, BrandingView* v, uint32_t* messageStyle,
+bool ReadQuestion(const pe::DialogTemplate& d, TextsView* v, uint32_t* messageStyle,
                   std::string* why) {
     if (!NeedItem(d, IDD_LAUNCHER_DIALOG, COMMAND_OK, why) ||
         !NeedItem(d, IDD_LAUNCHER_DIALOG, COMMAND_CANCEL, why) ||
@@ -45,28 +77,57 @@ bool ReadQuestion(const pe::DialogTemplate& d, BrandingView* v, uint32_t* messag
     *messageStyle = message->style;
     v->title = d.title.text;
     v->prompt = ShownByStatic(message->title.text, message->style);
+    v->yes = pe::FindItem(d, COMMAND_OK)->title.text;
+    v->no = pe::FindItem(d, COMMAND_CANCEL)->title.text;
     return true;
 }
 
-bool ReadFailure(pe::DialogTemplate& d, BrandingView* v, std::string* why) {
+bool ReadFailure(pe::DialogTemplate& d, TextsView* v, std::string* why) {
     if (!NeedItem(d, IDD_FAILURE_DIALOG, COMMAND_CANCEL, why)) return false;
     pe::DialogItem* failure = FailureStatic(d);
     if (!failure) return Fail(why, "dialog 132 does not hold exactly one static");
     v->failureTitle = d.title.text;
     v->failure = ShownByStatic(failure->title.text, failure->style);
+    v->cancel = pe::FindItem(d, COMMAND_CANCEL)->title.text;
     return true;
 }
 
-// Every language is checked, the last read first so that the first language's texts are shown.
-bool ReadDialogs(const pe::Launcher& l, BrandingView* v, uint32_t* messageStyle, std::string* why) {
-    std::vector<pe::DialogTemplate> questions, failures;
-    if (!ReadDialogsOf(l, IDD_LAUNCHER_DIALOG, &questions, why)) return false;
-    for (size_t i = questions.size(); i-- > 0;) {
-        if (!ReadQuestion(questions[i], v, messageStyle, why)) return false;
+// The view of each language, in the order of the resource tree; every resource of the texts
+// must come in the same languages, or the system would mix the texts of two.
+bool SameLanguages(const pe::Launcher& l, std::vector<TextsView>* views, std::string* why) {
+    const pe::ResourceName* names[] = {
+        pe::FindNumbered(l.resources, pe::TYPE_DIALOG, IDD_LAUNCHER_DIALOG),
+        pe::FindNumbered(l.resources, pe::TYPE_DIALOG, IDD_FAILURE_DIALOG),
+        pe::FindNumbered(l.resources, pe::TYPE_STRING, pe::StringBlockOf(IDS_WORKING))};
+    const char* what[] = {"dialog 102", "dialog 132", "the string table"};
+    for (const pe::ResourceLeaf& leaf : names[0]->languages) {
+        views->push_back(TextsView());
+        views->back().language = uint16_t(leaf.language);
     }
-    if (!ReadDialogsOf(l, IDD_FAILURE_DIALOG, &failures, why)) return false;
-    for (size_t i = failures.size(); i-- > 0;) {
-        if (!ReadFailure(failures[i], v, why)) return false;
+    for (int n = 1; n < 3; ++n) {
+        bool same = names[n]->languages.size() == views->size();
+        for (size_t i = 0; same && i < views->size(); ++i)
+            same = names[n]->languages[i].language == (*views)[i].language;
+        if (!same)
+            return Fail(why, std::string(what[n]) + " is not in the languages of dialog 102");
+    }
+    return true;
+}
+
+// Every language is read and checked.
+bool ReadDialogs(const pe::Launcher& l, std::vector<TextsView>* views, uint32_t* messageStyle,
+                 std::string* why) {
+    std::vector<pe::DialogTemplate> questions, failures;
+    if (!ReadDialogsOf(l, IDD_LAUNCHER_DIALOG, &questions, why) ||
+        !ReadDialogsOf(l, IDD_FAILURE_DIALOG, &failures, why))
+        return false;
+    if (!pe::FindNumbered(l.resources, pe::TYPE_STRING, pe::StringBlockOf(IDS_WORKING)))
+        return Fail(why, "the launcher has no string 30000");
+    if (!SameLanguages(l, views, why)) return false;
+    for (size_t i = 0; i < views->size(); ++i) {
+        if (!ReadQuestion(questions[i], &(*views)[i], messageStyle, why) ||
+            !ReadFailure(failures[i], &(*views)[i], why))
+            return false;
     }
     return true;
 }
@@ -105,20 +166,33 @@ bool ReadSilentArguments(const std::u16string& stored, BrandingView* v, std::str
     return reason.empty() || Fail(why, "silent arguments (string 30003): " + reason);
 }
 
-bool ReadStrings(const pe::Launcher& l, BrandingView* v, uint32_t messageStyle, std::string* why) {
+// The string table of each language: its texts, and the wait classes and silent arguments,
+// which the run reads in the user's language and so must be the same in every one.
+bool ReadStrings(const pe::Launcher& l, std::vector<TextsView>* views, BrandingView* v,
+                 uint32_t messageStyle, std::string* why) {
     const pe::ResourceName* block =
         pe::FindNumbered(l.resources, pe::TYPE_STRING, pe::StringBlockOf(IDS_WORKING));
-    if (!block) return Fail(why, "the launcher has no string 30000");
-    // As with the dialogs: every language checked, the first one's shown.
-    for (size_t i = block->languages.size(); i-- > 0;) {
+    size_t base = size_t(BaseLeaf(*block) - block->languages.data());
+    std::vector<std::u16string> baseStrings;
+    for (size_t i : OrderFrom(base, views->size())) {
         std::vector<std::u16string> strings;
-        if (!pe::ReadStringBlock(LeafBytes(l, block->languages[i]), &strings, why)) return false;
-        v->working = ShownByStatic(strings[pe::StringIndexOf(IDS_WORKING)], messageStyle);
-        v->usageTitle = strings[pe::StringIndexOf(IDS_USAGE_CAPTION)];
-        if (v->working.empty()) return Fail(why, "string 30000 is empty");
-        if (!ReadWaitClasses(strings, v, why)) return false;
-        if (!ReadSilentArguments(strings[pe::StringIndexOf(IDS_SILENT_ARGUMENTS)], v, why))
-            return false;
+        std::string in = InLanguage(block->languages[i]);
+        if (!pe::ReadStringBlock(LeafBytes(l, block->languages[i]), &strings, why))
+            return Fail(why, "the string table" + in + ": " + *why);
+        TextsView& view = (*views)[i];
+        view.working = ShownByStatic(strings[pe::StringIndexOf(IDS_WORKING)], messageStyle);
+        view.usageTitle = strings[pe::StringIndexOf(IDS_USAGE_CAPTION)];
+        view.usage = strings[pe::StringIndexOf(IDS_USAGE)];
+        if (view.working.empty()) return Fail(why, "string 30000" + in + " is empty");
+        if (i == base) {
+            baseStrings = strings;
+            if (!ReadWaitClasses(strings, v, why)) return false;
+            if (!ReadSilentArguments(strings[pe::StringIndexOf(IDS_SILENT_ARGUMENTS)], v, why))
+                return false;
+        } else if (!SameRunStrings(baseStrings, strings)) {
+            return Fail(why, "the string table" + in +
+                                 " holds other wait classes or silent arguments than the base's");
+        }
     }
     return true;
 }
@@ -147,14 +221,30 @@ bool ReadVersion(const pe::Launcher& l, BrandingView* v, std::string* why) {
     return pe::ReadVersionInfo(LeafBytes(l, version->languages[0]), &v->version, why);
 }
 
+// The base language's texts as the view's own, the others in its list.
+void SortLanguages(std::vector<TextsView>& views, const pe::Launcher& l, BrandingView* v) {
+    const pe::ResourceName* name =
+        pe::FindNumbered(l.resources, pe::TYPE_DIALOG, IDD_LAUNCHER_DIALOG);
+    uint32_t base = BaseLeaf(*name)->language;
+    for (TextsView& view : views) {
+        if (view.language == base)
+            static_cast<TextsView&>(*v) = view;
+        else
+            v->languages.push_back(view);
+    }
+}
+
 }  // namespace
 
 pe::Result ReadBranding(const pe::Launcher& l, BrandingView* v) {
     *v = BrandingView();
     uint32_t messageStyle = 0;
     std::string why;
-    bool read = ReadDialogs(l, v, &messageStyle, &why) && ReadStrings(l, v, messageStyle, &why) &&
-                ReadIcon(l, v, &why) && ReadVersion(l, v, &why);
+    std::vector<TextsView> views;
+    bool read = ReadDialogs(l, &views, &messageStyle, &why) &&
+                ReadStrings(l, &views, v, messageStyle, &why) && ReadIcon(l, v, &why) &&
+                ReadVersion(l, v, &why);
+    if (read) SortLanguages(views, l, v);
     return read ? pe::Done() : pe::Refuse(pe::Refusal::BAD_INPUT, why);
 }
 

@@ -1,6 +1,8 @@
 // The launcher's resources as branding sees them.
 #include "image/brand_resources.h"
 
+#include "pe/pe_edit.h"
+
 namespace pack {
 
 namespace {
@@ -10,6 +12,13 @@ enum : uint32_t { SS_NOPREFIX = 0x80, SS_TYPE_MASK = 0x1F, SS_OWNERDRAW = 0x0D }
 bool Inside(int from, int size, int limit) { return from >= 0 && size > 0 && from + size <= limit; }
 
 }  // namespace
+
+const pe::ResourceLeaf* BaseLeaf(const pe::ResourceName& name) {
+    for (const pe::ResourceLeaf& leaf : name.languages) {
+        if (leaf.language == pe::LANGUAGE_EN_US) return &leaf;
+    }
+    return &name.languages[0];
+}
 
 std::vector<unsigned char> LeafBytes(const pe::Launcher& launcher, const pe::ResourceLeaf& leaf) {
     const unsigned char* data = pe::LeafData(launcher.image, leaf);

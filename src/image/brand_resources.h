@@ -17,12 +17,18 @@ enum : uint32_t { COMMAND_OK = 1, COMMAND_CANCEL = 2 };
 // Dialog units a caption leaves for its text: the icon, the close box and the borders.
 enum { CAPTION_RESERVED = 40 };
 
+// Dialog units a button's edges and focus frame take of its width.
+enum { BUTTON_RESERVED = 4 };
+
 struct Branding;
 
 // The parts of ApplyBranding: the texts and wait classes, the icon, the version resource.
 pe::Result ApplyTexts(const Branding& branding, pe::Launcher* launcher);
 pe::Result ApplyIcon(const Branding& branding, pe::Launcher* launcher);
 pe::Result ApplyVersion(const Branding& branding, pe::Launcher* launcher);
+
+// The leaf of the base language: English (United States) when there is one, else the first.
+const pe::ResourceLeaf* BaseLeaf(const pe::ResourceName& name);
 
 // The bytes of one resource leaf of the launcher.
 std::vector<unsigned char> LeafBytes(const pe::Launcher& launcher, const pe::ResourceLeaf& leaf);

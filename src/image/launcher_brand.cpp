@@ -1,12 +1,30 @@
 // ApplyBranding: every setting checked before the output is planned, so a refusal writes nothing.
 #include "image/launcher_brand.h"
 
+#include <algorithm>
+
 #include "image/brand_resources.h"
+#include "image/text_fit.h"
+#include "pe/pe_text.h"
 
 namespace pack {
 
+bool BrandTexts::Empty() const {
+    return !title && !prompt && !working && !failure && !yes && !no && !cancel && !usage;
+}
+
+BrandTexts BrandTexts::With(const BrandTexts& over) const {
+    BrandTexts merged = *this;
+    for (auto field : {&BrandTexts::title, &BrandTexts::prompt, &BrandTexts::working,
+                       &BrandTexts::failure, &BrandTexts::yes, &BrandTexts::no,
+                       &BrandTexts::cancel, &BrandTexts::usage}) {
+        if (over.*field) merged.*field = over.*field;
+    }
+    return merged;
+}
+
 bool Branding::Empty() const {
-    return !title && !prompt && !working && !failure && !iconPath && versionInfo.empty() &&
+    return texts.Empty() && languages.empty() && !iconPath && versionInfo.empty() &&
            waitClasses.empty() && !silentArguments;
 }
 
@@ -75,6 +93,31 @@ std::string WhySilentArgumentsAreBad(const std::string& arguments) {
     for (char c : arguments) {
         if (c < 0x20 || c > 0x7E) return "only printable ASCII characters can be stored";
     }
+    return "";
+}
+
+std::string WhyUsageIsBad(const std::string& usage) {
+    // The launcher reads the /? text in the system's code page into 512 bytes, where a
+    // character outside ASCII may take two; a message box of more lines leaves a small screen.
+    enum { USAGE_BYTES = 511, USAGE_LINES = 30 };
+    if (usage.size() > 3 * uint64_t(USAGE_BYTES))
+        return "it is too long: " + std::to_string(usage.size()) + " bytes; the launcher reads " +
+               std::to_string(int(USAGE_BYTES)) + " at most";
+    std::u16string text;
+    if (!pe::Utf8ToUtf16(usage, &text)) return "it is not valid UTF-8";
+    size_t bytes = 0;
+    for (char16_t c : text) bytes += c < 0x80 ? 1 : 2;
+    if (bytes > USAGE_BYTES)
+        return "it is too long: " + std::to_string(bytes) +
+               " bytes in a code page of two bytes a character outside ASCII; the launcher reads " +
+               std::to_string(int(USAGE_BYTES)) + " at most";
+    // A message box lays out tabs itself.
+    std::replace(text.begin(), text.end(), u'\t', u' ');
+    std::string unfit = WhyTextIsUnfit(text);
+    if (!unfit.empty()) return unfit;
+    if (LinesOf(text) > USAGE_LINES)
+        return "it has " + std::to_string(LinesOf(text)) + " lines where " +
+               std::to_string(int(USAGE_LINES)) + " fit";
     return "";
 }
 

@@ -15,9 +15,27 @@
 
 namespace pack {
 
-// What wrap is asked to set; what is absent stays as the stub has it. Texts are UTF-8.
+// The texts of one language, in UTF-8; what is absent stays as the stub has it (for a language
+// of a section: as the base language has it).
+struct BrandTexts {
+    std::optional<std::string> title, prompt, working, failure, yes, no, cancel, usage;
+
+    bool Empty() const;
+    // These texts with `over`'s laid over them.
+    BrandTexts With(const BrandTexts& over) const;
+};
+
+// The texts of a section of the settings file: a language beside the base one.
+struct LanguageTexts {
+    std::string tag;  // as the section names it
+    uint16_t id = 0;  // the resource language
+    BrandTexts texts;
+};
+
+// What wrap is asked to set; what is absent stays as the stub has it.
 struct Branding {
-    std::optional<std::string> title, prompt, working, failure;
+    BrandTexts texts;  // the base language's
+    std::vector<LanguageTexts> languages;
     std::optional<std::string> iconPath;
     std::vector<unsigned char> icon;  // the .ico file's bytes, when iconPath is set
     std::vector<std::pair<std::string, std::string>> versionInfo;  // key, value
@@ -37,9 +55,17 @@ struct Branding {
 // Rewrites the stub's resources for `branding`; says why a setting cannot be made.
 pe::Result ApplyBranding(const Branding& branding, pe::Launcher* launcher);
 
-// The branding a launcher shows, read from its resources.
-struct BrandingView {
-    std::u16string title, failureTitle, usageTitle, prompt, working, failure;
+// The texts a launcher shows in one resource language.
+struct TextsView {
+    uint16_t language = 0;
+    std::u16string title, failureTitle, usageTitle, prompt, working, failure, yes, no, cancel,
+        usage;
+};
+
+// The branding a launcher shows, read from its resources: the base language's texts (English
+// (United States), or the first language there is) and those of every other language.
+struct BrandingView : TextsView {
+    std::vector<TextsView> languages;
     std::vector<pe::IconImage> icon;
     bool hasVersion = false;
     pe::VersionInfo version;
@@ -57,6 +83,13 @@ std::string WhyWaitClassIsBad(const std::string& name);
 // Why a value of `bytes` of UTF-8 is too long for `key` (a wait class, a version field's value
 // or an icon's path) in any encoding, or "" when it might not be: checked before it is copied.
 std::string WhyValueBytesAreTooMany(const std::string& key, uint64_t bytes);
+
+// How refusals and listings name setting `key` of the language of section `tag` ("" for the
+// base): "title", "[de] title".
+std::string SettingName(const std::string& tag, const std::string& key);
+
+// Why `usage` cannot be the /? box's text, or "" when it can.
+std::string WhyUsageIsBad(const std::string& usage);
 
 // Why `arguments` cannot be the stored silent arguments, or "" when they can.
 std::string WhySilentArgumentsAreBad(const std::string& arguments);

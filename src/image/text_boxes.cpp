@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "image/brand_resources.h"
+#include "image/dialog_growth.h"
 #include "pe/pe_edit.h"
 
 namespace pack {
@@ -35,10 +36,23 @@ pe::Result ReadTextBoxes(const pe::Launcher& launcher, std::vector<TextBox>* box
     // The question's box may not run into the bar below it.
     std::string misplaced = WhyBarIsMisplaced(question);
     if (!misplaced.empty()) return pe::Refuse(pe::Refusal::REFUSED, "dialog 102: " + misplaced);
-    int caption = std::min(question.cx, failure.cx) - CAPTION_RESERVED;
-    *boxes = {{"title", caption, 8, TextFont::CAPTION},
-              {"prompt, working", message->cx, message->cy, TextFont::DIALOG},
-              {"failure", text->cx, text->cy, TextFont::DIALOG}};
+    const pe::DialogItem* yes = pe::FindItem(question, COMMAND_OK);
+    const pe::DialogItem* no = pe::FindItem(question, COMMAND_CANCEL);
+    const pe::DialogItem* cancel = pe::FindItem(failure, COMMAND_CANCEL);
+    if (!yes || !no || !cancel)
+        return pe::Refuse(pe::Refusal::REFUSED, "the stub's dialogs lack their buttons");
+    // The most each dialog grows to, and with it the boxes of the texts that grow.
+    int questionGrowth = MostDialogWidth(question.cx) - question.cx;
+    int failureGrowth = MostDialogWidth(failure.cx) - failure.cx;
+    int caption = std::min(question.cx + questionGrowth, failure.cx + failureGrowth);
+    *boxes = {{"title", caption - CAPTION_RESERVED, 8, TextFont::CAPTION},
+              {"prompt, working", message->cx + questionGrowth,
+               MostBoxHeight(message->cy), TextFont::DIALOG},
+              {"failure", text->cx + failureGrowth,
+               MostBoxHeight(text->cy), TextFont::DIALOG},
+              {"yes", yes->cx - BUTTON_RESERVED, yes->cy, TextFont::DIALOG},
+              {"no", no->cx - BUTTON_RESERVED, no->cy, TextFont::DIALOG},
+              {"cancel", cancel->cx - BUTTON_RESERVED, cancel->cy, TextFont::DIALOG}};
     return pe::Done();
 }
 

@@ -16,8 +16,9 @@ struct TextBox {
     TextFont font;
 };
 
-// The title's caption (the failure dialog's, the narrower), the question's box (the prompt and
-// working text) and the failure dialog's static, of the first language of each dialog.
+// The boxes of the texts of the first language of each dialog at the most the dialogs grow to:
+// the title's caption (the failure dialog's, the narrower), the question's box (the prompt and
+// working text), the failure dialog's static, and the buttons' labels.
 pe::Result ReadTextBoxes(const pe::Launcher& launcher, std::vector<TextBox>* boxes);
 
 }  // namespace pack

@@ -161,6 +161,23 @@ size_t CopiesThatFit(char16_t c, int width, TextFont font) {
 
 int LinesThatFit(int height) { return LinesHeld(height); }
 
+int LinesOf(const std::u16string& text) {
+    return 1 + int(std::count(text.begin(), text.end(), u'\n'));
+}
+
+int WidthNeeded(const std::u16string& text, TextFont font) {
+    const FontWidths& widths = font == TextFont::CAPTION ? kCaptionFont : kDialogFont;
+    int64_t widest = 0, pixels = 0;
+    for (char16_t c : text) {
+        pixels = c == '\n' ? 0 : pixels + WidthOf(c, widths);
+        widest = std::max(widest, pixels);
+    }
+    // The least width of which Fits holds for the widest line.
+    int64_t perUnit = int64_t(BASE_UNIT_PIXELS) * MARGIN_DENOMINATOR;
+    int64_t units = (widest * MARGIN_NUMERATOR * UNITS_PER_BASE + perUnit - 1) / perUnit;
+    return int(std::min<int64_t>(units, INT32_MAX));
+}
+
 std::string WhyTextBytesCannotFit(uint64_t bytes, int width, int height, TextFont font) {
     const FontWidths& widths = font == TextFont::CAPTION ? kCaptionFont : kDialogFont;
     int64_t pixels = 0;

@@ -25,6 +25,10 @@ std::string WhyTextBytesCannotFit(uint64_t bytes, int width, int height, TextFon
 size_t CopiesThatFit(char16_t c, int width, TextFont font);
 int LinesThatFit(int height);
 
+// The lines of `text`, and the least width in dialog units that holds its widest line in `font`.
+int LinesOf(const std::u16string& text);
+int WidthNeeded(const std::u16string& text, TextFont font);
+
 // Why `text` cannot be shown as it is (empty, nothing visible, a control character other than a
 // line break, a bidirectional override, a byte-order mark or a non-character), or "" when it can.
 std::string WhyTextIsUnfit(const std::u16string& text);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "image/languages.h"
 #include "pack/mapped_file.h"
 #include "pack/launcher_file.h"
 #include "pack/printable.h"
@@ -88,14 +89,33 @@ pe::Result ReadFileBranding(const std::string& path, BrandingView* view) {
     return read.ok() ? ReadBranding(launcher, view) : read;
 }
 
+// The texts of one language, each key named as its settings are ("[de] title").
+void PrintTexts(const TextsView& v, const std::string& tag, std::ostream& out) {
+    auto line = [&](const char* key, const std::u16string& value) {
+        Line(out, SettingName(tag, key), value);
+    };
+    line("title", v.title);
+    if (v.failureTitle != v.title) line("failure-title", v.failureTitle);
+    if (v.usageTitle != v.title) line("usage-title", v.usageTitle);
+    line("prompt", v.prompt);
+    line("working", v.working);
+    line("failure", v.failure);
+    line("yes", v.yes);
+    line("no", v.no);
+    line("cancel", v.cancel);
+    if (!v.usage.empty()) line("usage", v.usage);
+}
+
 void PrintBranding(const BrandingView& v, std::ostream& out) {
     out << "branding:\n";
-    Line(out, "title", v.title);
-    if (v.failureTitle != v.title) Line(out, "failure-title", v.failureTitle);
-    if (v.usageTitle != v.title) Line(out, "usage-title", v.usageTitle);
-    Line(out, "prompt", v.prompt);
-    Line(out, "working", v.working);
-    Line(out, "failure", v.failure);
+    PrintTexts(v, "", out);
+    for (const TextsView& language : v.languages) {
+        std::string tag = LanguageTag(language.language);
+        char id[8];
+        std::snprintf(id, sizeof id, "0x%04X", unsigned(language.language));
+        out << "language\t" << tag << '\t' << id << '\n';
+        PrintTexts(language, tag, out);
+    }
     for (const pe::IconImage& image : v.icon) out << "icon\t" << pe::DescribeIcon(image) << '\n';
     PrintVersion(v, out);
     for (const std::string& c : v.waitClasses) out << "wait-window\t" << c << '\n';
@@ -109,12 +129,35 @@ void PrintBranding(const BrandingView& v, std::ostream& out) {
 
 namespace pack {
 
-void PrintBrandingJson(const BrandingView& v, std::ostream& out) {
-    out << ", \"branding\": {\"title\": " << Json(v.title)
-        << ", \"failure_title\": " << Json(v.failureTitle)
+namespace {
+
+// The members of one language's texts, after the object's opening brace.
+void PrintTextsJson(const TextsView& v, std::ostream& out) {
+    out << "\"title\": " << Json(v.title) << ", \"failure_title\": " << Json(v.failureTitle)
         << ", \"usage_title\": " << Json(v.usageTitle) << ", \"prompt\": " << Json(v.prompt)
         << ", \"working\": " << Json(v.working) << ", \"failure\": " << Json(v.failure)
-        << ", \"silent_arguments\": "
+        << ", \"yes\": " << Json(v.yes) << ", \"no\": " << Json(v.no)
+        << ", \"cancel\": " << Json(v.cancel) << ", \"usage\": " << Json(v.usage);
+}
+
+void PrintLanguagesJson(const BrandingView& v, std::ostream& out) {
+    out << ", \"language\": " << Json(LanguageTag(v.language)) << ", \"languages\": [";
+    for (size_t i = 0; i < v.languages.size(); ++i) {
+        out << (i ? ", " : "") << "{\"language\": " << Json(LanguageTag(v.languages[i].language))
+            << ", \"language_id\": " << v.languages[i].language << ", ";
+        PrintTextsJson(v.languages[i], out);
+        out << "}";
+    }
+    out << "]";
+}
+
+}  // namespace
+
+void PrintBrandingJson(const BrandingView& v, std::ostream& out) {
+    out << ", \"branding\": {";
+    PrintTextsJson(v, out);
+    PrintLanguagesJson(v, out);
+    out << ", \"silent_arguments\": "
         << (v.silentArguments.empty() ? "null" : Json(v.silentArguments)) << ", \"icon\": [";
     for (size_t i = 0; i < v.icon.size(); ++i) {
         const pe::IconImage& image = v.icon[i];

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "image/languages.h"
 #include "pack/compress_settings.h"
 #include "pack/mapped_file.h"
 #include "pe/pe_text.h"
@@ -62,9 +63,10 @@ std::string VersionValue(const std::string& value) {
     return Trim(value.substr(value.find('=') + 1));
 }
 
-// What makes two settings the same one: the key, and a version setting's field.
+// What makes two settings the same one: the key and its section, and a version setting's field.
 std::string Identity(const BrandSetting& s) {
-    return s.key == "version-info" ? s.key + " " + VersionKey(s.value) : s.key;
+    return s.key == "version-info" ? s.key + " " + VersionKey(s.value)
+                                   : SettingName(s.language, s.key);
 }
 
 // How refusals name a setting taken into `b`: its identity, a wait class by its place.
@@ -130,11 +132,26 @@ bool ForEachLine(const unsigned char* bytes, uint64_t size, Visit visit) {
     return true;
 }
 
+// The texts a setting of language `tag` goes into: the base's, or its section's.
+BrandTexts& TextsOf(const BrandSetting& s, Branding* b) {
+    if (s.language.empty()) return b->texts;
+    for (LanguageTexts& language : b->languages) {
+        if (language.id == s.languageId) return language.texts;
+    }
+    b->languages.push_back({s.language, s.languageId, {}});
+    return b->languages.back().texts;
+}
+
 void SetFrom(const BrandSetting& s, Branding* b) {
-    if (s.key == "title") b->title = s.value;
-    if (s.key == "prompt") b->prompt = s.value;
-    if (s.key == "working") b->working = s.value;
-    if (s.key == "failure") b->failure = s.value;
+    if (IsTextKey(s.key)) {
+        BrandTexts& t = TextsOf(s, b);
+        for (auto [key, field] : {std::pair{"title", &t.title}, {"prompt", &t.prompt},
+                                  {"working", &t.working}, {"failure", &t.failure},
+                                  {"yes", &t.yes}, {"no", &t.no}, {"cancel", &t.cancel},
+                                  {"usage", &t.usage}}) {
+            if (s.key == key) *field = s.value;
+        }
+    }
     if (s.key == "icon") b->iconPath = s.value;
     if (s.key == "wait-window") b->waitClasses.push_back(s.value);
     if (s.key == "silent-arguments") b->silentArguments = s.value;
@@ -145,13 +162,19 @@ void SetFrom(const BrandSetting& s, Branding* b) {
 const std::vector<BrandKey>& BrandKeys() {
     static const std::vector<BrandKey> keys = {
         {{"title", 0, "TEXT", false, "the caption of the question and of the failure dialog"},
-         "one line as wide as the failure dialog's caption (its width less 40 units)"},
+         "one line as wide as either dialog's caption (its width less 40 units), which grows"},
         {{"prompt", 0, "TEXT", false, "the question"},
-         "as many lines as its box holds (8 units a line), each as wide as the box"},
+         "up to 3 lines; the dialog grows to 1.8 times its width and to the lines"},
         {{"working", 0, "TEXT", false, "the text shown in its place after Yes"},
          "as the question: it is shown in the question's box"},
         {{"failure", 0, "TEXT", false, "the failure dialog's text"},
-         "as many lines and as wide as the failure dialog's static holds"},
+         "as the question, in the failure dialog's static"},
+        {{"yes", 0, "LABEL", false, "the question's Yes button; & marks the access key"},
+         "one line as wide as the button (its width less 4 units)"},
+        {{"no", 0, "LABEL", false, "the question's No button"}, "as yes"},
+        {{"cancel", 0, "LABEL", false, "the failure dialog's Cancel button"}, "as yes"},
+        {{"usage", 0, "TEXT", false, "the text of the /? box, which its options are told in"},
+         "up to 30 lines and 511 bytes (a character outside ASCII counts 2); tabs allowed"},
         {{"icon", 0, "FILE.ico", false, "the icon, from a .ico file"},
          "a .ico file of at most 16 MiB and 1 to 64 images (bitmaps or PNG)"},
         {{"version-info", 0, "FIELD=VALUE", true,
@@ -168,6 +191,14 @@ const std::vector<BrandKey>& BrandKeys() {
     return keys;
 }
 
+bool IsTextKey(const std::string& key) {
+    for (const char* text : {"title", "prompt", "working", "failure", "yes", "no", "cancel",
+                             "usage"}) {
+        if (key == text) return true;
+    }
+    return false;
+}
+
 bool IsBrandKey(const std::string& key, bool* repeatable) {
     for (const std::vector<BrandKey>* table : {&BrandKeys(), &CompressKeys()}) {
         for (const BrandKey& k : *table) {
@@ -179,6 +210,51 @@ bool IsBrandKey(const std::string& key, bool* repeatable) {
 
 namespace {
 
+// The section of the settings file that the lines are in: its tag ("" before any) and id.
+struct Section {
+    std::string tag;
+    uint16_t id = 0;
+};
+
+// A `[tag]` line: the language checked, and given once only.
+bool ReadSection(std::string_view line, Section* section, std::set<std::string>* seen,
+                 std::string* why) {
+    if (line.back() != ']') return Fail(why, "malformed line: expected [language]");
+    std::string tag = Trim(std::string(line.substr(1, line.size() - 2)));
+    std::string shown = "[" + tag.substr(0, KEY_BYTES_LIMIT) + "]";
+    std::string reason = WhyLanguageIsRefused(tag, &section->id);
+    if (!reason.empty()) return Fail(why, shown + ": " + reason);
+    section->tag = LanguageTag(section->id);
+    return seen->insert("[" + section->tag + "]").second ||
+           Fail(why, shown + " is given twice");
+}
+
+// A text's escapes undone: "\n" a line break, "\t" a tab, "\\" a backslash; any other
+// backslash stays, as in a path.
+std::string Unescaped(const std::string& value) {
+    std::string text;
+    for (size_t i = 0; i < value.size(); ++i) {
+        char next = i + 1 < value.size() ? value[i + 1] : 0;
+        bool escape = value[i] == '\\' && (next == 'n' || next == 't' || next == '\\');
+        text.push_back(!escape ? value[i] : next == 'n' ? '\n' : next == 't' ? '\t' : '\\');
+        i += escape;
+    }
+    return text;
+}
+
+// The setting placed in the section it stands in, which holds texts only.
+bool InSection(const Section& section, BrandSetting* s, std::string* why) {
+    if (IsTextKey(s->key)) s->value = Unescaped(s->value);
+    if (section.tag.empty()) return true;
+    if (!IsTextKey(s->key))
+        return Fail(why, SettingName(section.tag, s->key) +
+                             ": a language's section holds texts only (title, prompt, working, "
+                             "failure, yes, no, cancel, usage)");
+    s->language = section.tag;
+    s->languageId = section.id;
+    return true;
+}
+
 // ReadBrandSettings with a bool and the reason.
 bool ReadSettingsLines(const std::string& path, std::vector<BrandSetting>* settings,
                        std::string* why) {
@@ -186,6 +262,7 @@ bool ReadSettingsLines(const std::string& path, std::vector<BrandSetting>* setti
     if (!OpenSmallFile(path, &file, why)) return Fail(why, path + ": cannot be read: " + *why);
     std::set<std::string> seen;
     size_t waits = 0;
+    Section section;
     // Every setting that is kept is refused when given twice, and the wait classes past the
     // last one allowed: what is held stays bounded, whatever the file's length.
     return ForEachLine(file.data(), file.size(), [&](std::string_view text, size_t number) {
@@ -194,7 +271,10 @@ bool ReadSettingsLines(const std::string& path, std::vector<BrandSetting>* setti
         BrandSetting s;
         s.fileLine = path + ":" + std::to_string(number);
         std::string where = s.fileLine + ": ";
-        if (!ReadLine(line, &s, why)) return Fail(why, where + *why);
+        if (line[0] == '[')
+            return ReadSection(line, &section, &seen, why) || Fail(why, where + *why);
+        if (!ReadLine(line, &s, why) || !InSection(section, &s, why))
+            return Fail(why, where + *why);
         if (s.key != "wait-window" && !seen.insert(Identity(s)).second)
             return Fail(why, where + Identity(s) + " is given twice");
         std::string tooMany = WhyWaitClassCountIsBad(waits += s.key == "wait-window");

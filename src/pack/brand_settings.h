@@ -14,6 +14,8 @@ struct BrandSetting {
     std::string key;
     std::string value;
     std::string fileLine;
+    std::string language = "";  // the tag of the file's section it is in, "" for the base
+    uint16_t languageId = 0;
 };
 
 // How a setting is offered on the command line too: its key, the option's long name there.
@@ -39,9 +41,14 @@ const std::vector<BrandKey>& BrandKeys();
 // more than once.
 bool IsBrandKey(const std::string& key, bool* repeatable);
 
-// Reads `key = value` lines (`#` comments, blank lines, UTF-8); an unknown key, a malformed
-// line, a setting given twice or one too many is refused with the file and line. A relative
-// icon path is taken from the file's folder.
+// Whether `key` is a text's, which a language's section may give.
+bool IsTextKey(const std::string& key);
+
+// Reads `key = value` lines (`#` comments, blank lines, UTF-8), and `[tag]` lines that start the
+// section of a language, which holds texts only; an unknown key or language, a malformed line,
+// a setting or section given twice or one too many is refused with the file and line. A text's
+// `\n`, `\t` and `\\` are a line break, a tab and a backslash. A relative icon path is taken
+// from the file's folder.
 pe::Result ReadBrandSettings(const std::string& path, std::vector<BrandSetting>* settings);
 
 // The branding of the file's settings with the command line's over them: a text, the icon or

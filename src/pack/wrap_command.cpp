@@ -9,6 +9,7 @@
 #include "pack/mapped_file.h"
 #include "pack/output_file.h"
 #include "pack/package_files.h"
+#include "pack/sample_warnings.h"
 #include "pack/work.h"
 #include "pack/wrap_output.h"
 #include "pe/pe_checksum.h"
@@ -193,6 +194,8 @@ pe::Result WrapLauncher(const WrapRequest& request, WorkSink& sink, Wrapped* wra
     if (!written.ok()) return written;
     // Only of a launcher written: a refusal alone is what a refused run has to say.
     WarnAboutPackage(files, sink);
+    BrandingView branding;
+    if (ReadBranding(stub, &branding).ok()) WarnOfSample(branding, output, files, sink);
     Describe(files.size(), payload.Size(), compression.on ? &compressed : nullptr, wrapped);
     return pe::Done();
 }

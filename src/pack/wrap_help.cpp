@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/languages.h"
 #include "image/text_boxes.h"
 #include "lzma/lzma_header.h"
 #include "pack/brand_settings.h"
@@ -95,6 +96,22 @@ std::string TextBoxRow(const TextBox& box) {
            " capital Ms fit";
 }
 
+// `words` as lines of at most 78 characters, each indented by two spaces.
+void PrintWrapped(const std::string& words, std::ostream& out) {
+    std::string line;
+    for (size_t from = 0; from < words.size();) {
+        size_t end = std::min(words.find(' ', from), words.size());
+        std::string word = words.substr(from, end - from);
+        if (!line.empty() && line.size() + 1 + word.size() > 76) {
+            out << "  " << line << '\n';
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        from = end + 1;
+    }
+    if (!line.empty()) out << "  " << line << '\n';
+}
+
 }  // namespace
 
 void PrintTextBoxes(const std::string& stubPath, std::ostream& out) {
@@ -126,7 +143,10 @@ void PrintWrapHelp(std::ostream& out) {
     PrintRows(keys, out);
     out << "Texts are UTF-8 without control characters (a line break aside), bidirectional\n"
            "overrides, byte-order marks or non-characters; widths are judged by the dialog\n"
-           "and caption fonts' measured widths in dialog units, with an eighth to spare.\n";
+           "and caption fonts' measured widths in dialog units, with an eighth to spare; a\n"
+           "dialog grows to 1.8 times its width and a text's box to three lines to fit them.\n"
+           "A settings file's section [TAG] gives the texts of a language; the tags known:\n";
+    PrintWrapped(KnownLanguageTags(), out);
     std::string stub = DefaultStub();
     if (stub.empty())
         out << "No stub is installed: a text refused names its box in dialog units and how\n"

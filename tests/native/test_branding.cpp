@@ -141,7 +141,8 @@ TEST_F(Branding, EverySettingIsListedAndVerified) {
                     "M\xC3\xBCller B\xC3\xBCro 2.0 Setup", "--working", "Bitte warten...",
                     "--failure", "Fehler & Abbruch", "--version-info", "FileVersion=2.0.3.41",
                     "--version-info", "ProductName=B\xC3\xBCro", "--wait-window", "Acme_Win",
-                    "--wait-window", "Acme Engine 2"});
+                    "--wait-window", "Acme Engine 2", "--yes", "&Ja", "--no", "&Nein",
+                    "--cancel", "Abbrechen", "--usage", "/S\tstill\n/?\thelp"});
     ASSERT_EQ(0, run.status) << run.err;
     run = Pack({"list", Out()});
     ASSERT_EQ(0, run.status) << run.err;
@@ -152,6 +153,10 @@ TEST_F(Branding, EverySettingIsListedAndVerified) {
         "prompt\tM\xC3\xBCller B\xC3\xBCro installieren?\n"
         "working\tBitte warten...\n"
         "failure\tFehler & Abbruch\n"
+        "yes\t&Ja\n"
+        "no\t&Nein\n"
+        "cancel\tAbbrechen\n"
+        "usage\t/S\\tstill\\n/?\\thelp\n"
         "icon\t16x16 32-bit\n"
         "icon\t32x32 8-bit\n"
         "icon\t256x256 32-bit PNG\n"
@@ -169,6 +174,9 @@ TEST_F(Branding, EverySettingIsListedAndVerified) {
     for (const char* part :
          {", \"branding\": {\"title\": \"M\\u00fcller B\\u00fcro 2.0 Setup\", ",
           "\"usage_title\": \"M\\u00fcller B\\u00fcro 2.0 Setup\", ",
+          "\"yes\": \"&Ja\", \"no\": \"&Nein\", \"cancel\": \"Abbrechen\", ",
+          "\"usage\": \"/S\\u0009still\\u000a/?\\u0009help\", \"language\": \"en-US\", "
+          "\"languages\": [], ",
           "\"icon\": [{\"width\": 16, \"height\": 16, \"bits\": 32, \"png\": false}, ",
           "{\"width\": 256, \"height\": 256, \"bits\": 32, \"png\": true}], ",
           "\"version\": {\"file_version\": \"2.0.3.41\", \"product_version\": \"0.0.0.0\", ",
@@ -269,24 +277,25 @@ TEST_F(Branding, EachBadSettingIsRefusedAndNothingIsWritten) {
     File("s2.conf", Text("# ok\ncolour = blue\n"));
     File("s3.conf", Text("title = A\ntitle = B\n"));
     File("s4.conf", Text("version-info = NoEqualsHere\n"));
+    // Forty wide characters, too many for the grown failure dialog.
+    std::string failures;
+    for (int i = 0; i < 20; ++i) failures += "\xE5\xA4\xB1\xE6\x95\x97";
     struct Case {
         std::vector<std::string> options;
         std::string message;
     } cases[] = {
         // Fits the question's caption, not the narrower failure dialog's.
-        {{"--title", std::string(30, 'T')},
-         "title: a line of it is too long: 30 characters; at most 27 fit"},
+        {{"--title", std::string(57, 'T')},
+         "title: a line of it is too long: 57 characters; at most 56 fit"},
         // Too long for both captions: the narrower one's limit is the one named.
-        {{"--title", std::string(36, 'T')},
-         "title: a line of it is too long: 36 characters; at most 27 fit"},
-        // As many letters as the question's 41 average ones, of its widest.
-        {{"--prompt", std::string(41, 'M')},
-         "prompt: a line of it is too long: 41 characters; at most 30 fit"},
-        {{"--prompt", "two\nlines"}, "prompt: it has 2 lines where 1 fits"},
+        {{"--title", std::string(70, 'T')},
+         "title: a line of it is too long: 70 characters; at most 56 fit"},
+        // Past the widest the question grows to, of its widest letters.
+        {{"--prompt", std::string(60, 'M')},
+         "prompt: a line of it is too long: 60 characters; at most 56 fit"},
+        {{"--prompt", "four\nlines\nof\ntext"}, "prompt: it has 4 lines where 3 fit"},
         {{"--working", std::string(21, '\xE3')}, "working: it is not valid UTF-8"},
-        {{"--failure", "\xE5\xA4\xB1\xE6\x95\x97" + std::string(16, 'x') +
-                           "\xE5\xA4\xB1\xE6\x95\x97\xE5\xA4\xB1\xE6\x95\x97\xE5\xA4\xB1\xE6\x95"
-                           "\x97\xE5\xA4\xB1\xE6\x95\x97\xE5\xA4\xB1\xE6\x95\x97"},
+        {{"--failure", "\xE5\xA4\xB1\xE6\x95\x97" + std::string(16, 'x') + failures},
          "failure: a line of it is too long"},
         {{"--title", ""}, "title: it is empty"},
         {{"--icon", badHeader}, "not a valid .ico file: it does not begin as an icon file does"},

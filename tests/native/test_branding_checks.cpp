@@ -100,8 +100,8 @@ TEST_F(BrandingChecks, ARefusedSettingNamesItsLineOrItsOption) {
     } cases[] = {
         {"# texts\ntitle = \xFF\xFE\n", {}, "s.conf:2: title: it is not valid UTF-8"},
         {"prompt = a\x01z\n", {}, "s.conf:1: prompt: it holds a control character"},
-        {"\n\nfailure = " + std::string(21, 'W') + "\n", {}, "s.conf:3: failure: a line of it"},
-        {"working = " + std::string(42, 'w') + "\n", {}, "s.conf:1: working: a line of it"},
+        {"\n\nfailure = " + std::string(50, 'W') + "\n", {}, "s.conf:3: failure: a line of it"},
+        {"working = " + std::string(80, 'w') + "\n", {}, "s.conf:1: working: a line of it"},
         {"version-info = Colour=blue\n", {}, "s.conf:1: version-info Colour: not a version field"},
         {"version-info = ProductName=" + std::string(256, 'n') + "\n",
          {},
@@ -115,7 +115,7 @@ TEST_F(BrandingChecks, ARefusedSettingNamesItsLineOrItsOption) {
         {"icon = missing.ico\n", {}, "s.conf:1: icon "},
         {"icon = bad.ico\n", {}, "bad.ico: not a valid .ico file"},
         // The command line's own values name their option; a file's value it replaces is not read.
-        {"title = \xFF\n", {"--title", std::string(30, 'W')}, "--title: a line of it is too long"},
+        {"title = \xFF\n", {"--title", std::string(40, 'W')}, "--title: a line of it is too long"},
         {"", {"--version-info", "Colour=blue"}, "--version-info Colour: not a version field"},
         {"", {"--wait-window", ""}, "--wait-window '': the class name is empty"},
         {"", {"--icon", PathOf("bad.ico")}, "--icon "},

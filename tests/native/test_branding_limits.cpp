@@ -270,28 +270,29 @@ TEST_F(BrandingLimits, TextsFitByTheFontsWidths) {
         std::string text;
         const char* message;
     } cases[] = {
-        {"--prompt", std::string(41, 'M'),
-         "prompt: a line of it is too long: 41 characters; at most 30"},
-        {"--prompt", std::string(31, 'M'),
-         "prompt: a line of it is too long: 31 characters; at most 30"},
-        {"--prompt", std::string(30, 'M'), nullptr},
-        {"--prompt", std::string(100, 'i'), nullptr},
-        {"--prompt", std::string(40, 'W'), "40 characters; at most 24 fit"},
-        {"--failure", std::string(20, 'W'), nullptr},
-        {"--failure", std::string(21, 'W'),
-         "failure: a line of it is too long: 21 characters; at most 20"},
-        // The caption font is wider: the title of the failure dialog takes 19 capital Ms.
-        {"--title", std::string(19, 'M'), nullptr},
-        {"--title", std::string(20, 'M'),
-         "title: a line of it is too long: 20 characters; at most 19"},
+        // At the most the question grows to (1.8 times its width).
+        {"--prompt", std::string(60, 'M'),
+         "prompt: a line of it is too long: 60 characters; at most 56"},
+        {"--prompt", std::string(57, 'M'),
+         "prompt: a line of it is too long: 57 characters; at most 56"},
+        {"--prompt", std::string(56, 'M'), nullptr},
+        {"--prompt", std::string(180, 'i'), nullptr},
+        {"--prompt", std::string(80, 'W'), "80 characters; at most 45 fit"},
+        {"--failure", std::string(37, 'W'), nullptr},
+        {"--failure", std::string(38, 'W'),
+         "failure: a line of it is too long: 38 characters; at most 37"},
+        // The caption font is wider: the title of the grown failure dialog takes 39 capital Ms.
+        {"--title", std::string(39, 'M'), nullptr},
+        {"--title", std::string(40, 'M'),
+         "title: a line of it is too long: 40 characters; at most 39"},
         // Any other character counts as the widest, a wide East Asian one as an em.
-        {"--title", std::string(16, 'M') + "\xC3\xA9\xC3\xA9\xC3\xA9", "19 characters; at most 18"},
-        {"--prompt", Repeated("\xE3\x82\xBB", 26), "26 characters; at most 22"},
-        {"--prompt", Repeated("\xE3\x82\xBB", 22), nullptr},
+        {"--title", std::string(36, 'M') + "\xC3\xA9\xC3\xA9\xC3\xA9", "39 characters; at most 37"},
+        {"--prompt", Repeated("\xE3\x82\xBB", 46), "46 characters; at most 42"},
+        {"--prompt", Repeated("\xE3\x82\xBB", 42), nullptr},
         // Beyond the basic plane, the widest of the font's two kinds.
-        {"--title", Repeated("\xF0\x9F\x98\x80", 12), "12 characters; at most 11"},
-        {"--title", Repeated("\xF0\x9F\x98\x80", 11), nullptr},
-        {"--prompt", Repeated("\xF0\x9F\x98\x80", 23), "23 characters; at most 22"},
+        {"--title", Repeated("\xF0\x9F\x98\x80", 24), "24 characters; at most 23"},
+        {"--title", Repeated("\xF0\x9F\x98\x80", 23), nullptr},
+        {"--prompt", Repeated("\xF0\x9F\x98\x80", 43), "43 characters; at most 42"},
     };
     for (const Case& c : cases)
         ExpectWrap(WrapWith({c.option, c.text}), Out(), c.message, c.option + c.text);

@@ -171,8 +171,10 @@ TEST_F(Messages, AnInstallerThatWillNotStartIsWarnedOf) {
         fs::remove_all(PathOf("pkg"));
         std::string setup = File("pkg/setup.exe", c.setup);
         for (bool quiet : {false, true}) {
-            std::vector<std::string> wrap = {"wrap",   "-o",       Out(),
-                                             "--stub", TestStub(), PathOf("pkg")};
+            // Branded, so that the installer's warning is the only one.
+            std::vector<std::string> wrap = {"wrap",     "-o",    Out(),         "--stub",
+                                             TestStub(), "--title", "T",       "--prompt",
+                                             "P?",       "--wait-window", "W", PathOf("pkg")};
             std::vector<std::string> verify = {"verify", Out()};
             if (quiet) wrap.insert(wrap.begin() + 1, "-q");
             if (quiet) verify.insert(verify.begin() + 1, "-q");
@@ -195,7 +197,8 @@ TEST_F(Messages, AnInstallerThatWillNotStartIsWarnedOf) {
 TEST_F(Messages, ANameThatIsNotAsciiIsWarnedOfWithWhatWindowsMakesOfIt) {
     File("pkg/setup.exe", ProgramHeaders());
     std::string cafe = File("pkg/caf\xC3\xA9.txt", Text("x"));
-    PackRun run = Pack({"wrap", "-o", Out(), "--stub", TestStub(), PathOf("pkg")});
+    PackRun run = Pack({"wrap", "-o", Out(), "--stub", TestStub(), "--title", "T", "--prompt",
+                        "P?", "--wait-window", "W", PathOf("pkg")});
     ASSERT_EQ(0, run.status) << run.err;
     const char* warning =
         "'caf\xC3\xA9.txt' is not ASCII: Windows reads a name's bytes in its own code page, so on "
@@ -227,7 +230,9 @@ TEST_F(Messages, SystemFilesArePackedWithAWarningNamingEach) {
                         ": it is packed, but it is no file of the product: " + whats[i] +
                         "; leave it out of the package\n";
     }
-    PackRun run = Pack({"wrap", "-o", Out(), "--stub", TestStub(), PathOf("pkg")});
+    // Branded, so that the system files' warnings are the only ones.
+    PackRun run = Pack({"wrap", "-o", Out(), "--stub", TestStub(), "--title", "T", "--prompt", "P?",
+                        "--wait-window", "W", PathOf("pkg")});
     ASSERT_EQ(0, run.status) << run.err;
     EXPECT_EQ(expected, run.err);
     std::vector<std::string> create = {"create", "-o", PathOf("p.bin")};
@@ -252,8 +257,8 @@ TEST_F(Messages, RefusalsSayTheSizeAgainstTheLimitAndNameTheFolder) {
          "launcher-pack: " + PathOf("nosetup") +
              ": the package is refused: no entry is named setup.exe\n"},
         {{PathOf("many")}, PathOf("many") + ": the package is refused: 33 entries; at most 32 fit"},
-        {{"--title", std::string(38, 'T'), Package()},
-         "--title: a line of it is too long: 38 characters; at most 27 fit"},
+        {{"--title", std::string(60, 'T'), Package()},
+         "--title: a line of it is too long: 60 characters; at most 56 fit"},
         {{"--version-info", "Comments=" + std::string(300, 'c'), Package()},
          "--version-info Comments: 300 characters; at most 255 fit"},
         {{"--wait-window", std::string(300, 'w'), Package()}, "300 characters; at most 255 fit"},
@@ -322,16 +327,18 @@ TEST_F(Messages, HelpOfWrapNamesTheStubsTextBoxes) {
     std::ostringstream out;
     pack::PrintTextBoxes(TestStub(), out);
     for (const char* row :
-         {"  title            146 wide, 1 line, in the caption font: 19 capital Ms fit",
-          "  prompt, working  205 wide by 10 high, 1 line: 30 capital Ms fit",
-          "  failure          165 wide by "})
+         {"  title            294 wide, 1 line, in the caption font: 39 capital Ms fit",
+          "  prompt, working  378 wide by 26 high, 3 lines: 56 capital Ms fit",
+          "  failure          313 wide by 31 high, 3 lines: 46 capital Ms fit",
+          "  yes              31 wide by 14 high, 1 line: 4 capital Ms fit",
+          "  cancel           46 wide by 14 high, 1 line: 6 capital Ms fit"})
         EXPECT_NE(std::string::npos, out.str().find(row)) << row << "\n" << out.str();
-    EXPECT_NE(std::string::npos, out.str().find("1 line: 24 capital Ms fit")) << out.str();
-    // The counts are the fit check's own: one M more is refused.
+    // The counts are the fit check's own, at the most the dialogs grow: one M more is refused.
     struct Case {
         const char* option;
         size_t fitting;
-    } cases[] = {{"--title", 19}, {"--prompt", 30}, {"--failure", 24}};
+    } cases[] = {{"--title", 39}, {"--prompt", 56}, {"--failure", 46},
+                 {"--yes", 4},    {"--no", 4},      {"--cancel", 6}};
     for (const Case& c : cases) {
         EXPECT_EQ(0, WrapWith({c.option, std::string(c.fitting, 'M')}).status) << c.option;
         EXPECT_EQ(1, WrapWith({c.option, std::string(c.fitting + 1, 'M')}).status) << c.option;

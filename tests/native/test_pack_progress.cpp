@@ -65,7 +65,10 @@ class Progress : public FilesTest {
 }  // namespace
 
 TEST_F(Progress, ShowsOnATerminalForLargeWritesOnly) {
-    std::string wrapBig = "wrap -o " + PathOf("big.exe") + " --stub " + kStub + " " + PathOf("big");
+    // Branded, so that nothing but the progress is told.
+    std::string brand = " --title Big --prompt Install? --wait-window BigSetup ";
+    std::string wrapBig =
+        "wrap -o " + PathOf("big.exe") + " --stub " + kStub + brand + PathOf("big");
     std::string runs[] = {
         "create -o " + PathOf("big.bin") + " " + PathOf("big/setup.exe") + " " +
             PathOf("big/data.cab"),
@@ -83,7 +86,7 @@ TEST_F(Progress, ShowsOnATerminalForLargeWritesOnly) {
         fs::remove_all(PathOf("x"));
     }
     std::string small =
-        "wrap -o " + PathOf("small.exe") + " --stub " + kStub + " " + PathOf("small");
+        "wrap -o " + PathOf("small.exe") + " --stub " + kStub + brand + PathOf("small");
     EXPECT_EQ("", ErrorsOf(small, true));
 }
 
@@ -117,7 +120,9 @@ TEST_F(Progress, GoesIntoAFileAsLinesWhenAskedFor) {
     }
     // Work shorter than the step shows nothing; --no-progress nothing, also on a terminal.
     EXPECT_EQ("", ErrorsOf("verify --progress " + launcher, false));
-    std::string wrapBig = "wrap -o " + PathOf("big.exe") + " --stub " + kStub + " " + PathOf("big");
+    // Branded, so that nothing but the progress could be told.
+    std::string wrapBig = "wrap -o " + PathOf("big.exe") + " --stub " + kStub +
+                          " --title Big --prompt Install? --wait-window BigSetup " + PathOf("big");
     EXPECT_EQ("", ErrorsOf(wrapBig + " --no-progress", true));
 }
 

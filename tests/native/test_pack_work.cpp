@@ -64,11 +64,21 @@ TEST_F(Work, WrapsVerifiesListsAndExtractsWithoutTheCommandLine) {
     ASSERT_TRUE(result.ok()) << result.text;
     EXPECT_EQ(2u, wrapped.entries);
     EXPECT_FALSE(wrapped.compressed);
-    ASSERT_EQ(1u, sink.warnings.size());
+    // The installer's, then the sample's texts and window classes, which nothing branded.
+    ASSERT_EQ(3u, sink.warnings.size());
     EXPECT_EQ(At("pkg/setup.exe") +
                   ": it has no PE header, so it is no Windows program: the "
                   "launcher cannot start it",
               sink.warnings[0]);
+    EXPECT_EQ(": " + At("out.exe") +
+                  " asks \"Do you wish to install Brelvane now ?\"; brand it with --title and "
+                  "--prompt",
+              sink.warnings[1]);
+    EXPECT_EQ(": " + At("out.exe") +
+                  " waits for the sample's window classes Tamberlochvin_Win and "
+                  "TamberlochvinSetup30, which its setup.exe does not name; name your "
+                  "installer's with --wait-window",
+              sink.warnings[2]);
     // The write told its progress once, of the whole payload.
     ASSERT_EQ(1u, sink.begun.size());
     EXPECT_EQ(sink.begun[0], sink.added);

@@ -129,6 +129,11 @@ bench: win
 	@scripts/deps.sh $(BENCH_PACKAGES)
 	scripts/with_wine.sh $(BUILD) python3 bench/bench.py $(BUILD)
 
+# The stored road against main's, side by side: make bench-stored [REV=main] [RUNS=9].
+.PHONY: bench-stored
+bench-stored: win
+	scripts/with_wine.sh $(BUILD) python3 bench/stored_road.py $(BUILD) $(or $(REV),main) $(or $(RUNS),9)
+
 # Compressed launchers beside their peers alone, its section of docs/benchmarks.md replaced;
 # RUNS=N rounds under Wine (default 5).
 .PHONY: bench-compression

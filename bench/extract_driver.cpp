@@ -63,9 +63,13 @@ bool WritePlainFile(const std::string& path, const void* data, DWORD size) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    bool whole =
-        (!g_way.presize || Presize(file, size)) &&
-        payload::WritePieces(file, static_cast<const unsigned char*>(data), size, g_way.piece);
+    static lzma::Crc32Table table;
+    lzma::Crc32Init(&table);
+    uint32_t crc = 0;
+    payload::RunProgress progress = {};
+    bool whole = (!g_way.presize || Presize(file, size)) &&
+                 payload::WritePieces(file, static_cast<const unsigned char*>(data), size,
+                                      g_way.piece, table, &crc, &progress);
     CloseHandle(file);
     return whole;
 }

@@ -27,3 +27,4 @@
 // The payload: resource type "FILE", integer identifier 1; a compressed one is identifier 2.
 #define IDR_PAYLOAD 1
 #define IDR_COMPRESSED_PAYLOAD 2
+#define IDR_CHECKSUMS 3  // the classic layout's checksums, one per entry (FILE 3)

@@ -25,7 +25,7 @@ std::vector<BrandSetting> CommandLineSettings(const Options& options) {
 // What wrap says of the launcher it wrote: its entries, and how the payload was compressed.
 void Report(const std::string& output, const Wrapped& w, std::ostream& out) {
     out << "wrote " << Printable(output) << ": " << w.entries << " entries, " << w.payloadBytes
-        << " payload bytes";
+        << " payload bytes, " << (w.container ? "in the container" : "in the classic layout");
     if (w.compressed) {
         out << ", compressed to " << w.compressedBytes << " bytes (lzma"
             << (w.header.filter == lzma::FILTER_X86 ? " with the x86 filter" : "")
@@ -74,7 +74,7 @@ int RunVerify(const Options& options, std::ostream& out, std::ostream& err) {
     if (result.ok())
         out << Printable(file) << ": ok (" << (v.launcher ? "a launcher" : "a payload")
             << " that the launcher accepts"
-            << (v.checkedBy.empty() ? "" : "; compressed, " + v.checkedBy) << ")\n";
+            << (v.checkedBy.empty() ? "" : "; " + v.checkedBy) << ")\n";
     return Ended(err, "verify", result);
 }
 

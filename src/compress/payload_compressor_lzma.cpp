@@ -90,7 +90,9 @@ pe::Result StreamCompressor::Begin(const Settings& settings, uint64_t decodedByt
                 PB,
                 s.options.dict_size,
                 decodedBytes,
-                0};
+                0,
+                false,
+                false};
     m_streamBytes = 0;
     return pe::Done();
 }

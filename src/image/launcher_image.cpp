@@ -8,6 +8,7 @@
 #include "pe/pe_bytes.h"
 #include "image/rebuild_checks.h"
 #include "pe/pe_checksum.h"
+#include "pe/pe_edit.h"
 #include "pe/pe_layout.h"
 
 namespace pe {
@@ -156,6 +157,43 @@ Result ReadLauncher(const unsigned char* bytes, size_t size, Launcher* launcher)
 void FindPayloadAgain(Launcher* launcher) {
     launcher->payload =
         &FindResource(launcher->resources, "FILE", launcher->payloadId)->languages[0];
+}
+
+// The names of the type that holds the launcher's payload, "FILE".
+std::vector<ResourceName>* FileNames(Launcher* launcher) {
+    const ResourceName* payload = FindResource(launcher->resources, "FILE", launcher->payloadId);
+    for (ResourceType& type : launcher->resources.types) {
+        std::vector<ResourceName>& names = type.names;
+        if (payload >= names.data() && payload < names.data() + names.size()) return &names;
+    }
+    return nullptr;
+}
+
+void PutFileResource(Launcher* launcher, uint16_t id, std::vector<unsigned char> data) {
+    RemoveFileResource(launcher, id);
+    ResourceName name;
+    name.key.id = id;
+    name.languages.emplace_back();
+    name.languages[0].language = launcher->payload->language;
+    name.languages[0].codePage = launcher->payload->codePage;
+    SetLeafData(&name.languages[0], std::move(data));
+    std::vector<ResourceName>* names = FileNames(launcher);
+    // Numbered names in rising order, after any named ones, as the system's search needs.
+    auto at = std::find_if(names->begin(), names->end(), [&](const ResourceName& n) {
+        return !n.key.isText && n.key.id >= id;
+    });
+    names->insert(at, std::move(name));
+    FindPayloadAgain(launcher);
+}
+
+void RemoveFileResource(Launcher* launcher, uint16_t id) {
+    std::vector<ResourceName>* names = FileNames(launcher);
+    auto at = std::find_if(names->begin(), names->end(), [&](const ResourceName& n) {
+        return !n.key.isText && n.key.id == id;
+    });
+    if (at == names->end()) return;
+    names->erase(at);
+    FindPayloadAgain(launcher);
 }
 
 Result PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, uint16_t payloadId) {

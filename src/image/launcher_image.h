@@ -13,6 +13,8 @@ namespace pe {
 
 // The payload's resource: "FILE" 1 holds the records stored, "FILE" 2 the compressed container.
 enum : uint16_t { PAYLOAD_STORED_ID = 1, PAYLOAD_COMPRESSED_ID = 2 };
+// "FILE" 3: the checksums of the classic layout's entries, one each, beside "FILE" 1.
+enum : uint16_t { CHECKSUMS_ID = 3 };
 
 // A launcher read from its bytes: the headers, the resources and its payload resource.
 struct Launcher {
@@ -61,6 +63,12 @@ struct WrapPlan {
 
 // The stub's payload leaf again, after its tree was edited.
 void FindPayloadAgain(Launcher* launcher);
+
+// Puts "FILE" `id` with `data`, in the payload's language, into the launcher's tree.
+void PutFileResource(Launcher* launcher, uint16_t id, std::vector<unsigned char> data);
+
+// Removes "FILE" `id` from the launcher's tree when it holds one.
+void RemoveFileResource(Launcher* launcher, uint16_t id);
 
 // Plans the output for a payload of `payloadSize` bytes as resource "FILE" `payloadId`, in place
 // of the stub's own: refused as TOO_LARGE when the launcher would pass its memory limit, as

@@ -1,6 +1,7 @@
 // Driving our decoder or liblzma's over a container in memory, and checking what comes out.
 #include "pack/compressed_decode.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -57,7 +58,10 @@ std::string DescribeHeaderResult(lzma::HeaderResult result) {
         case lzma::HEADER_BAD_MAGIC:
             return "its header does not begin with LPKZ";
         case lzma::HEADER_BAD_VERSION:
-            return "its header's version is not 1";
+            return "its header's version is neither 1 nor 2: a later launcher-pack made it";
+        case lzma::HEADER_BAD_METHOD:
+            return "its header's method is neither stored nor LZMA, or a stored body has LZMA's "
+                   "fields or a CRC-32 set";
         case lzma::HEADER_BAD_FILTER:
             return "its header names a filter other than none and x86";
         case lzma::HEADER_BAD_PROPERTIES:
@@ -66,7 +70,7 @@ std::string DescribeHeaderResult(lzma::HeaderResult result) {
         case lzma::HEADER_BAD_DICTIONARY:
             return "its header's dictionary is not 4 KiB to 64 MiB";
         case lzma::HEADER_BAD_SIZE:
-            return "its header's decompressed size is below 4 bytes or more than 32 records hold";
+            return "its header's body size is below an end marker or more than its records hold";
     }
     return "its header is refused";
 }
@@ -74,7 +78,10 @@ std::string DescribeHeaderResult(lzma::HeaderResult result) {
 std::string CheckContainerHeader(const unsigned char* container, uint64_t size,
                                  lzma::Header* header) {
     std::string why = DescribeHeaderResult(lzma::ReadHeader(container, size, header));
-    if (why.empty() && size - lzma::HEADER_BYTES > UINT32_MAX)
+    if (why.empty() && header->stored && header->decodedBytes != size - lzma::HEADER_BYTES)
+        why = "its header's body size is " + std::to_string(header->decodedBytes) + " bytes; " +
+              std::to_string(size - lzma::HEADER_BYTES) + " follow it";
+    else if (why.empty() && size - lzma::HEADER_BYTES > UINT32_MAX)
         why = "its stream is 4 GiB or more, which the launcher's decoder cannot count";
     return why.empty() ? "" : "the compressed payload is refused: " + why;
 }
@@ -99,6 +106,13 @@ std::string DecodeContainer(const unsigned char* container, uint64_t size,
     };
     const unsigned char* stream = container + lzma::HEADER_BYTES;
     uint64_t streamBytes = size - lzma::HEADER_BYTES;
+    if (header.stored) {
+        // No stream: the body is handed on in place, in the same pieces.
+        for (uint64_t at = 0; at < streamBytes; at += OUT_PIECE)
+            if (!checked(stream + at, size_t(std::min<uint64_t>(OUT_PIECE, streamBytes - at))))
+                return "";
+        return "";
+    }
     pe::Result done = decoder == OUR_DECODER
                           ? DecodeOurs(header, stream, streamBytes, checked)
                           : compress::ReferenceDecode(header, stream, streamBytes, checked);

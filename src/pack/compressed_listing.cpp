@@ -11,8 +11,8 @@ namespace {
 // Feeds decoded pieces to the parser, lists the records and hands them to the visitor.
 class RecordWalk {
   public:
-    RecordWalk(uint64_t length, PayloadListing* listing, EntryVisitor* visitor)
-        : m_parser(length), m_listing(*listing), m_visitor(visitor) {}
+    RecordWalk(uint64_t length, bool container, PayloadListing* listing, EntryVisitor* visitor)
+        : m_parser(length, container), m_listing(*listing), m_visitor(visitor) {}
 
     // False once the walk has stopped at a fault, the end marker aside.
     bool Feed(const unsigned char* bytes, size_t size) {
@@ -26,10 +26,12 @@ class RecordWalk {
                     if (!Begin()) return false;
                     break;
                 case payload::PARSE_DATA:
+                    m_crc = ChecksumUpdate(m_crc, event.chunk, event.chunkSize);
                     if (m_visitor && !m_visitor->Data(event.chunk, event.chunkSize))
                         return Stopped();
                     break;
                 case payload::PARSE_ENTRY_END:
+                    if (!End()) return false;
                     if (m_visitor && !m_visitor->End()) return Stopped();
                     break;
                 case payload::PARSE_END:
@@ -49,14 +51,26 @@ class RecordWalk {
   private:
     bool Begin() {
         const payload::EntryHeader& e = m_parser.Entry();
-        std::string why = CheckEntryName(e.name);
+        std::string why = m_listing.container ? ContainerNameFault(e.name) : CheckEntryName(e.name);
+        m_crc = ChecksumUpdate(0, e.name, e.nameLength);
         if (!why.empty()) {
             m_listing.fault = RecordPlace(m_listing, e.sizeOffset) + why;
             return false;
         }
-        uint64_t dataOffset = e.sizeOffset + payload::SIZE_FIELD_BYTES + e.nameLength + 1;
+        uint64_t dataOffset =
+            e.sizeOffset + (m_listing.container ? payload::CONTAINER_FIXED_BYTES + e.nameLength
+                                                : payload::SIZE_FIELD_BYTES + e.nameLength + 1);
         m_listing.entries.push_back({e.name, e.dataSize, e.sizeOffset, dataOffset});
         return !m_visitor || m_visitor->Begin(m_listing.entries.back()) || Stopped();
+    }
+    // The container's entry whole: its bytes must give its checksum.
+    bool End() {
+        const payload::EntryHeader& e = m_parser.Entry();
+        if (!m_listing.container || m_crc == e.crc) return true;
+        m_listing.entries.pop_back();
+        m_listing.fault = RecordPlace(m_listing, e.sizeOffset) + "'" + e.name +
+                          "': its bytes differ from its checksum (the launcher is damaged)";
+        return false;
     }
     bool Stopped() {
         visitorStopped = true;
@@ -64,6 +78,7 @@ class RecordWalk {
     }
 
     payload::Parser m_parser;
+    uint32_t m_crc = 0;
     PayloadListing& m_listing;
     EntryVisitor* m_visitor;
 };
@@ -79,7 +94,8 @@ CompressedListing ListCompressed(const unsigned char* container, uint64_t size,
     if (!c.listing.fault.empty()) return c;
     c.headerRead = true;
     c.listing.bytes = c.header.decodedBytes;
-    RecordWalk walk(c.header.decodedBytes, &c.listing, visitor);
+    c.listing.container = c.header.container;
+    RecordWalk walk(c.header.decodedBytes, c.header.container, &c.listing, visitor);
     bool stopped;
     std::string streamFault = DecodeContainer(
         container, size, c.header, decoder,

@@ -115,6 +115,8 @@ bool CompressedPayload::CompressWith(pe::PayloadSource& payload, const compress:
         return Fail(why, feed.error.empty() ? *why : "cannot be compressed: " + feed.error);
     compressed = compressor.Finish(&m_header);
     if (!compressed.ok()) return Fail(why, "cannot be compressed: " + compressed.text);
+    // What is compressed is the container's body: its records, each with its checksum.
+    m_header.container = true;
     if (!lzma::WriteHeader(m_header, header.data()))
         return Fail(why, "cannot be compressed: its header would be refused");
     if (std::fseek(file, 0, SEEK_SET) != 0 || !toFile(header.data(), header.size()) ||

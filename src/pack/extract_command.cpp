@@ -29,13 +29,33 @@ struct Extraction {
     ProgressRun& progress;
     std::string subject = "";  // what a failure is about
     std::string why = "";
+    std::vector<fs::path> madeFolders = {};  // inside `folder`, for removal after a failure
 
     bool Fail(const std::string& about, const std::string& reason) {
         subject = about;
         why = reason;
         return false;
     }
-    std::string PathOf(const ListedEntry& entry) const { return (folder / entry.name).string(); }
+    // The container's folders ('\\' between them) as this system's.
+    std::string PathOf(const ListedEntry& entry) const {
+        std::string name = entry.name;
+        std::replace(name.begin(), name.end(), '\\', char(fs::path::preferred_separator));
+        return (folder / name).string();
+    }
+    // Makes the folders above `path` that are missing, each kept for removal after a failure.
+    bool MakeParents(const std::string& path) {
+        std::vector<fs::path> missing;
+        std::error_code code;
+        for (fs::path at = fs::path(path).parent_path(); at != folder && !fs::exists(at, code);
+             at = at.parent_path())
+            missing.push_back(at);
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            if (!fs::create_directory(*it, code))
+                return Fail(it->string(), "cannot be created: " + code.message());
+            madeFolders.push_back(*it);
+        }
+        return true;
+    }
 };
 
 #ifdef _WIN32
@@ -103,6 +123,7 @@ class DecodedEntries : public EntryVisitor {
         m_files.push_back(std::make_unique<OutputFile>());
         m_path = m_x.PathOf(entry);
         m_sink = std::make_unique<ProgressSink>(*m_files.back(), m_x.progress);
+        if (!m_x.MakeParents(m_path)) return false;
         pe::Result created = m_files.back()->Create(m_path);
         return created.ok() || m_x.Fail(m_path, created.text);
     }
@@ -200,6 +221,8 @@ bool ExtractInto(Extraction* x, int made) {
     files.clear();
     SignalsHeld held;
     std::error_code code;
+    for (auto it = x->madeFolders.rbegin(); !written && it != x->madeFolders.rend(); ++it)
+        fs::remove(*it, code);
     if (!written && made >= 0) fs::remove(x->folder, code);
     ForgetTemporary(made);
     return written;
@@ -227,10 +250,14 @@ pe::Result ExtractFile(const ExtractRequest& request, WorkSink& sink, Extracted*
     if (!read.ok()) return read;
     PayloadListing listing = payload.isCompressed() ? CheckedFirst(file, payload, sink)
                                                     : ListPayload(payload.data(), payload.size());
+    // A damaged entry is never written: the classic layout's checksums, where it has them.
+    std::string damaged = listing.reachedEnd && !payload.isCompressed()
+                              ? ClassicChecksumFault(payload, listing)
+                              : "";
     // A compressed payload is written only when its stream decoded whole with its CRC.
     bool whole = listing.reachedEnd && (!payload.isCompressed() || listing.fault.empty() ||
                                         listing.fault == ListFault(listing));
-    std::string why = whole ? NameFault(listing) : listing.fault;
+    std::string why = !damaged.empty() ? damaged : whole ? NameFault(listing) : listing.fault;
     if (!why.empty()) return RefuseAbout(file, "refused: " + why);
     if (!listing.fault.empty())
         sink.Warning(file, "the launcher would refuse it: " + listing.fault);

@@ -6,6 +6,8 @@
 
 #include "image/launcher_image.h"
 #include "image/loadable.h"
+#include "pack/payload_builder.h"
+#include "pack/payload_listing.h"
 #include "pack/work_sink.h"
 #include "payload/payload_walk.h"
 #include "pe/pe_bytes.h"
@@ -80,7 +82,47 @@ pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload) {
     payload->m_offset = place.offset;
     payload->m_size = place.length;
     payload->m_compressed = place.compressed;
+    if (found.ok() && payload->m_launcher) {
+        pe::Launcher launcher;
+        if (pe::ReadLauncher(bytes, size_t(size), &launcher).ok()) {
+            const pe::ResourceName* sums =
+                pe::FindResource(launcher.resources, "FILE", pe::CHECKSUMS_ID);
+            if (sums && !sums->languages.empty()) {
+                const pe::ResourceLeaf& leaf = sums->languages[0];
+                const unsigned char* at = pe::LeafData(launcher.image, leaf);
+                payload->m_checksums.assign(at, at + leaf.dataSize);
+                payload->m_hasChecksums = true;
+            }
+        }
+    }
     return About(path, found);
+}
+
+// The classic layout's checksum resource (FILE 3), when the launcher holds one: its form, and
+// each entry's name and data against its checksum; "" or the fault.
+std::string ClassicChecksumFault(const PayloadFile& payload, const PayloadListing& listing) {
+    const std::vector<unsigned char>* sums = payload.checksums();
+    if (!sums) return "";
+    const std::vector<unsigned char>& b = *sums;
+    auto get32 = [&](size_t at) {
+        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+               uint32_t(b[at + 3]) << 24;
+    };
+    bool formed = b.size() >= 12 && std::equal(b.begin(), b.begin() + 8, "LPKS\1\0\0\0") &&
+                  get32(8) == listing.entries.size() && b.size() == 12 + 4 * size_t(get32(8));
+    if (!formed)
+        return "its checksums (resource FILE 3) are damaged or not of its " +
+               std::to_string(listing.entries.size()) + " entries";
+    for (size_t i = 0; i < listing.entries.size(); ++i) {
+        const ListedEntry& e = listing.entries[i];
+        uint32_t crc = ChecksumUpdate(ChecksumUpdate(0, e.name.data(), e.name.size()),
+                                      payload.data() + e.dataOffset, e.size);
+        if (crc != get32(12 + 4 * i))
+            return "record " + std::to_string(i + 1) + " at offset " +
+                   std::to_string(e.sizeOffset) + ": '" + e.name +
+                   "': its bytes differ from its checksum (the launcher is damaged)";
+    }
+    return "";
 }
 
 }  // namespace pack

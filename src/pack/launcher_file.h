@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pack/mapped_file.h"
 #include "pe/pe_result.h"
@@ -33,6 +34,10 @@ class PayloadFile {
     bool isLauncher() const { return m_launcher; }
     // The payload is a compressed container ("FILE" 2), not the records themselves.
     bool isCompressed() const { return m_compressed; }
+    // The classic layout's checksums (resource FILE 3) as read, or null when it has none.
+    const std::vector<unsigned char>* checksums() const {
+        return m_hasChecksums ? &m_checksums : nullptr;
+    }
     // Lets go of the pages of a range of the payload once it has been read (written out).
     void Release(const unsigned char* from, uint64_t size) const { m_file.Release(from, size); }
 
@@ -45,10 +50,18 @@ class PayloadFile {
     uint64_t m_size = 0;
     bool m_launcher = false;
     bool m_compressed = false;
+    bool m_hasChecksums = false;
+    std::vector<unsigned char> m_checksums;
 };
 
 // Maps `path` and finds its payload; the refusal names the file.
 pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload);
+
+struct PayloadListing;
+
+// The classic layout's checksum resource (FILE 3), when the launcher holds one: its form, and
+// each entry's name and data against its checksum; "" or the fault.
+std::string ClassicChecksumFault(const PayloadFile& payload, const PayloadListing& listing);
 
 // Whether the system can load the launcher of `file` and find its resources.
 pe::Result CheckLoads(const PayloadFile& file);

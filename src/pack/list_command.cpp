@@ -24,6 +24,10 @@ std::string Ratio(const CompressedListing& c) {
 // A compressed payload's block: how it is compressed and how far.
 void PrintCompression(const CompressedListing& c, std::ostream& out) {
     const lzma::Header& h = c.header;
+    if (h.stored) {
+        out << "compression:\nmethod\tstored\nbytes\t" << c.containerBytes << '\n';
+        return;
+    }
     out << "compression:\nmethod\tlzma\nfilter\t" << (h.filter == lzma::FILTER_X86 ? "x86" : "none")
         << "\ndictionary\t" << h.dictionaryBytes << "\nproperties\tlc " << h.lc << ", lp " << h.lp
         << ", pb " << h.pb << "\ncompressed-bytes\t" << c.containerBytes << "\ndecompressed-bytes\t"
@@ -32,6 +36,10 @@ void PrintCompression(const CompressedListing& c, std::ostream& out) {
 
 void PrintCompressionJson(const CompressedListing& c, std::ostream& out) {
     const lzma::Header& h = c.header;
+    if (h.stored) {
+        out << ", \"compression\": {\"method\": \"stored\", \"bytes\": " << c.containerBytes << "}";
+        return;
+    }
     out << ", \"compression\": {\"method\": \"lzma\", \"filter\": \""
         << (h.filter == lzma::FILTER_X86 ? "x86" : "none")
         << "\", \"dictionary_bytes\": " << h.dictionaryBytes << ", \"lc\": " << h.lc
@@ -49,22 +57,25 @@ void PrintTable(const PayloadListing& listing, std::ostream& out) {
             << '\n';
     }
     if (!listing.reachedEnd) return;
+    if (listing.container) out << "layout\tcontainer\n";
     out << "end marker at offset " << listing.endOffset << "; " << listing.bytes << " bytes";
-    uint64_t after = listing.bytes - listing.endOffset - payload::SIZE_FIELD_BYTES;
+    uint64_t after = listing.bytes - listing.endOffset -
+                     uint64_t(listing.container ? int(payload::CONTAINER_FIXED_BYTES) : int(payload::SIZE_FIELD_BYTES));
     if (after != 0) out << " (" << after << " after the end marker are never read)";
     out << '\n';
 }
 
 // A JSON string of a name's bytes: DEL and those from 0x80 as \u007f-\u00ff, one per byte, since
-// the code page they are read in is the target system's, unknown here.
-std::string JsonString(const std::string& text) {
+// the code page they are read in is the target system's, unknown here; a container's names are
+// UTF-8, kept as they are.
+std::string JsonString(const std::string& text, bool utf8 = false) {
     std::string json = "\"";
     for (unsigned char c : text) {
         char escaped[8];
         if (c == '"' || c == '\\') {
             json += '\\';
             json += char(c);
-        } else if (c < 0x20 || c >= 0x7F) {
+        } else if (c < 0x20 || c == 0x7F || (c > 0x7F && !utf8)) {
             std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
             json += escaped;
         } else {
@@ -79,10 +90,11 @@ std::string JsonString(const std::string& text) {
 void PrintJson(const PayloadListing& listing, bool launcher, const BrandingView* branding,
                const CompressedListing* compressed, std::ostream& out) {
     out << "{\"kind\": \"" << (launcher ? "launcher" : "payload")
+        << (listing.container ? "\", \"layout\": \"container" : "")
         << "\", \"payload_bytes\": " << listing.bytes << ", \"entries\": [";
     for (size_t i = 0; i < listing.entries.size(); ++i) {
         const ListedEntry& e = listing.entries[i];
-        out << (i ? ",\n  " : "\n  ") << "{\"name\": " << JsonString(e.name)
+        out << (i ? ",\n  " : "\n  ") << "{\"name\": " << JsonString(e.name, listing.container)
             << ", \"size\": " << e.size << ", \"size_offset\": " << e.sizeOffset
             << ", \"data_offset\": " << e.dataOffset << "}";
     }

@@ -12,6 +12,7 @@
 #include "pack/file_io.h"
 #include "pack/payload_builder.h"
 #include "pack/work_sink.h"
+#include "lzma/lzma_header.h"
 #include "payload/payload_walk.h"
 
 namespace pack {
@@ -27,8 +28,15 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// "" when the file may be an entry, else why not (the rules of create).
-std::string CheckFile(const std::string& path, PackageFile* file) {
+// The path's parts with '\\' between them, as the container names an entry.
+std::string ContainerName(const fs::path& path) {
+    std::string name;
+    for (const fs::path& part : path) name += (name.empty() ? "" : "\\") + part.string();
+    return name;
+}
+
+// "" when the file can be read as an entry of either layout, else why not.
+std::string CheckFile(const std::string& path, const std::string& root, PackageFile* file) {
     std::error_code code;
     fs::file_type type = fs::status(path, code).type();
     if (type != fs::file_type::regular && type != fs::file_type::not_found)
@@ -36,15 +44,37 @@ std::string CheckFile(const std::string& path, PackageFile* file) {
     File in(std::fopen(path.c_str(), "rb"));
     if (!in) return std::string("cannot be read: ") + std::strerror(errno);
     file->path = path;
-    file->name = fs::path(path).filename().string();
+    file->name = ContainerName(root.empty() ? fs::path(path).filename()
+                                            : fs::path(path).lexically_relative(root));
     file->size = fs::file_size(path, code);
     if (code) return "cannot be read: " + code.message();
-    if (file->size == 0) return "is empty (a payload cannot carry an empty file)";
     if (file->size > UINT32_MAX)
         return "is too large for one entry: " + std::to_string(file->size) + " bytes; at most " +
                std::to_string(UINT32_MAX) + " fit";
-    std::string why = CheckEntryName(file->name);
+    return "";
+}
+
+// Why the classic layout cannot carry the file, or "": it holds no folders and no empty file.
+std::string ClassicFault(const PackageFile& file) {
+    if (file.size == 0) return "is empty (a payload cannot carry an empty file)";
+    std::string why = CheckEntryName(file.name);
     return why.empty() ? "" : "cannot be an entry: " + why;
+}
+
+pe::Result Refused(const std::string& why) {
+    return pe::Refuse(pe::Refusal::BAD_INPUT, why);
+}
+
+// The list's rules, once each file is read: the classic layout's or the container's.
+pe::Result CheckList(const std::vector<PackageFile>& files, bool container) {
+    std::vector<std::string> names;
+    for (const PackageFile& file : files) {
+        std::string why = container ? ContainerNameFault(file.name) : "";
+        if (!why.empty()) return Refused(file.path + ": cannot be an entry: " + why);
+        names.push_back(file.name);
+    }
+    std::string why = container ? ContainerListFault(names) : CheckEntryList(names);
+    return why.empty() ? pe::Done() : Refused("the package is refused: " + why);
 }
 
 }  // namespace
@@ -55,25 +85,59 @@ pe::Result PackagePaths(const std::vector<std::string>& args, std::vector<std::s
         *paths = args;
         return pe::Done();
     }
-    for (fs::directory_iterator it(args[0], code), end; !code && it != end; it.increment(code))
-        paths->push_back(it->path().string());
+    fs::recursive_directory_iterator it(args[0], code), end;
+    for (; !code && it != end; it.increment(code)) {
+        // Folders are carried by the names of the files in them.
+        if (!it->is_directory(code)) paths->push_back(it->path().string());
+    }
     std::sort(paths->begin(), paths->end());
     if (!code) return pe::Done();
     return pe::Refuse(pe::Refusal::BAD_INPUT, args[0] + ": cannot be read: " + code.message());
 }
 
-pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile>* files) {
-    std::vector<std::string> names;
+pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile>* files,
+                        const std::string& root, bool* container) {
+    bool classic = paths.size() <= payload::MAX_ENTRIES;
+    std::string classicWhy;
+    // A name in UTF-8 that is not ASCII arrives as given only from the container.
+    bool ascii = true, bytes = false;
     for (const std::string& path : paths) {
         PackageFile file;
-        std::string why = CheckFile(path, &file);
-        if (!why.empty()) return pe::Refuse(pe::Refusal::BAD_INPUT, path + ": " + why);
+        std::string why = CheckFile(path, root, &file);
+        if (!why.empty()) return Refused(path + ": " + why);
+        std::string fault = ClassicFault(file);
+        if (classicWhy.empty() && !fault.empty()) classicWhy = path + ": " + fault;
+        ascii = ascii && NonAsciiNameWarning(file.name).empty();
+        // The container's names are UTF-8: other bytes only the classic layout can carry,
+        // read in the ANSI code page as its names are.
+        bytes = bytes || !IsUtf8Name(file.name);
         files->push_back(file);
-        names.push_back(file.name);
     }
-    std::string why = CheckEntryList(names);
-    if (why.empty()) return pe::Done();
-    return pe::Refuse(pe::Refusal::BAD_INPUT, "the package is refused: " + why);
+    classic = (classic && classicWhy.empty() && ascii) || bytes;
+    // Without the container (create), or where it cannot serve, the classic refusal stands.
+    if ((!container || bytes) && !classicWhy.empty()) return Refused(classicWhy);
+    if (container) *container = !classic;
+    return CheckList(*files, container && !classic);
+}
+
+bool ChecksumFiles(std::vector<PackageFile>* files, std::string* why) {
+    std::vector<unsigned char> buffer(CHUNK_BYTES);
+    for (PackageFile& file : *files) {
+        File in(std::fopen(file.path.c_str(), "rb"));
+        uint32_t crc = ChecksumUpdate(0, file.name.data(), file.name.size());
+        uint64_t read = 0;
+        for (size_t got; in && (got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0;
+             read += got)
+            crc = ChecksumUpdate(crc, buffer.data(), got);
+        if (!in || std::ferror(in.get()) || read != file.size) {
+            *why = file.path + (in && !std::ferror(in.get()) ? " changed while it was read"
+                                                              : " cannot be read: " +
+                                                                    std::string(std::strerror(errno)));
+            return false;
+        }
+        file.crc = crc;
+    }
+    return true;
 }
 
 void WarnAboutSystemFiles(const std::vector<PackageFile>& files, WorkSink& sink) {
@@ -84,25 +148,49 @@ void WarnAboutSystemFiles(const std::vector<PackageFile>& files, WorkSink& sink)
 }
 
 uint64_t PackagePayload::Size() const {
-    uint64_t size = payload::SIZE_FIELD_BYTES;
+    if (m_layout == CLASSIC_RECORDS) {
+        uint64_t size = payload::SIZE_FIELD_BYTES;
+        for (const PackageFile& f : m_files)
+            size += payload::SIZE_FIELD_BYTES + f.name.size() + 1 + f.size;
+        return size;
+    }
+    uint64_t size = (m_layout == STORED_CONTAINER ? lzma::HEADER_BYTES : 0) +
+                    payload::CONTAINER_FIXED_BYTES;
     for (const PackageFile& f : m_files)
-        size += payload::SIZE_FIELD_BYTES + f.name.size() + 1 + f.size;
+        size += payload::CONTAINER_FIXED_BYTES + f.name.size() + f.size;
     return size;
 }
 
 bool PackagePayload::WriteTo(pe::ByteSink& sink, std::string* why) {
+    std::vector<unsigned char> bytes;
+    if (m_layout == STORED_CONTAINER) {
+        lzma::Header header = {};
+        header.decodedBytes = Size() - lzma::HEADER_BYTES;
+        header.container = header.stored = true;
+        bytes.resize(lzma::HEADER_BYTES);
+        lzma::WriteHeader(header, bytes.data());
+    }
+    if (!bytes.empty() && !sink.Write(bytes.data(), bytes.size()))
+        return *why = "the output cannot be written", false;
     for (const PackageFile& file : m_files) {
         if (!WriteFile(file, sink, why)) return false;
     }
-    static const unsigned char endMarker[payload::SIZE_FIELD_BYTES] = {0, 0, 0, 0};
-    if (sink.Write(endMarker, sizeof endMarker)) return true;
+    bytes.clear();
+    if (m_layout == CLASSIC_RECORDS)
+        bytes.assign(payload::SIZE_FIELD_BYTES, 0);
+    else
+        AppendContainerEnd(&bytes);
+    if (sink.Write(bytes.data(), bytes.size())) return true;
     *why = "the output cannot be written";
     return false;
 }
 
 bool PackagePayload::WriteFile(const PackageFile& file, pe::ByteSink& sink, std::string* why) {
     std::vector<unsigned char> buffer;
-    AppendRecordHeader(&buffer, file.name, uint32_t(file.size));
+    if (m_layout == CLASSIC_RECORDS)
+        AppendRecordHeader(&buffer, file.name, uint32_t(file.size));
+    else
+        AppendContainerRecordHeader(&buffer, file.name, file.size, file.crc);
     File in(std::fopen(file.path.c_str(), "rb"));
     if (!in || !sink.Write(buffer.data(), buffer.size())) {
         *why = in ? "the output cannot be written"
@@ -111,21 +199,33 @@ bool PackagePayload::WriteFile(const PackageFile& file, pe::ByteSink& sink, std:
     }
     buffer.resize(CHUNK_BYTES);
     uint64_t copied = 0;
+    uint32_t crc = ChecksumUpdate(0, file.name.data(), file.name.size());
     for (size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0;
          copied += got) {
         if (copied + got > file.size) break;
+        if (m_layout != CLASSIC_RECORDS) crc = ChecksumUpdate(crc, buffer.data(), got);
         if (!sink.Write(buffer.data(), got)) {
             *why = "the output cannot be written";
             return false;
         }
     }
-    if (std::ferror(in.get()) || copied != file.size) {
+    bool changed = copied != file.size || (m_layout != CLASSIC_RECORDS && crc != file.crc);
+    if (std::ferror(in.get()) || changed) {
         *why = "cannot be written: " + file.path +
                (std::ferror(in.get()) ? " cannot be read: " + std::string(std::strerror(errno))
                                       : " changed while it was read");
         return false;
     }
     return true;
+}
+
+std::vector<unsigned char> ChecksumResource(const std::vector<PackageFile>& files) {
+    std::vector<unsigned char> bytes = {'L', 'P', 'K', 'S', 1, 0, 0, 0};
+    std::vector<uint32_t> values = {uint32_t(files.size())};
+    for (const PackageFile& f : files) values.push_back(f.crc);
+    for (uint32_t v : values)
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(v >> shift & 0xFF);
+    return bytes;
 }
 
 }  // namespace pack

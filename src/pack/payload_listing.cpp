@@ -54,12 +54,14 @@ std::string RecordPlace(const PayloadListing& listing, uint64_t offset) {
 std::string ListFault(const PayloadListing& listing) {
     std::vector<std::string> names;
     for (const ListedEntry& entry : listing.entries) names.push_back(entry.name);
-    return CheckEntryList(names);
+    return listing.container ? ContainerListFault(names) : CheckEntryList(names);
 }
 
 std::vector<std::string> NameWarnings(const PayloadListing& listing) {
     std::vector<std::string> warnings;
     for (const ListedEntry& entry : listing.entries) {
+        // The container's names arrive as UTF-8 on every code page.
+        if (listing.container) continue;
         std::string why = NonAsciiNameWarning(entry.name);
         if (!why.empty()) warnings.push_back(why);
     }

@@ -19,6 +19,7 @@ struct PayloadListing {
     bool reachedEnd = false;
     uint64_t endOffset = 0;  // where the end marker stands, when reached
     uint64_t bytes = 0;
+    bool container = false;  // the container's records, else the classic layout's
     std::string fault;  // "" when the launcher accepts the payload, else the first rule broken
 };
 

@@ -74,8 +74,10 @@ std::string CheckCompressed(const std::string& file, const PayloadFile& payload,
     }
     CompressedListing ours = Decoded(file, payload, OUR_DECODER, installer, sink);
     *listing = ours.listing;
-    *checkedBy = reference ? "decoded by liblzma and by our own decoder"
-                           : "decoded by our own decoder only: this build has no liblzma";
+    *checkedBy = ours.header.stored ? "stored in the container, each entry's checksum checked"
+                 : reference        ? "compressed, decoded by liblzma and by our own decoder"
+                                    : "compressed, decoded by our own decoder only: this build "
+                                      "has no liblzma";
     return ours.listing.fault;
 }
 
@@ -96,6 +98,8 @@ pe::Result VerifyFile(const VerifyRequest& request, WorkSink& sink, Verified* ve
         payload.isCompressed()
             ? CheckCompressed(file, payload, &listing, &installer, &verified->checkedBy, sink)
             : (listing = ListPayload(payload.data(), payload.size())).fault;
+    if (listing.fault.empty() && !payload.isCompressed())
+        listing.fault = ClassicChecksumFault(payload, listing);
     if (!listing.fault.empty()) return RefuseAbout(file, "refused: " + listing.fault);
     WarnAboutNames(file, listing, sink);
     if (payload.isCompressed())

@@ -49,6 +49,7 @@ struct Wrapped {
     size_t entries = 0;
     uint64_t payloadBytes = 0;
     bool compressed = false;
+    bool container = false;        // resource FILE 2, stored or compressed; else FILE 1 and 3
     uint64_t compressedBytes = 0;  // the container's, when compressed
     lzma::Header header = {};      // the container's, when compressed
 };

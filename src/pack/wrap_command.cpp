@@ -92,21 +92,32 @@ std::string PackageName(const std::vector<std::string>& operands) {
     return operands.size() == 1 ? operands[0] : "the package";
 }
 
-// The package's files, found and checked as create checks them.
+// The package's files, found and checked, the layout they take chosen, their checksums read.
 pe::Result ReadPackage(const std::vector<std::string>& package, std::vector<std::string>* paths,
-                       std::vector<PackageFile>* files) {
+                       std::vector<PackageFile>* files, bool* container) {
     pe::Result found = PackagePaths(package, paths);
     if (!found.ok()) return found;
-    pe::Result checked = CheckPackage(*paths, files);
-    return About(PackageSubject(package, checked.text), checked);
+    pe::Result checked = CheckPackage(*paths, files, PackageFolder(package), container);
+    if (!checked.ok()) return About(PackageSubject(package, checked.text), checked);
+    std::string why;
+    if (!ChecksumFiles(files, &why)) return RefuseAbout("", "cannot be wrapped: " + why);
+    return pe::Done();
+}
+
+// The checksum resource beside the classic layout, the stub's own (a launcher's) replaced; none
+// beside the container, whose records carry theirs.
+void PutChecksums(const std::vector<PackageFile>& files, bool container, pe::Launcher* stub) {
+    pe::RemoveFileResource(stub, pe::CHECKSUMS_ID);
+    if (!container) pe::PutFileResource(stub, pe::CHECKSUMS_ID, ChecksumResource(files));
 }
 
 // What the launcher takes from the package but Windows will not do as meant: a setup.exe that
-// will not start, a name that is not ASCII; and a file the system kept there for itself.
-void WarnAboutPackage(const std::vector<PackageFile>& files, WorkSink& sink) {
+// will not start, a name that is not ASCII in the classic layout; and a file the system kept
+// there for itself.
+void WarnAboutPackage(const std::vector<PackageFile>& files, bool container, WorkSink& sink) {
     WarnAboutSystemFiles(files, sink);
     for (const PackageFile& f : files) {
-        std::string why = NonAsciiNameWarning(f.name);
+        std::string why = container ? "" : NonAsciiNameWarning(f.name);
         if (!why.empty()) sink.Warning(f.path, why);
         MappedFile installer;
         if (!IsInstallerEntry(f.name) || !installer.Open(f.path).ok()) continue;
@@ -140,8 +151,9 @@ pe::PayloadSource* FinalPayload(const Compression& compression, PackagePayload& 
 
 // What was wrapped: the entries, and how the payload was compressed.
 void Describe(size_t entries, uint64_t payloadBytes, const CompressedPayload* compressed,
-              Wrapped* wrapped) {
+              bool container, Wrapped* wrapped) {
     wrapped->entries = entries;
+    wrapped->container = container;
     wrapped->payloadBytes = payloadBytes;
     wrapped->compressed = compressed != nullptr;
     if (!compressed) return;
@@ -158,15 +170,20 @@ pe::Result WrapLauncher(const WrapRequest& request, WorkSink& sink, Wrapped* wra
     Compression compression;
     pe::Result result = ReadSettings(request, &fromFile, &compression);
     if (!result.ok()) return result;
-    uint16_t payloadId = compression.on ? pe::PAYLOAD_COMPRESSED_ID : pe::PAYLOAD_STORED_ID;
     MappedFile stubFile;  // a launcher given as the stub: its old payload is never read
     pe::Launcher stub;
     std::string stubPath;
     if (!(result = ReadStub(request, fromFile, &stubFile, &stub, &stubPath)).ok()) return result;
     std::vector<std::string> paths;
     std::vector<PackageFile> files;
-    if (!(result = ReadPackage(request.package, &paths, &files)).ok()) return result;
-    PackagePayload payload(files);
+    bool container = false;
+    if (!(result = ReadPackage(request.package, &paths, &files, &container)).ok()) return result;
+    // A compressed payload is always the container's; the classic layout is stored only.
+    container = container || compression.on;
+    uint16_t payloadId = container ? pe::PAYLOAD_COMPRESSED_ID : pe::PAYLOAD_STORED_ID;
+    PutChecksums(files, container, &stub);
+    PackagePayload payload(
+        files, !container ? CLASSIC_RECORDS : compression.on ? CONTAINER_BODY : STORED_CONTAINER);
     pe::WrapPlan plan;
     // A compressed payload's size is known only once compressed: the stub is judged first.
     uint64_t plannedSize = compression.on ? uint64_t(lzma::HEADER_BYTES) : payload.Size();
@@ -193,10 +210,11 @@ pe::Result WrapLauncher(const WrapRequest& request, WorkSink& sink, Wrapped* wra
     progress.Finish();
     if (!written.ok()) return written;
     // Only of a launcher written: a refusal alone is what a refused run has to say.
-    WarnAboutPackage(files, sink);
+    WarnAboutPackage(files, container, sink);
     BrandingView branding;
     if (ReadBranding(stub, &branding).ok()) WarnOfSample(branding, output, files, sink);
-    Describe(files.size(), payload.Size(), compression.on ? &compressed : nullptr, wrapped);
+    Describe(files.size(), payload.Size(), compression.on ? &compressed : nullptr, container,
+             wrapped);
     return pe::Done();
 }
 

@@ -1,40 +1,43 @@
-// The entry writer: the file created as the runtime's "wb" would, written in pieces, deleted
-// when short.
+// The entry writer: the file created as the runtime's "wb" would, written in pieces and
+// checksummed on the way, deleted when short.
 #include "payload/entry_writer.h"
 
 #include <stdlib.h>
 #include <string.h>
 
-#include "payload/entry_name.h"
-#include "payload/payload_walk.h"
 #include "payload/write_pieces.h"
 #include "platform/os.h"
 
 namespace payload {
 
-wchar_t* JoinEntryPath(const wchar_t* folder, int folderLength, const char* name) {
-    // A name of at most 99 bytes gives at most 99 characters.
-    wchar_t* path = (wchar_t*)malloc((folderLength + NAME_BUFFER_BYTES) * sizeof(wchar_t));
+wchar_t* JoinEntryPath(const wchar_t* folder, int folderLength, const char* name, UINT codePage,
+                       int nameChars) {
+    // A name of n bytes gives at most n characters.
+    wchar_t* path = (wchar_t*)malloc((folderLength + nameChars + 1) * sizeof(wchar_t));
     if (!path) return nullptr;
     memcpy(path, folder, folderLength * sizeof(wchar_t));
     // The page the name was checked in, which the seam may fake.
     platform::Os& os = platform::os();
-    int length =
-        os.MultiByteToWideChar(os.GetACP(), 0, name, -1, path + folderLength, NAME_BUFFER_BYTES);
+    DWORD flags = codePage ? MB_ERR_INVALID_CHARS : 0;
+    int length = os.MultiByteToWideChar(codePage ? codePage : os.GetACP(), flags, name, -1,
+                                        path + folderLength, nameChars + 1);
     if (length > 0) return path;
     free(path);
     return nullptr;
 }
 
-bool EntryWriter::Open(const wchar_t* folder, int folderLength, const char* name, wchar_t** slot) {
-    wchar_t* path = JoinEntryPath(folder, folderLength, name);
-    // A name the rule refuses is the payload's fault, noted as such by the caller; its path is
-    // not kept, so that the clean-up never deletes by it.
-    if (path && CheckEntryPath(path + folderLength, unsigned(folderLength)) != NAME_OK) {
-        free(path);
-        return false;
-    }
-    m_path = *slot = path;
+EntryWriter::EntryWriter(RunFailure* failure, RunProgress* progress)
+    : m_file(INVALID_HANDLE_VALUE),
+      m_path(nullptr),
+      m_failure(failure),
+      m_progress(progress),
+      m_crc(0) {
+    lzma::Crc32Init(&m_table);
+}
+
+bool EntryWriter::Open(const wchar_t* path, const char* name, uint32_t nameLength) {
+    m_path = path;
+    m_crc = lzma::Crc32Update(m_table, 0, name, nameLength);
     // Shared and inheritable, as the runtime's "wb" opened it; new, so that a name the file
     // system takes for an earlier entry's fails rather than replacing it.
     // Field by field: a constant initialiser would bring a whole .data section.
@@ -53,7 +56,8 @@ bool EntryWriter::Open(const wchar_t* folder, int folderLength, const char* name
 }
 
 bool EntryWriter::Append(const void* data, DWORD size) {
-    if (WritePieces(m_file, (const unsigned char*)data, size, EXTRACT_PIECE_BYTES, m_progress))
+    if (WritePieces(m_file, (const unsigned char*)data, size, EXTRACT_PIECE_BYTES, m_table, &m_crc,
+                    m_progress))
         return true;
     NoteFailure(m_failure, STEP_WRITE_ENTRY, m_path);
     return false;

@@ -21,31 +21,56 @@ enum {
 
 // A payload resource in place, with its size, which bounds the walk.
 struct PayloadBytes {
-    const void* data;
+    const unsigned char* data;
     DWORD size;
 };
 
 bool LockPayload(int id, PayloadBytes* payload) {
-    payload->data = AfxLockResource(MAKEINTRESOURCEA(id), "FILE", &payload->size);
+    payload->data =
+        (const unsigned char*)AfxLockResource(MAKEINTRESOURCEA(id), "FILE", &payload->size);
     return payload->data != nullptr;
 }
 
-// The stored payload or, where there is none, the compressed one: all entries written.
+enum {
+    SUMS_MAGIC = 'L' | 'P' << 8 | 'K' << 16 | 'S' << 24,  // "LPKS" as a little-endian word
+    SUMS_VERSION = 1,
+    SUMS_HEADER_BYTES = 12,  // magic, version, three zero bytes, the count
+};
+
+// The classic layout's checksums: none without their resource; false when it is damaged.
+bool ReadChecksums(payload::ClassicChecksums* sums) {
+    PayloadBytes bytes;
+    sums->crcs = nullptr;
+    if (!LockPayload(IDR_CHECKSUMS, &bytes)) return true;
+    const unsigned char* b = bytes.data;
+    if (bytes.size < SUMS_HEADER_BYTES) return false;
+    uint32_t count = payload::ReadLittleEndian32(b + 8);
+    sums->crcs = b + SUMS_HEADER_BYTES;
+    sums->count = count;
+    return payload::ReadLittleEndian32(b) == SUMS_MAGIC &&
+           payload::ReadLittleEndian32(b + 4) == SUMS_VERSION &&
+           count <= payload::MAX_ENTRIES && bytes.size == SUMS_HEADER_BYTES + 4 * count;
+}
+
+// The stored payload or, where there is none, the container: all entries written.
 bool ExtractEither(const payload::RunFiles& files, payload::RunFailure* failure) {
     PayloadBytes bytes;
     if (LockPayload(IDR_PAYLOAD, &bytes)) {
-        payload::BeginProgress(files.progress, bytes.size);
-        payload::RecordExtractor records(bytes.size, files, failure);
-        return records.Feed(bytes.data, bytes.size) == payload::FEED_END && records.OneInstaller();
+        payload::ClassicChecksums sums;
+        if (!ReadChecksums(&sums))
+            return payload::NoteRefusal(failure, payload::REASON_CHECKSUMS, 0, nullptr);
+        return payload::ExtractInPlace(bytes.data, bytes.size, false, files, failure, sums);
     }
-    return LockPayload(IDR_COMPRESSED_PAYLOAD, &bytes) &&
-           payload::ExtractCompressed((const unsigned char*)bytes.data, bytes.size, files, failure);
+    if (!LockPayload(IDR_COMPRESSED_PAYLOAD, &bytes))
+        return payload::NoteRefusal(failure, payload::REASON_NO_PAYLOAD, 0, nullptr);
+    return payload::ExtractContainer(bytes.data, bytes.size, files, failure);
 }
 
 }  // namespace
 
 bool CLauncherDlg::GetTempDirectory() {
-    // A second call reuses the buffer of the first.
+    // A second call reuses the buffer of the first, but not its folder, until one is made.
+    m_nRunDirLength = 0;
     if (!m_pszRunDir) m_pszRunDir = (wchar_t*)malloc(RUN_PATH_BUFFER * sizeof(wchar_t));
     DWORD length = 0;
     if (m_pszRunDir) {
@@ -67,8 +92,8 @@ bool CLauncherDlg::GetTempDirectory() {
 }
 
 int CLauncherDlg::ExtractPayload() {
-    payload::RunFiles files = {m_pszRunDir,   m_nRunDirLength, m_extracted, &m_nExtracted,
-                               MAX_EXTRACTED, &m_log,          &m_progress};
+    payload::RunFiles files = {m_pszRunDir,   m_nRunDirLength,    &m_paths, m_extracted,
+                               &m_nExtracted, &m_nPathCapacity, &m_log,   &m_progress};
     if (ExtractEither(files, &m_failure)) {
         // Every byte written: the record headers, never counted, make up the rest.
         m_progress.doneKiB = m_progress.totalKiB;
@@ -80,15 +105,29 @@ int CLauncherDlg::ExtractPayload() {
 
 void CLauncherDlg::RemoveRunFiles() {
     platform::Os& os = platform::os();
-    int count = PathsToDelete(m_nExtracted, MAX_EXTRACTED);
-    // A file that cannot be deleted stays; the others are still deleted.
-    // A slot without a path (no memory for it) has no file either.
-    int deleted = 0;
-    for (int i = 0; i < count; ++i)
-        if (m_extracted[i] && os.DeleteFileW(m_extracted[i])) ++deleted;
+    int count = PathsToDelete(m_nExtracted, m_nPathCapacity);
+    // Each file in the order written, then each folder made, deepest (last made) first, when it
+    // is empty. A file or folder that cannot be deleted stays; the others are still deleted. A
+    // slot without a path (no memory for it) had no file; one already gone counts as deleted.
+    int files = 0, deleted = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int k = 0; k < count; ++k) {
+            const wchar_t* path = m_paths[pass ? count - 1 - k : k];
+            if (!path) continue;
+            const wchar_t* end = path;
+            while (*end) ++end;
+            bool folder = end[-1] == L'\\';
+            if (pass == 0 && !folder) {
+                ++files;
+                if (os.DeleteFileW(path) || os.GetLastError() == ERROR_FILE_NOT_FOUND) ++deleted;
+            } else if (pass == 1 && folder) {
+                os.RemoveDirectoryW(path);
+            }
+        }
+    }
     if (!m_nRunDirLength) return;
     // Only an empty folder goes: what the installer left there is not ours to delete.
     bool removed = os.RemoveDirectoryW(m_pszRunDir) != FALSE;
-    m_log.Line("clean-up: %u of %u files deleted, the run folder %s", deleted, count,
+    m_log.Line("clean-up: %u of %u files deleted, the run folder %s", deleted, files,
                removed ? L"removed" : L"kept");
 }

@@ -1,5 +1,5 @@
-// The payload's records as a push parser: fed in pieces of any size, it reports what each piece
-// held.
+// The payload's records as a push parser, of the classic layout or the container's: fed in
+// pieces of any size, it reports what each piece held.
 #pragma once
 
 #include <stddef.h>
@@ -29,17 +29,19 @@ struct ParseEvent {
 
 // The record being parsed.
 struct EntryHeader {
-    lzma::Field64 sizeOffset;
+    lzma::Field64 sizeOffset;  // where the record begins
     uint32_t nameLength;
-    uint32_t dataSize;
-    char name[NAME_BUFFER_BYTES];
+    uint32_t dataSize;  // the container's too are below 4 GiB: the launcher counts in 32 bits
+    uint32_t crc;       // the container's: of the name's bytes, then the data's
+    char name[CONTAINER_NAME_MAX + 1];  // NUL-ended
 };
 
 // Parses a payload of `length` bytes in all: the checks and their order are the stored walk's,
-// which the length makes possible before any data is handed out.
+// which the length makes possible before any data is handed out. `container`: the container's
+// records, each length checked against the end before anything of the record is handed out.
 class Parser {
   public:
-    explicit Parser(uint64_t length);
+    explicit Parser(uint64_t length, bool container = false);
 
     // The next piece; the one before must be used up (Next gave PARSE_NEED_MORE).
     void Feed(const void* bytes, size_t size);
@@ -55,6 +57,7 @@ class Parser {
     enum Phase { PHASE_HEADER, PHASE_DATA, PHASE_DONE };
 
     void ReadHeader(ParseEvent* event);
+    bool FixedPart(uint64_t left);
     void HandData(ParseEvent* event);
     void Stop(WalkResult fault);
 
@@ -64,9 +67,11 @@ class Parser {
     lzma::Field64 m_recordOffset;
     Phase m_phase;
     WalkResult m_fault;  // where it stopped: WALK_END or a fault
-    uint32_t m_have;     // bytes of the size field and the name read so far
+    uint32_t m_have;     // bytes of the record before its data read so far
     uint32_t m_dataLeft;
-    unsigned char m_sizeBytes[SIZE_FIELD_BYTES];
+    uint32_t m_entries;  // records handed out whole
+    bool m_container;
+    unsigned char m_fixed[CONTAINER_FIXED_BYTES];  // the size field, or the container's part
     EntryHeader m_entry;
 };
 

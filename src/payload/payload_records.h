@@ -11,6 +11,19 @@ enum {
     MAX_ENTRIES = 32,         // the capacity of the extracted-file list
 };
 
+// The container's records (resource FILE 2, version 2): the CRC-32 of the entry's name and
+// data, its data size (64 bits), its name's length (16 bits), the name in UTF-8 with '\'
+// between folders, then the data. The end record is the fixed part alone, all zero, and the
+// body's last bytes.
+enum {
+    CONTAINER_CRC_AT = 0,
+    CONTAINER_SIZE_AT = 4,
+    CONTAINER_NAME_LENGTH_AT = 12,
+    CONTAINER_FIXED_BYTES = 14,
+    CONTAINER_NAME_MAX = 1023,
+    CONTAINER_ENTRIES_MAX = 65535,
+};
+
 // What one step of the walk found.
 enum WalkResult {
     WALK_RECORD,         // a record, now in the Record
@@ -19,6 +32,11 @@ enum WalkResult {
     WALK_NAME_PAST_END,  // the name has no NUL before the end
     WALK_NAME_TOO_LONG,  // the name is 100 bytes or more without its NUL
     WALK_DATA_PAST_END,  // the data would run past the end
+    // The container's records only:
+    WALK_NAME_BAD,          // a name that holds a NUL byte
+    WALK_ENTRY_TOO_LARGE,   // an entry of 4 GiB or more
+    WALK_TOO_MANY_ENTRIES,  // more than CONTAINER_ENTRIES_MAX records
+    WALK_END_NOT_LAST,      // the end record has fields set, or bytes follow it
 };
 
 // One record, as the walk reached it.

@@ -1,26 +1,128 @@
-// The record extractor: parser events turned into entries opened, appended and finished.
+// The record extractor: parser events turned into folders made and entries opened, appended,
+// checked and finished.
 #include "payload/record_extractor.h"
 
+#include <stdlib.h>
+#include <string.h>
+
 #include "payload/system_code_page.h"
+#include "platform/os.h"
 #include "ui/run_log.h"
 
 namespace payload {
 
-RecordExtractor::RecordExtractor(uint64_t payloadBytes, const RunFiles& files, RunFailure* failure)
-    : m_writer(failure, files.progress), m_files(files), m_installers(0), m_parser(payloadBytes) {
+namespace {
+
+uint32_t Get32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+}  // namespace
+
+RecordExtractor::RecordExtractor(uint64_t payloadBytes, bool container, const RunFiles& files,
+                                 RunFailure* failure, ClassicChecksums sums)
+    : m_files(files),
+      m_failure(failure),
+      m_sums(sums),
+      m_container(container),
+      m_installers(0),
+      m_entries(0),
+      m_parser(payloadBytes, container),
+      m_writer(failure, files.progress) {
     LoadSystemCodePage(&m_page);
+}
+
+bool RecordExtractor::Keep(wchar_t* path) {
+    // No path (no memory, or a name not converted) is no slot: nothing of it is made.
+    if (!path) return true;
+    int count = *m_files.count;
+    if (count == *m_files.capacity) {
+        // Only the container's road comes here: the classic one stops at its slots' number.
+        wchar_t** grown = (wchar_t**)malloc(2 * count * sizeof(wchar_t*));
+        if (!grown) {
+            NoteFailure(m_failure, STEP_OPEN_ENTRY, nullptr);
+            free(path);
+            return false;
+        }
+        memcpy(grown, *m_files.slots, count * sizeof(wchar_t*));
+        if (*m_files.slots != m_files.fixed) free(*m_files.slots);
+        *m_files.slots = grown;
+        *m_files.capacity = 2 * count;
+    }
+    (*m_files.slots)[(*m_files.count)++] = path;
+    return true;
+}
+
+bool RecordExtractor::MakeFolders(wchar_t* path) {
+    platform::Os& os = platform::os();
+    for (wchar_t* at = path + m_files.folderLength; *at; ++at) {
+        if (*at != L'\\') continue;
+        // The folder's path, with its backslash, which marks it a folder for the clean-up.
+        wchar_t after = at[1];
+        at[1] = 0;
+        bool made = os.CreateDirectoryW(path, nullptr) != FALSE;
+        at[1] = after;
+        // A folder made for an entry before: the run folder was new, so no one else made it.
+        if (!made && os.GetLastError() == ERROR_ALREADY_EXISTS) continue;
+        size_t bytes = (at + 2 - path) * sizeof(wchar_t);
+        wchar_t* folder = made ? (wchar_t*)malloc(bytes) : nullptr;
+        if (!folder) {
+            NoteFailure(m_failure, STEP_OPEN_ENTRY, path);
+            return false;
+        }
+        memcpy(folder, path, bytes);
+        folder[at + 1 - path] = 0;
+        if (!Keep(folder)) return false;
+    }
+    return true;
 }
 
 bool RecordExtractor::BeginEntry() {
     const char* name = m_parser.Entry().name;
-    // A name with a directory part would write outside the run folder.
-    if (!StaysInDirectory(name, m_page) || *m_files.count >= m_files.capacity) return false;
+    uint32_t length = m_parser.Entry().nameLength;
+    wchar_t* path;
+    if (m_container) {
+        path = JoinEntryPath(m_files.folder, m_files.folderLength, name, CP_UTF8,
+                             CONTAINER_NAME_MAX);
+    } else {
+        // A name with a directory part would write outside the run folder.
+        if (!StaysInDirectory(name, m_page)) return Refuse(REASON_NAME);
+        if (*m_files.count >= *m_files.capacity) return Refuse(REASON_ENTRIES);
+        path = JoinEntryPath(m_files.folder, m_files.folderLength, name);
+    }
+    // The one rule, on the wide path under this run folder. A refused name's path is never
+    // kept: the clean-up would delete where it points.
+    if (path && CheckEntryPath(path + m_files.folderLength, m_files.folderLength) != NAME_OK) {
+        free(path);
+        return Refuse(REASON_NAME);
+    }
+    if (path && m_container && !MakeFolders(path)) {
+        Keep(path);
+        return false;
+    }
     if (IsInstallerName(name, m_page)) ++m_installers;
-    wchar_t** slot = &m_files.slots[*m_files.count];
-    bool opened = m_writer.Open(m_files.folder, m_files.folderLength, name, slot);
-    // Counted once its path is kept, before its file is made; a name refused is not.
-    if (*slot) ++*m_files.count;
-    return opened;
+    return Keep(path) && m_writer.Open(path, name, length);
+}
+
+bool RecordExtractor::EndEntry() {
+    m_writer.Finish();
+    const wchar_t* path = (*m_files.slots)[*m_files.count - 1];
+    const EntryHeader& entry = m_parser.Entry();
+    uint32_t expected = m_container ? entry.crc : m_writer.Crc();
+    if (!m_container && m_sums.crcs) {
+        if (m_entries >= m_sums.count) return Refuse(REASON_CHECKSUMS);
+        expected = Get32(m_sums.crcs + 4 * m_entries);
+    }
+    if (m_writer.Crc() != expected) return Refuse(REASON_CHECKSUM, path);
+    ++m_entries;
+    m_files.log->Line("write: %s, %u bytes", path, entry.dataSize);
+    return true;
+}
+
+bool RecordExtractor::Complete() {
+    if (m_sums.crcs && m_entries != m_sums.count)
+        return NoteRefusal(m_failure, REASON_CHECKSUMS, 0, nullptr);
+    return m_installers == 1 || NoteRefusal(m_failure, REASON_INSTALLER, 0, nullptr);
 }
 
 FeedResult RecordExtractor::Feed(const void* bytes, size_t size) {
@@ -38,13 +140,12 @@ FeedResult RecordExtractor::Feed(const void* bytes, size_t size) {
                 m_writer.Abandon();
                 return FEED_FAILED;
             case PARSE_ENTRY_END:
-                m_writer.Finish();
-                m_files.log->Line("write: %s, %u bytes", m_files.slots[*m_files.count - 1],
-                                  m_parser.Entry().dataSize);
+                if (!EndEntry()) return FEED_FAILED;
                 break;
             case PARSE_END:
                 return FEED_END;
             case PARSE_ERROR:
+                Refuse(REASON_WALK);
                 return FEED_FAILED;
         }
     }

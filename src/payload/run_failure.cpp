@@ -11,6 +11,17 @@ void NoteFailure(RunFailure* failure, RunStep step, const wchar_t* path) {
     failure->step = step;
     failure->path = path;
     failure->error = error;
+    failure->reason = REASON_NONE;
+}
+
+bool NoteRefusal(RunFailure* failure, PayloadReason reason, DWORD record, const wchar_t* path) {
+    if (failure->step == STEP_NONE) {
+        failure->step = STEP_PAYLOAD;
+        failure->path = path;
+        failure->error = record;
+        failure->reason = reason;
+    }
+    return false;
 }
 
 }  // namespace payload

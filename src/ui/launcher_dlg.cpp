@@ -17,6 +17,8 @@ CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent
     m_nRunDirLength = 0;
     m_nExtracted = 0;
     memset(m_extracted, 0, sizeof m_extracted);
+    m_paths = m_extracted;
+    m_nPathCapacity = MAX_EXTRACTED;
     m_failure.step = payload::STEP_NONE;
     m_bSilent = false;
     m_pszSetupArgs = L"";
@@ -30,7 +32,10 @@ CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent
 }
 
 CLauncherDlg::~CLauncherDlg() {
-    for (int i = 0; i < MAX_EXTRACTED; ++i) free(m_extracted[i]);
+    // The first slots, or the list that took them over and its later ones.
+    int count = m_paths == m_extracted ? int(MAX_EXTRACTED) : m_nExtracted;
+    for (int i = 0; i < count; ++i) free(m_paths[i]);
+    if (m_paths != m_extracted) free(m_paths);
     free(m_pszRunDir);
 }
 

@@ -30,7 +30,8 @@ class CLauncherDlg : public CDialog {
     // Writes every payload entry into m_pszRunDir; 1 when all were written and exactly one
     // is named setup.exe, else 0.
     int ExtractPayload();
-    // Deletes every file written, then the run folder when nothing else is left in it.
+    // Deletes every file written and every folder made when empty, last made first, then the
+    // run folder when nothing else is left in it.
     void RemoveRunFiles();
     // Starts the installer (the work's last step); false, noted, when it cannot be started.
     bool StartInstaller();
@@ -62,7 +63,11 @@ class CLauncherDlg : public CDialog {
     HICON m_hIcon;
     int m_nPhase;
     HANDLE m_hSetupProcess;  // null until the installer has started
+    // The paths written, files and folders made (those end in a backslash), in the order made:
+    // m_extracted until the container's road needs more, then a list on the heap.
+    wchar_t** m_paths;
     int m_nExtracted;
+    int m_nPathCapacity;
     // The first step that failed before the installer started, for a report.
     payload::RunFailure m_failure;
     // Unattended: the "Yes" sequence at once, no window shown and no failure dialog.

@@ -28,11 +28,39 @@ enum {
 const char FAILURES[] =
     "temp-path: failed: %s%s(error %u)\0"
     "run-folder: failed: %s: %s(error %u)\0"
-    // The package broke a rule of the launcher's: no system call failed.
-    "payload: failed: launcher-pack verify says why\0"
+    // The package broke a rule of the launcher's: no system call failed. Its record (from 1),
+    // the entry's path and the reason; the forms without them follow.
+    "payload: failed: record %u, %s: %a\0"
     "open-entry: failed: %s: %s(error %u)\0"
     "write-entry: failed: %s: %s(error %u)\0"
-    "start: failed: %s: %s(error %u)";
+    "start: failed: %s: %s(error %u)\0"
+    "decode-memory: failed: %s%s(error %u)\0"
+    "payload: failed: record %u: %a\0"
+    "payload: failed: %a";
+
+enum { PAYLOAD_RECORD_FORM = payload::STEP_DECODE_MEMORY + 1, PAYLOAD_PACKAGE_FORM };
+
+// Why a package was refused, by payload::PayloadReason.
+const char REASONS[] =
+    "refused\0"
+    "no package\0"
+    "its header is damaged or newer\0"
+    "its records are damaged\0"
+    "a name the launcher does not write\0"
+    "its bytes differ from its checksum\0"
+    "more than 32 entries\0"
+    "not one setup.exe\0"
+    "its stream is damaged or cut short\0"
+    "its stream's CRC-32 differs\0"
+    "its checksums are damaged";
+
+// The text at `index` of NUL-separated `texts`.
+const char* Nth(const char* texts, int index) {
+    while (index--)
+        while (*texts++) {
+        }
+    return texts;
+}
 
 // Appends `value` in decimal, with zeros before it up to `width` digits.
 char* Number(char* at, unsigned value, int width) {
@@ -63,6 +91,9 @@ char* Format(char* at, char* end, const char* format, va_list arguments) {
             int bytes = platform::os().WideCharToMultiByte(CP_UTF8, 0, text, -1, at, int(end - at),
                                                            nullptr, nullptr);
             if (bytes > 0) at += bytes - 1;
+        } else if (kind == 'a') {
+            for (const char* text = va_arg(arguments, const char*); *text && at < end;)
+                *at++ = *text++;
         } else {
             at = Number(at, va_arg(arguments, unsigned), 0);
         }
@@ -138,8 +169,14 @@ void RunLog::Failure(const payload::RunFailure& failure) {
         nullptr, failure.error, 0, message, MESSAGE_CHARS, nullptr);
     // A write the system took only in part (a disk that filled during it) comes with no code.
     const wchar_t* reason = failure.error ? message : L"the system gave no reason ";
-    const char* format = FAILURES;
-    for (int before = failure.step - payload::STEP_TEMP_PATH; before;)
-        if (!*format++) --before;
-    Line(format, failure.path ? failure.path : L"", reason, failure.error);
+    int form = failure.step - payload::STEP_TEMP_PATH;
+    if (failure.step == payload::STEP_PAYLOAD) {
+        const char* why = Nth(REASONS, failure.reason);
+        if (failure.path) return Line(Nth(FAILURES, form), failure.error, failure.path, why);
+        if (failure.error)
+            return Line(Nth(FAILURES, PAYLOAD_RECORD_FORM - payload::STEP_TEMP_PATH),
+                        failure.error, why);
+        return Line(Nth(FAILURES, PAYLOAD_PACKAGE_FORM - payload::STEP_TEMP_PATH), why);
+    }
+    Line(Nth(FAILURES, form), failure.path ? failure.path : L"", reason, failure.error);
 }

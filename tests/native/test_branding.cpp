@@ -210,7 +210,7 @@ TEST_F(Branding, WithoutSettingsTheOutputIsTheUnbrandedRebuild) {
         ASSERT_EQ(0, WrapWith(options).status);
         std::string why;
         Bytes payload = pack::BuildPayload({{"setup.exe", Text("MZ")}});
-        EXPECT_EQ(WrapInMemory(ReadAll(kStub), payload, &why), ReadAll(Out()));
+        EXPECT_EQ(pack_test::WrapAsWrapDoes(ReadAll(kStub), payload, &why), ReadAll(Out()));
     }
     PackRun run = Pack({"list", Out()});
     EXPECT_NE(std::string::npos,

@@ -255,14 +255,20 @@ TEST_F(BrandingChecks, EveryLanguageOfAResourceIsBrandedAndChecked) {
 }
 
 // The output of a fixed stub and package, as wrap wrote it before it could brand a launcher:
-// a committed stub, so the reference holds whatever compiler builds the tests.
+// a committed stub, so the reference holds whatever compiler builds the tests. The classic
+// layout's bytes are those of then; the checksums' resource beside them is all that is new.
 TEST_F(BrandingChecks, WithoutBrandingTheOutputKeepsItsFormerLayout) {
     File("ref/setup.exe", Text("MZ"));
     File("ref/readme.txt", Text("reference\n"));
+    Bytes stub = ReadAll(std::string(FIXTURES_DIR) + "/reference_stub.exe");
     PackRun run = Pack({"wrap", "-q", "-o", Out(), "--stub",
                         std::string(FIXTURES_DIR) + "/reference_stub.exe", PathOf("ref")});
     ASSERT_EQ(0, run.status) << run.err;
-    Bytes out = ReadAll(Out());
-    EXPECT_EQ(20480u, out.size());
-    EXPECT_EQ(0xC6BF2D9Fu, Crc32(out));
+    Bytes payload =
+        pack::BuildPayload({{"readme.txt", Text("reference\n")}, {"setup.exe", Text("MZ")}});
+    std::string why;
+    EXPECT_EQ(WrapAsWrapDoes(stub, payload, &why), ReadAll(Out())) << why;
+    Bytes before = WrapInMemory(stub, payload, &why);
+    EXPECT_EQ(20480u, before.size());
+    EXPECT_EQ(0xC6BF2D9Fu, Crc32(before));
 }

@@ -240,10 +240,41 @@ TEST(LzmaDecoder, AnyChangedOrMissingByteFailsCleanly) {
     EXPECT_EQ(lzma::DECODE_ERROR, DecodeContainer(longer, {64}, {4096}).result);
 }
 
+// A stream read with a smaller dictionary than it was made with, or with a stated size one off
+// either way: each fails cleanly (an error, or bytes whose CRC-32 is not the header's), never a
+// read or write out of bounds.
+TEST(LzmaDecoder, ASmallerDictionaryOrASizeOneOffFailsCleanly) {
+    Bytes half = Random(300000, 11);
+    Bytes data = Cat(half, half);  // the second half matches only the first, 300,000 bytes back
+    Bytes container = Compress(data, 6, false, 1 << 20);
+    lzma::Header header;
+    ASSERT_EQ(lzma::HEADER_OK, lzma::ReadHeader(container.data(), container.size(), &header));
+    const struct {
+        const char* what;
+        int64_t sizeChange;
+        uint32_t dictionary;
+    } cases[] = {
+        {"a dictionary of 64 KiB", 0, 1 << 16},
+        {"a dictionary of 4 KiB", 0, 4096},
+        {"a size one less", -1, lzma::DICTIONARY_MAX},
+        {"a size one more", 1, lzma::DICTIONARY_MAX},
+    };
+    for (const auto& c : cases) {
+        Bytes changed = container;
+        lzma::Header stated = header;
+        stated.decodedBytes = uint64_t(int64_t(header.decodedBytes) + c.sizeChange);
+        ASSERT_TRUE(lzma::WriteHeader(stated, changed.data())) << c.what;
+        Decoded decoded = DecodeContainer(changed, {4096}, {1 << 16}, data.size() + 1, c.dictionary);
+        EXPECT_TRUE(decoded.result == lzma::DECODE_ERROR || !decoded.crcMatches) << c.what;
+        if (c.sizeChange) EXPECT_EQ(lzma::DECODE_ERROR, decoded.result) << c.what;
+    }
+}
+
 namespace {
 
 unsigned char* ValidHeader(unsigned char* bytes) {
-    lzma::Header header = {lzma::FILTER_X86, 3, 0, 2, 1 << 20, 5000000000ull, 0x12345678};
+    lzma::Header header = {lzma::FILTER_X86, 3, 0, 2, 1 << 20, 5000000000ull, 0x12345678,
+                           false,                   false};
     EXPECT_TRUE(lzma::WriteHeader(header, bytes));
     return bytes;
 }
@@ -276,7 +307,8 @@ TEST(LzmaHeader, EveryFieldIsChecked) {
     };
     const Case cases[] = {
         {"magic", 0, {'l'}, lzma::HEADER_BAD_MAGIC},
-        {"version", 4, {2}, lzma::HEADER_BAD_VERSION},
+        {"version", 4, {3}, lzma::HEADER_BAD_VERSION},
+        {"a method in version 1", 9, {1}, lzma::HEADER_BAD_PROPERTIES},
         {"filter", 5, {2}, lzma::HEADER_BAD_FILTER},
         {"lc + lp above 4", 7, {2}, lzma::HEADER_BAD_PROPERTIES},
         {"lc above 4", 6, {5}, lzma::HEADER_BAD_PROPERTIES},
@@ -298,6 +330,43 @@ TEST(LzmaHeader, EveryFieldIsChecked) {
     unsigned char bytes[lzma::HEADER_BYTES];
     lzma::Header read;
     EXPECT_EQ(lzma::HEADER_TOO_SHORT, lzma::ReadHeader(ValidHeader(bytes), 27, &read));
+}
+
+// Version 2, the container's: a method byte, stored (no stream, none of LZMA's fields, no CRC,
+// at least the end record) or LZMA with version 1's checks.
+TEST(LzmaHeader, TheContainersHeaderTakesAMethod) {
+    lzma::Header stored = {};
+    stored.decodedBytes = 14;
+    stored.container = stored.stored = true;
+    unsigned char bytes[lzma::HEADER_BYTES];
+    ASSERT_TRUE(lzma::WriteHeader(stored, bytes));
+    EXPECT_EQ(2, bytes[4]);
+    EXPECT_EQ(0, bytes[9]);
+    lzma::Header read;
+    ASSERT_EQ(lzma::HEADER_OK, lzma::ReadHeader(bytes, sizeof bytes, &read));
+    EXPECT_TRUE(read.container && read.stored);
+    EXPECT_EQ(14u, uint64_t(read.decodedBytes));
+    const struct {
+        const char* what;
+        int at;
+        unsigned char value;
+        lzma::HeaderResult expected;
+    } cases[] = {
+        {"a method past LZMA", 9, 2, lzma::HEADER_BAD_METHOD},
+        {"a stored body with a filter", 5, 1, lzma::HEADER_BAD_METHOD},
+        {"a stored body with a dictionary", 13, 1, lzma::HEADER_BAD_METHOD},
+        {"a stored body with a CRC-32", 24, 1, lzma::HEADER_BAD_METHOD},
+        {"a stored body below the end record", 16, 13, lzma::HEADER_BAD_SIZE},
+        {"a reserved byte", 10, 1, lzma::HEADER_BAD_PROPERTIES},
+        {"LZMA without its dictionary", 9, 1, lzma::HEADER_BAD_DICTIONARY},
+    };
+    for (const auto& c : cases) {
+        unsigned char changed[lzma::HEADER_BYTES];
+        std::copy(bytes, bytes + sizeof bytes, changed);
+        changed[c.at] = c.value;
+        EXPECT_EQ(c.expected, lzma::ReadHeader(changed, sizeof changed, &read)) << c.what;
+        EXPECT_FALSE(lzma::WriteHeader(read, changed)) << c.what;
+    }
 }
 
 // The decoder itself takes only what its state holds.

@@ -244,7 +244,7 @@ TEST_F(Compress, ListAndVerifyShowWhatTheyRead) {
                            std::to_string(decoded) + "\nratio\t0."))
         << run.out;
     EXPECT_NE(std::string::npos,
-              run.out.find("end marker at offset " + std::to_string(decoded - 4) + "; " +
+              run.out.find("end marker at offset " + std::to_string(decoded - 14) + "; " +
                            std::to_string(decoded) + " bytes\n"));
 
     run = Pack({"list", "--format=json", PathOf("out.exe")});
@@ -291,7 +291,11 @@ TEST_F(Compress, BrokenContainersAreRefused) {
          kRefused + "it is shorter than its header"},
         {"bytes after the stream", [](Bytes* b) { b->push_back(0); }, kCorrupt},
         {"another magic", flip(0), kRefused + "its header does not begin with LPKZ"},
-        {"another version", flip(4), kRefused + "its header's version is not 1"},
+        {"another version", flip(4), kRefused + "its header's version is neither 1 nor 2"},
+        {"a method neither stored nor LZMA", [](Bytes* b) { (*b)[9] = 2; },
+         kRefused + "its header's method is neither stored nor LZMA"},
+        {"the stored method with LZMA's fields", [](Bytes* b) { (*b)[9] = 0; },
+         kRefused + "its header's method is neither stored nor LZMA"},
         {"another filter", [](Bytes* b) { (*b)[5] = 2; },
          kRefused + "its header names a filter other than"},
         {"lc 5", [](Bytes* b) { (*b)[6] = 5; }, kRefused + "its header's lc, lp and pb"},
@@ -303,10 +307,10 @@ TEST_F(Compress, BrokenContainersAreRefused) {
         {"a dictionary of 1 KiB",
          [](Bytes* b) { (*b)[12] = 0, (*b)[13] = 4, (*b)[14] = 0, (*b)[15] = 0; },
          kRefused + "its header's dictionary is not 4 KiB"},
-        {"a decompressed size one more", [](Bytes* b) { ++(*b)[16]; }, kCorrupt},
+        {"a decompressed size one more", [](Bytes* b) { ++(*b)[16]; }, "record 7 at offset "},
         {"a decompressed size of 2",
          [](Bytes* b) { std::fill(b->begin() + 16, b->begin() + 24, 0), (*b)[16] = 2; },
-         kRefused + "its header's decompressed size is below 4"},
+         kRefused + "its header's body size is below an end marker"},
         {"an altered CRC", flip(24), kCorrupt + ": the CRC-32"},
     };
     for (const Case& c : cases) {

@@ -194,20 +194,31 @@ TEST_F(Messages, AnInstallerThatWillNotStartIsWarnedOf) {
     }
 }
 
-TEST_F(Messages, ANameThatIsNotAsciiIsWarnedOfWithWhatWindowsMakesOfIt) {
-    File("pkg/setup.exe", ProgramHeaders());
+// wrap carries a name that is not ASCII in the container, as UTF-8, without a word; the
+// classic layout of create holds its bytes, which Windows reads in its own code page: list and
+// verify say what it makes of them.
+TEST_F(Messages, ANameThatIsNotAsciiIsWarnedOfWhereWindowsWouldChangeIt) {
+    std::string setup = File("pkg/setup.exe", ProgramHeaders());
     std::string cafe = File("pkg/caf\xC3\xA9.txt", Text("x"));
     PackRun run = Pack({"wrap", "-o", Out(), "--stub", TestStub(), "--title", "T", "--prompt",
                         "P?", "--wait-window", "W", PathOf("pkg")});
     ASSERT_EQ(0, run.status) << run.err;
-    const char* warning =
-        "'caf\xC3\xA9.txt' is not ASCII: Windows reads a name's bytes in its own code page, so on "
-        "a Western system (code page 1252) the launcher writes it as 'caf\xC3\x83\xC2\xA9.txt'";
-    EXPECT_EQ("launcher-pack: warning: " + cafe + ": " + warning + "\n", run.err);
+    EXPECT_EQ("", run.err);
+    EXPECT_NE(std::string::npos, run.out.find("in the container")) << run.out;
     for (const char* command : {"verify", "list"}) {
         run = Pack({command, Out()});
         EXPECT_EQ(0, run.status) << command;
-        EXPECT_EQ("launcher-pack: warning: " + Out() + ": " + warning + "\n", run.err) << command;
+        EXPECT_EQ("", run.err) << command;
+    }
+    std::string classic = PathOf("p.bin");
+    ASSERT_EQ(0, Pack({"create", "-o", classic, setup, cafe}).status);
+    const char* warning =
+        "'caf\xC3\xA9.txt' is not ASCII: Windows reads a name's bytes in its own code page, so on "
+        "a Western system (code page 1252) the launcher writes it as 'caf\xC3\x83\xC2\xA9.txt'";
+    for (const char* command : {"verify", "list"}) {
+        run = Pack({command, classic});
+        EXPECT_EQ(0, run.status) << command;
+        EXPECT_EQ("launcher-pack: warning: " + classic + ": " + warning + "\n", run.err) << command;
     }
 }
 
@@ -247,8 +258,7 @@ TEST_F(Messages, SystemFilesArePackedWithAWarningNamingEach) {
 
 TEST_F(Messages, RefusalsSayTheSizeAgainstTheLimitAndNameTheFolder) {
     File("nosetup/readme.txt", Text("r"));
-    File("many/setup.exe", ProgramHeaders());
-    for (int i = 0; i < 32; ++i) File("many/f" + std::to_string(i), Text("x"));
+    File("deep/sub/setup.exe", ProgramHeaders());
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -256,7 +266,7 @@ TEST_F(Messages, RefusalsSayTheSizeAgainstTheLimitAndNameTheFolder) {
         {{PathOf("nosetup")},
          "launcher-pack: " + PathOf("nosetup") +
              ": the package is refused: no entry is named setup.exe\n"},
-        {{PathOf("many")}, PathOf("many") + ": the package is refused: 33 entries; at most 32 fit"},
+        {{PathOf("deep")}, PathOf("deep") + ": the package is refused: no entry is named setup.exe"},
         {{"--title", std::string(60, 'T'), Package()},
          "--title: a line of it is too long: 60 characters; at most 56 fit"},
         {{"--version-info", "Comments=" + std::string(300, 'c'), Package()},

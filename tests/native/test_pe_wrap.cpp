@@ -79,6 +79,14 @@ std::vector<std::pair<std::string, Bytes>> OtherResources(const Parsed& p) {
     return found;
 }
 
+// What wrap writes for a classic payload: the rebuild and the checksums' resource.
+Bytes WrapWithChecksums(const Bytes& stub, const Bytes& payload) {
+    std::string why;
+    Bytes out = pack_test::WrapAsWrapDoes(stub, payload, &why);
+    EXPECT_FALSE(out.empty()) << why;
+    return out;
+}
+
 Bytes Wrap(const Bytes& stub, const Bytes& payload) {
     std::string why;
     Bytes out = WrapInMemory(stub, payload, &why);
@@ -372,19 +380,17 @@ TEST_F(WrapFiles, RefusesEachKindOfBadPackageAndLeavesNoOutput) {
     File("cased/setup.exe", Text("MZ"));
     File("cased/README.txt", Text("1"));
     File("cased/readme.TXT", Text("2"));
+    File("nested-device/setup.exe", Text("MZ"));
+    File("nested-device/sub/con.txt", Text("c"));
     struct BadPackage {
         std::vector<std::string> package;
         const char* message;
     } cases[] = {
         {{File("a/readme.txt", Text("r"))}, "no entry is named setup.exe"},
         {{File("b/setup.exe", Text("1")), File("c/SETUP.EXE", Text("2"))}, "more than one entry"},
-        {{File("d/setup.exe", {})}, "is empty"},
         {{PathOf("missing/setup.exe")}, "cannot be read"},
-        {{PathOf("nested")}, "it is a directory"},
-        {{PathOf("many")}, "33 entries; at most 32 fit"},
-        {{File("e/setup.exe", Text("MZ")), File("e/" + std::string(100, 'n'), Text("x"))},
-         "the name is 100 bytes long; at most 99 fit"},
         {{File("g/setup.exe", Text("MZ")), File("g/nul.txt", Text("x"))}, "is a device on Windows"},
+        {{PathOf("nested-device")}, "is a device on Windows"},
         {{PathOf("cased")}, "'README.txt' and 'readme.TXT' are one file on Windows"},
     };
     for (const BadPackage& c : cases) {
@@ -397,12 +403,46 @@ TEST_F(WrapFiles, RefusesEachKindOfBadPackageAndLeavesNoOutput) {
     }
 }
 
+// What the classic layout cannot carry goes into the container, which wrap names: an empty
+// file, a folder, a 33rd file, a long name, a name that is not ASCII.
+TEST_F(WrapFiles, CarriesInTheContainerWhatTheClassicLayoutCannot) {
+    std::string stub = kStubs + "/stub_stripped.exe";
+    File("many/setup.exe", Text("MZ"));
+    for (int i = 0; i < 32; ++i) File("many/f" + std::to_string(i), Text("x"));
+    File("nested/setup.exe", Text("MZ"));
+    File("nested/sub/a.txt", Text("a"));
+    const struct {
+        std::vector<std::string> package;
+        const char* listed;
+    } cases[] = {
+        {{File("d/setup.exe", Text("MZ")), File("d/empty.txt", {})}, "empty.txt\t0\t"},
+        {{PathOf("nested")}, "sub\\\\a.txt\t1\t"},
+        {{PathOf("many")}, "33\tsetup.exe\t2\t"},
+        {{File("e/setup.exe", Text("MZ")), File("e/" + std::string(100, 'n'), Text("x"))},
+         "\t1\t"},
+        {{File("u/setup.exe", Text("MZ")), File("u/caf\xC3\xA9.txt", Text("x"))}, "caf\xC3\xA9.txt"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"wrap", "-o", Out(), "--stub", stub};
+        args.insert(args.end(), c.package.begin(), c.package.end());
+        PackRun run = Pack(args);
+        EXPECT_EQ(0, run.status) << c.listed << ": " << run.err;
+        EXPECT_NE(std::string::npos, run.out.find("in the container")) << run.out;
+        PackRun list = Pack({"list", Out()});
+        EXPECT_NE(std::string::npos, list.out.find(c.listed)) << list.out;
+        EXPECT_NE(std::string::npos, list.out.find("layout\tcontainer\n")) << list.out;
+        EXPECT_EQ(0, Pack({"verify", Out()}).status) << c.listed;
+        fs::remove(Out());
+    }
+}
+
 // The entry-name rule: each name refused by wrap from real files, and by verify of a launcher
 // crafted with it, with the same reason; nothing written.
 TEST_F(WrapFiles, TheNameRuleRefusesInWrapAndInVerifyOfACraftedLauncher) {
     const char* trailing = "ends in a dot or a space, which Windows drops";
     const char* device = "is a device on Windows";
     const char* plain = "not a plain file name";
+    const char* colon = "the name holds a ':', which Windows takes for a drive or an alternate stream";
     const char* twice = "are one file on Windows, which ignores letter case";
     const std::string longName(186, 'p');
     const struct {
@@ -416,9 +456,10 @@ TEST_F(WrapFiles, TheNameRuleRefusesInWrapAndInVerifyOfACraftedLauncher) {
         {{"CLOCK$"}, device, ""},
         {{"nul.txt"}, device, ""},
         {{"COM\xb9"}, device, ""},  // COM and a superscript one in code page 1252
-        {{"a\\..\\b"}, plain, ""},
-        {{"C:x"}, plain, ""},
-        {{"a:b"}, plain, ""},
+        // Not the classic layout's plain names: wrap tries the container, whose rule says why.
+        {{"a\\..\\b"}, "a part of the name is '.' or '..'", plain},
+        {{"C:x"}, colon, plain},
+        {{"a:b"}, colon, plain},
         {{"readme.txt", "README.TXT"}, twice, ""},
         {{longName},
          "the path is 186 characters long; at most 185 fit, as Windows takes paths of up to 259",
@@ -456,7 +497,7 @@ TEST_F(WrapFiles, ADirectoryAndItsFilesGiveTheSamePayloadAsCreate) {
                   .status);
     Parsed out(ReadAll(Out()));
     EXPECT_EQ(ReadAll(PathOf("p.bin")), out.Data(*out.launcher.payload));
-    EXPECT_EQ(Wrap(Stub("stub_stripped"), ReadAll(PathOf("p.bin"))), out.bytes);
+    EXPECT_EQ(WrapWithChecksums(Stub("stub_stripped"), ReadAll(PathOf("p.bin"))), out.bytes);
 
     PackRun ofLauncher = Pack({"list", Out()});
     PackRun ofPayload = Pack({"list", PathOf("p.bin")});
@@ -473,7 +514,7 @@ TEST_F(WrapFiles, ASignedStubLosesItsSignatureWithAWarning) {
               Pack({"create", "-o", PathOf("p.bin"), package + "/data.cab", package + "/setup.exe"})
                   .status);
     Bytes stub = Stub("stub_stripped");
-    Bytes unsignedOut = Wrap(stub, ReadAll(PathOf("p.bin")));
+    Bytes unsignedOut = WrapWithChecksums(stub, ReadAll(PathOf("p.bin")));
     Parsed parsed(stub);
     uint32_t at = parsed.image().optionalOffset + pe::OPTIONAL_DIRECTORIES + 4 * 8;
     Put32(stub, at, uint32_t(stub.size()));

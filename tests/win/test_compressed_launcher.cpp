@@ -112,7 +112,9 @@ class BlockOs : public platform::Os {
     explicit BlockOs(bool refuse = false) : m_refuse(refuse) {}
     LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD type, DWORD protect) override {
         sizes.push_back(size);
-        return m_refuse ? nullptr : Os::VirtualAlloc(address, size, type, protect);
+        if (!m_refuse) return Os::VirtualAlloc(address, size, type, protect);
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
     }
     BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD type) override {
         ++frees;
@@ -236,7 +238,9 @@ TEST(ExtractCompressed, NoMemoryFailsWithNothingWritten) {
     ASSERT_TRUE(dlg.GetTempDirectory());
     EXPECT_EQ(0, dlg.ExtractPayload());
     EXPECT_EQ(0, dlg.m_nExtracted);
-    EXPECT_EQ(payload::STEP_PAYLOAD, dlg.m_failure.step);
+    // The system's failure, not a fault of the package.
+    EXPECT_EQ(payload::STEP_DECODE_MEMORY, dlg.m_failure.step);
+    EXPECT_EQ(DWORD(ERROR_NOT_ENOUGH_MEMORY), dlg.m_failure.error);
     EXPECT_EQ(Names(), ListDirectory(test_support::RunFolderOf(dlg)));
     dlg.RemoveRunFiles();
     EXPECT_EQ(Names(), ListDirectory(dir.path()));
@@ -400,7 +404,8 @@ TEST_F(CompressedLauncher, TheLogNamesTheCompressedRoadEachFileWrittenAndADamage
     std::string damaged = m_work.PathOf("damaged.log");
     driver::LauncherProcess failed(Launcher(container), "/S /LOG=" + damaged);
     ExpectEnded(failed, FAILED, 0);
-    EXPECT_EQ((Names{"compressed, 65536-byte dictionary", "failed: launcher-pack verify says why"}),
+    EXPECT_EQ((Names{"compressed, 65536-byte dictionary",
+                     "failed: its stream is damaged or cut short"}),
               LogLinesOf(damaged, "payload"));
     EXPECT_EQ(1u, LogLinesOf(damaged, "clean-up").size());
 }

@@ -319,6 +319,47 @@ TEST(StartSetup, AShellStartWithoutAProcessKeepsTheFilesAndEndsAsIfClosed) {
     EXPECT_TRUE(ListDirectory(dir.path()).empty());
 }
 
+// A second call of the step that fails keeps nothing of the first: its clean-up removes no
+// folder, the first run's folder (no longer the run's) stays where it is.
+TEST(GetTempDirectory, ASecondCallThatFailsForgetsTheFirstFolder) {
+    ScopedTempDir dir;
+    CLauncherDlg dlg;
+    ASSERT_TRUE(dlg.GetTempDirectory());
+    std::string first = RunFolderOf(dlg);
+    TempPathOs failing(nullptr, 0);
+    {
+        ScopedOs seam(&failing);
+        EXPECT_FALSE(dlg.GetTempDirectory());
+    }
+    EXPECT_EQ(0, dlg.m_nRunDirLength);
+    dlg.RemoveRunFiles();
+    EXPECT_TRUE(test_support::FileExists(first));
+    RemoveDirectoryA(first.c_str());
+}
+
+// The entry a failed write abandoned is deleted at once; the clean-up counts it as deleted, as
+// it is gone.
+TEST(ExtractPayload, TheCleanUpCountsAnAbandonedEntryAsDeleted) {
+    ScopedTempDir dir;
+    std::string log = dir.PathOf("run.log");
+    PayloadModule module(BuildPayload({kSetup, kAlpha}));
+    // The log's writes go through the seam too: write 0 is its run-folder line, 1 setup.exe's.
+    RecordingOs recording(1, true);
+    CLauncherDlg dlg;
+    std::wstring name = Widen(log);
+    dlg.m_log.Open(name.c_str(), int(name.size()));
+    {
+        ScopedOs seam(&recording);
+        ASSERT_TRUE(dlg.GetTempDirectory());
+        EXPECT_EQ(0, dlg.ExtractPayload());
+    }
+    dlg.RemoveRunFiles();
+    Bytes text = test_support::ReadFileBytes(log);
+    std::string lines(text.begin(), text.end());
+    EXPECT_NE(std::string::npos, lines.find("clean-up: 1 of 1 files deleted, the run folder removed"))
+        << lines;
+}
+
 // A full disk: the entry that does not fit fails extraction and is deleted.
 TEST(ExtractPayload, AShortOrFailedWriteFailsAtThatEntry) {
     for (bool fail : {false, true}) {
@@ -523,19 +564,23 @@ class UnconvertibleOs : public platform::Os {
 
 TEST(ExtractPayload, AnEntryWithoutAPathIsNoFileCreation) {
     ScopedTempDir dir;
+    PayloadModule module(BuildPayload({kAlpha, kSetup}));
+    ASSERT_TRUE(module.ok());
+    CLauncherDlg dlg;
+    ASSERT_TRUE(dlg.GetTempDirectory());
     UnconvertibleOs fake;
-    ScopedOs seam(&fake);
-    payload::RunFailure failure = {payload::STEP_NONE, nullptr, 0};
-    payload::RunProgress progress = {};
-    payload::EntryWriter writer(&failure, &progress);
-    wchar_t* slot = nullptr;
-    std::wstring folder = Widen(dir.path());
-    EXPECT_FALSE(writer.Open(folder.c_str(), int(folder.size()), "alpha.txt", &slot));
-    EXPECT_EQ(nullptr, slot);
+    {
+        ScopedOs seam(&fake);
+        EXPECT_EQ(0, dlg.ExtractPayload());
+    }
+    // No path, no slot: nothing of the entry was made.
+    EXPECT_EQ(0, dlg.m_nExtracted);
     EXPECT_EQ(0, fake.creations);
-    EXPECT_EQ(payload::STEP_OPEN_ENTRY, failure.step);
-    EXPECT_EQ(nullptr, failure.path);
-    EXPECT_EQ(DWORD(ERROR_NO_UNICODE_TRANSLATION), failure.error);
+    EXPECT_EQ(payload::STEP_OPEN_ENTRY, dlg.m_failure.step);
+    EXPECT_EQ(nullptr, dlg.m_failure.path);
+    EXPECT_EQ(DWORD(ERROR_NO_UNICODE_TRANSLATION), dlg.m_failure.error);
+    dlg.RemoveRunFiles();
+    EXPECT_TRUE(ListDirectory(dir.path()).empty());
 }
 
 // The installer name is judged in the system's code page: "setup.exe" followed by a lead

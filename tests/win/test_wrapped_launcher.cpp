@@ -76,7 +76,10 @@ TEST_F(WrappedLauncher, ResourcesReadBackAsTheStubsWithTheNewPayload) {
         ASSERT_NE(nullptr, before.module) << stub;
         ASSERT_NE(nullptr, after.module) << stub;
         std::vector<ResourceId> resources = ResourcesOf(before.module);
-        EXPECT_EQ(resources, ResourcesOf(after.module)) << stub;
+        // Beside the classic layout, its checksums.
+        std::vector<ResourceId> expected = resources;
+        expected.insert(expected.begin() + 1, ResourceId("FILE", "#3", 1033));
+        EXPECT_EQ(expected, ResourcesOf(after.module)) << stub;
         for (const ResourceId& id : resources) {
             if (std::get<0>(id) == "FILE") continue;
             Bytes original = ResourceBytes(before.module, id);
@@ -298,7 +301,8 @@ TEST_F(WrappedLauncher, ANameTheRuleRefusesEndsTheRunBeforeAnythingStarts) {
     std::string deepName(159 - temp.path().size(), 'd');
     std::string deep = temp.PathOf(deepName) + "\\";
     ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr));
-    const std::vector<const char*> refused = {"payload: failed: launcher-pack verify says why"};
+    const std::vector<const char*> refused = {
+        "payload: failed: record 3: a name the launcher does not write"};
     const std::string longest(99, 'p');
     const struct {
         std::vector<std::string> names;   // after setup.exe and its settings

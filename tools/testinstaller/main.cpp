@@ -32,6 +32,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     WriteStartReport(settings);
     MeetOther(settings);
     WriteFileCrcs(settings);
+    WriteTreeCrcs(settings);
     if (!settings.leaveFile.empty()) LeaveFile(settings.leaveFile);
     if (settings.mode == "wizard") RunWizard(settings);
     WatchFiles(settings);

@@ -147,3 +147,29 @@ void WriteFileCrcs(const Settings& s) {
     for (const std::string& name : s.crcFiles)
         AppendReportLine(s.report, "crc_" + name + "=" + SizeAndCrc(BesideSelfW(name)));
 }
+
+namespace {
+
+void WalkTree(const Settings& s, const std::wstring& folder, const std::wstring& under) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        std::wstring path = under.empty() ? name : under + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            WalkTree(s, folder + L"\\" + name, path);
+        else
+            AppendReportLine(s.report, "tree " + Utf8(path) + "=" + SizeAndCrc(folder + L"\\" + name));
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
+}  // namespace
+
+void WriteTreeCrcs(const Settings& s) {
+    if (!s.crcTree) return;
+    std::wstring self = OwnPathW();
+    WalkTree(s, self.substr(0, self.rfind(L'\\')), L"");
+}

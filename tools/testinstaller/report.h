@@ -24,3 +24,7 @@ void MeetOther(const Settings& s);
 
 // Reports the size and CRC-32 of each of crc_files beside it, as crc_NAME=SIZE:CRC (hex).
 void WriteFileCrcs(const Settings& s);
+
+// With crc_tree=1: reports each file under this program's folder, in its folders too, as
+// "tree PATH=SIZE:CRC" (PATH in UTF-8 with '\\' between folders).
+void WriteTreeCrcs(const Settings& s);

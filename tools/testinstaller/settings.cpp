@@ -42,6 +42,7 @@ void Apply(Settings& s, const std::string& key, const std::string& value) {
     if (key == "leave_file") s.leaveFile = value;
     if (key == "check_files") s.checkFiles = SplitList(value);
     if (key == "crc_files") s.crcFiles = SplitList(value);
+    if (key == "crc_tree") s.crcTree = value == "1";
     if (key == "arrive_file") s.arriveFile = Expanded(value);
     if (key == "meet_file") s.meetFile = Expanded(value);
 }

@@ -23,6 +23,7 @@ struct Settings {
     std::string leaveFile;
     std::vector<std::string> checkFiles;
     std::vector<std::string> crcFiles;
+    bool crcTree = false;  // report every file under its own folder, folders too
     std::string arriveFile;
     std::string meetFile;
 };

@@ -106,7 +106,9 @@ Bytes CompressWithProperties(const Bytes& data, unsigned lc, unsigned lp, unsign
                            pb,
                            1 << 20,
                            data.size(),
-                           lzma::Crc32Update(table, 0, data.data(), data.size())};
+                           lzma::Crc32Update(table, 0, data.data(), data.size()),
+                           false,
+                           false};
     Bytes container(lzma::HEADER_BYTES);
     if (!lzma::WriteHeader(header, container.data())) abort();
     container.insert(container.end(), stream.begin(), stream.end());

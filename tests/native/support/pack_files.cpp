@@ -7,6 +7,10 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "memory_wrap.h"
+#include "pack/package_files.h"
+#include "pack/payload_builder.h"
+#include "pack/payload_listing.h"
 #include "pe/pe_bytes.h"
 #include "pe/pe_checksum.h"
 #include "pe/pe_image.h"
@@ -77,6 +81,26 @@ std::string FilesTest::Executable(const std::string& name, Bytes bytes) {
     if (at + 4 <= bytes.size() && Read32At(bytes, at) != 0)
         pe::Write32(&bytes[at], pe::ImageChecksum(bytes.data(), bytes.size(), at));
     return File(name, bytes);
+}
+
+}  // namespace pack_test
+
+namespace pack_test {
+
+Bytes WrapAsWrapDoes(const Bytes& stub, const Bytes& payload, std::string* why) {
+    pe::Launcher launcher;
+    pe::Result read = pe::ReadLauncher(stub.data(), stub.size(), &launcher);
+    if (!read.ok()) return *why = read.text, Bytes();
+    pack::PayloadListing listing = pack::ListPayload(payload.data(), payload.size());
+    std::vector<pack::PackageFile> files;
+    for (const pack::ListedEntry& e : listing.entries) {
+        uint32_t crc = pack::ChecksumUpdate(pack::ChecksumUpdate(0, e.name.data(), e.name.size()),
+                                            payload.data() + e.dataOffset, e.size);
+        files.push_back({"", e.name, e.size, crc});
+    }
+    pe::RemoveFileResource(&launcher, pe::CHECKSUMS_ID);
+    pe::PutFileResource(&launcher, pe::CHECKSUMS_ID, pack::ChecksumResource(files));
+    return WrapLauncherInMemory(launcher, payload, why);
 }
 
 }  // namespace pack_test

@@ -21,6 +21,10 @@ struct PackRun {
 // launcher-pack with these arguments (without the program's name).
 PackRun Pack(std::vector<std::string> args);
 
+// What wrap makes of `stub` and a classic `payload`: the rebuild with the payload as "FILE" 1 and
+// the checksum of each of its entries beside it as "FILE" 3; empty, with why, when refused.
+Bytes WrapAsWrapDoes(const Bytes& stub, const Bytes& payload, std::string* why);
+
 Bytes ReadAll(const fs::path& path);
 void WriteAll(const fs::path& path, const Bytes& bytes);
 Bytes Text(const std::string& text);

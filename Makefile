@@ -96,7 +96,7 @@ install: stub
 	install -D -m 755 $(PACK_TOOL) "$(DESTDIR)$(PREFIX)/bin/launcher-pack"
 	install -D -m 644 $(STUB) "$(DESTDIR)$(PREFIX)/share/launcher-pack/launcher-stub.exe"
 
-# Releases in $(BUILD)/dist: launcher-pack for Linux (linked statically, liblzma too) and for Windows, each
+# Releases in $(BUILD)/dist: launcher-pack for Linux (linked statically, liblzma and libcrypto too) and for Windows, each
 # with the stub, the README and the manual, and SHA256SUMS. The Linux tool has a tree of its
 # own, as the build tree's would carry the path of this tree's stub.
 DIST := $(BUILD)/dist

@@ -3,6 +3,7 @@
 #include "cli/terminal_sink.h"
 #include "pack/compress_settings.h"
 #include "pack/printable.h"
+#include "pack/signature_listing.h"
 #include "pack/work.h"
 #include "pe/pe_text.h"
 
@@ -71,10 +72,10 @@ int RunVerify(const Options& options, std::ostream& out, std::ostream& err) {
     const std::string& file = options.operands[0];
     Verified v;
     pe::Result result = VerifyFile({file}, sink, &v);
-    if (result.ok())
-        out << Printable(file) << ": ok (" << (v.launcher ? "a launcher" : "a payload")
-            << " that the launcher accepts"
-            << (v.checkedBy.empty() ? "" : "; " + v.checkedBy) << ")\n";
+    if (!result.ok()) return Ended(err, "verify", result);
+    out << Printable(file) << ": ok (" << (v.launcher ? "a launcher" : "a payload")
+        << " that the launcher accepts" << (v.checkedBy.empty() ? "" : "; " + v.checkedBy) << ")\n";
+    if (v.launcher) out << Printable(file) << ": " << SignatureSummary(v.signature) << '\n';
     return Ended(err, "verify", result);
 }
 

@@ -83,8 +83,9 @@ const std::vector<Command>& Commands() {
          nullptr},
         {"verify",
          "FILE",
-         "check a launcher or a payload against every rule the launcher applies; exit 0, 1 or 2 "
-         "(misuse)",
+         "check a launcher or a payload against every rule the launcher applies, and a "
+         "launcher against its checksum and its signature (not the signer's trust, which is "
+         "the system's to judge); exit 0, 1 or 2 (misuse)",
          {QUIET},
          1,
          1,

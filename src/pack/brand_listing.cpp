@@ -129,6 +129,8 @@ void PrintBranding(const BrandingView& v, std::ostream& out) {
 
 namespace pack {
 
+std::string JsonUnicode(const std::u16string& text) { return Json(text); }
+
 namespace {
 
 // The members of one language's texts, after the object's opening brace.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "image/launcher_image.h"
 #include "image/loadable.h"
@@ -10,6 +11,7 @@
 #include "pack/payload_listing.h"
 #include "pack/work_sink.h"
 #include "payload/payload_walk.h"
+#include "pe/pe_authenticode.h"
 #include "pe/pe_bytes.h"
 #include "pe/pe_checksum.h"
 
@@ -62,13 +64,86 @@ pe::Result CheckLoads(const PayloadFile& file) {
     return read.ok() ? pe::CheckLoadable(launcher) : read;
 }
 
-pe::Result CheckUndamaged(const PayloadFile& file) {
+namespace {
+
+pe::Result ReadHeaders(const PayloadFile& file, const MappedFile& mapped, pe::Image* image) {
+    if (!file.isLauncher() || mapped.size() > SIZE_MAX)
+        return pe::Refuse(pe::Refusal::BAD_INPUT, "not a launcher");
+    return pe::ReadImage(mapped.data(), size_t(mapped.size()), image);
+}
+
+// What a signature that does not vouch for the file says of it; "" when it does.
+std::string SignatureFault(const signature::FileSignature& s) {
+    if (!s.present) return "";
+    if (!s.fault.empty()) return "its signature cannot be read: " + s.fault;
+    if (!s.digestMatches)
+        return "changed after it was signed: its " + s.digestAlgorithm +
+               " digest is not the one signed";
+    if (!s.signerHolds)
+        return "changed after it was signed: its signer's signature does not hold: " +
+               s.signerFault;
+    return "";
+}
+
+// A pass through the whole file: each piece let go once read, so only its pages stay, and
+// told as progress, whose run begins with the first piece (a pass that is not made tells
+// nothing).
+class FilePass {
+  public:
+    FilePass(const MappedFile& file, WorkSink& sink, const std::string& subject, std::string what,
+             uint64_t total)
+        : m_file(file), m_sink(sink), m_subject(subject), m_what(std::move(what)), m_total(total) {}
+
+    pe::PieceRead Reader() {
+        return [this](const unsigned char* piece, uint64_t size) {
+            if (!m_progress) m_progress.emplace(m_sink, m_subject, m_what, m_total);
+            m_progress->Add(size);
+            m_file.Release(piece, size);
+        };
+    }
+
+  private:
+    const MappedFile& m_file;
+    WorkSink& m_sink;
+    const std::string& m_subject;
+    std::string m_what;
+    uint64_t m_total;
+    std::optional<ProgressRun> m_progress;
+};
+
+// The bytes that a signature's digest covers.
+uint64_t SignedBytes(const pe::Image& image) {
+    uint64_t total = 0;
+    for (const pe::FileRange& range : pe::SignedRanges(image)) total += range.size;
+    return total;
+}
+
+signature::FileSignature ReadSignatureOf(const pe::Image& image, const MappedFile& file,
+                                         const std::string& subject, WorkSink& sink) {
+    FilePass pass(file, sink, subject, "checking its signature's digest", SignedBytes(image));
+    return signature::ReadFileSignature(image, pass.Reader());
+}
+
+}  // namespace
+
+pe::Result CheckUndamaged(const PayloadFile& file, const std::string& subject, WorkSink& sink,
+                          signature::FileSignature* signature) {
     pe::Image image;
-    pe::Result read = pe::ReadImage(file.m_file.data(), size_t(file.m_file.size()), &image);
+    pe::Result read = ReadHeaders(file, file.m_file, &image);
     if (!read.ok()) return read;
-    std::string why;
-    if (pe::ChecksumHolds(image, &why)) return pe::Done();
+    *signature = ReadSignatureOf(image, file.m_file, subject, sink);
+    std::string why = SignatureFault(*signature);
+    if (!why.empty()) return pe::Refuse(pe::Refusal::BAD_INPUT, why);
+    FilePass pass(file.m_file, sink, subject, "checking its checksum", image.size);
+    if (pe::ChecksumHolds(image, &why, pass.Reader())) return pe::Done();
     return pe::Refuse(pe::Refusal::BAD_INPUT, "the file is damaged: " + why);
+}
+
+signature::FileSignature ReadSignature(const PayloadFile& file, const std::string& subject,
+                                       WorkSink& sink) {
+    pe::Image image;
+    if (!ReadHeaders(file, file.m_file, &image).ok()) return {};
+    return ReadSignatureOf(image, file.m_file, subject, sink);
 }
 
 pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload) {

@@ -7,8 +7,11 @@
 
 #include "pack/mapped_file.h"
 #include "pe/pe_result.h"
+#include "signature/file_signature.h"
 
 namespace pack {
+
+class WorkSink;
 
 // Whether the bytes begin as a Windows executable does (MZ, and "PE\0\0" where it points).
 bool LooksLikeLauncher(const unsigned char* bytes, uint64_t size);
@@ -44,7 +47,10 @@ class PayloadFile {
   private:
     friend pe::Result ReadPayloadFile(const std::string&, PayloadFile*);
     friend pe::Result CheckLoads(const PayloadFile&);
-    friend pe::Result CheckUndamaged(const PayloadFile&);
+    friend pe::Result CheckUndamaged(const PayloadFile&, const std::string&, WorkSink&,
+                                     signature::FileSignature*);
+    friend signature::FileSignature ReadSignature(const PayloadFile&, const std::string&,
+                                                  WorkSink&);
     MappedFile m_file;
     uint64_t m_offset = 0;
     uint64_t m_size = 0;
@@ -66,7 +72,14 @@ std::string ClassicChecksumFault(const PayloadFile& payload, const PayloadListin
 // Whether the system can load the launcher of `file` and find its resources.
 pe::Result CheckLoads(const PayloadFile& file);
 
-// Refuses a launcher whose checksum says its bytes changed after it was written.
-pe::Result CheckUndamaged(const PayloadFile& file);
+// Refuses a launcher whose bytes changed after it was signed, as its signature says, or after
+// it was written, as its checksum says; `signature` is what the signature says. Each pass
+// through the file tells its progress to `sink`, of `subject`.
+pe::Result CheckUndamaged(const PayloadFile& file, const std::string& subject, WorkSink& sink,
+                          signature::FileSignature* signature);
+
+// The launcher's signature, read and checked.
+signature::FileSignature ReadSignature(const PayloadFile& file, const std::string& subject,
+                                       WorkSink& sink);
 
 }  // namespace pack

@@ -6,6 +6,7 @@
 #include "pack/compressed_listing.h"
 #include "pack/launcher_file.h"
 #include "pack/payload_listing.h"
+#include "pack/signature_listing.h"
 #include "pack/work.h"
 #include "payload/payload_walk.h"
 
@@ -88,7 +89,8 @@ std::string JsonString(const std::string& text, bool utf8 = false) {
 // The listing as one JSON object: the kind of file, its entries, the end marker or the fault,
 // and a launcher's branding.
 void PrintJson(const PayloadListing& listing, bool launcher, const BrandingView* branding,
-               const CompressedListing* compressed, std::ostream& out) {
+               const CompressedListing* compressed, const signature::FileSignature* signature,
+               std::ostream& out) {
     out << "{\"kind\": \"" << (launcher ? "launcher" : "payload")
         << (listing.container ? "\", \"layout\": \"container" : "")
         << "\", \"payload_bytes\": " << listing.bytes << ", \"entries\": [";
@@ -102,6 +104,7 @@ void PrintJson(const PayloadListing& listing, bool launcher, const BrandingView*
     if (listing.reachedEnd) out << ", \"end_marker_offset\": " << listing.endOffset;
     if (!listing.fault.empty()) out << ", \"malformed\": " << JsonString(listing.fault);
     if (compressed && compressed->headerRead) PrintCompressionJson(*compressed, out);
+    if (signature) PrintSignatureJson(*signature, out);
     if (branding) PrintBrandingJson(*branding, out);
     out << "}\n";
 }
@@ -126,12 +129,16 @@ pe::Result ListFile(const ListRequest& request, WorkSink& sink, std::ostream& ou
     BrandingView branding;
     pe::Result brandingRead = launcher ? ReadFileBranding(file, &branding) : pe::Done();
     const BrandingView* shown = launcher && brandingRead.ok() ? &branding : nullptr;
+    signature::FileSignature signature =
+        launcher ? ReadSignature(payload, file, sink) : signature::FileSignature();
+    const signature::FileSignature* signatureShown = launcher ? &signature : nullptr;
     if (request.json) {
-        PrintJson(listing, launcher, shown, shownCompression, out);
+        PrintJson(listing, launcher, shown, shownCompression, signatureShown, out);
     } else {
         PrintTable(listing, out);
         if (shownCompression && compressed.headerRead) PrintCompression(compressed, out);
         if (shown) PrintBranding(*shown, out);
+        if (signatureShown) PrintSignature(signature, out);
     }
     // A launcher whose branding cannot be read is still listed: refusing it is verify's part.
     if (!brandingRead.ok()) sink.Warning(file, "its branding cannot be read: " + brandingRead.text);

@@ -90,7 +90,7 @@ pe::Result VerifyFile(const VerifyRequest& request, WorkSink& sink, Verified* ve
     if (!read.ok()) return read;
     bool launcher = payload.isLauncher();
     // A damaged file is named so first: what else it breaks follows from the damage.
-    if (launcher && !(read = CheckUndamaged(payload)).ok())
+    if (launcher && !(read = CheckUndamaged(payload, file, sink, &verified->signature)).ok())
         return RefuseAbout(file, "refused: " + read.text, read.kind);
     PayloadListing listing;
     InstallerHead installer;

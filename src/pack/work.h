@@ -10,6 +10,7 @@
 #include "pack/brand_settings.h"
 #include "pack/work_sink.h"
 #include "pe/pe_result.h"
+#include "signature/file_signature.h"
 
 namespace pack {
 
@@ -64,6 +65,7 @@ struct VerifyRequest {
 struct Verified {
     bool launcher = false;
     std::string checkedBy;  // how a compressed payload was decoded, "" for a stored one
+    signature::FileSignature signature;  // a launcher's, read and checked
 };
 
 pe::Result VerifyFile(const VerifyRequest& request, WorkSink& sink, Verified* verified);

@@ -1,6 +1,7 @@
 // The PE checksum: a ones'-complement-style sum of 16-bit words plus the file length.
 #include "pe/pe_checksum.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "pe/pe_bytes.h"
@@ -45,11 +46,21 @@ uint32_t ImageChecksum(const unsigned char* bytes, size_t size, size_t checksumO
     return checksum.Value();
 }
 
-bool ChecksumHolds(const Image& image, std::string* why) {
+bool ChecksumHolds(const Image& image, std::string* why, const PieceRead& read) {
     size_t at = image.optionalOffset + OPTIONAL_CHECKSUM;
     uint32_t stored = ByteReader(image.bytes, image.size).U32At(at);
     if (stored == 0) return true;
-    uint32_t computed = ImageChecksum(image.bytes, image.size, at);
+    static const unsigned char zeros[4] = {0, 0, 0, 0};
+    Checksum checksum;
+    checksum.Add(image.bytes, at);
+    checksum.Add(zeros, 4);
+    if (read) read(image.bytes, at + 4);
+    for (size_t from = at + 4; from < image.size; from += PASS_PIECE_BYTES) {
+        size_t size = std::min<size_t>(PASS_PIECE_BYTES, image.size - from);
+        checksum.Add(image.bytes + from, size);
+        if (read) read(image.bytes + from, size);
+    }
+    uint32_t computed = checksum.Value();
     if (stored == computed) return true;
     char text[64];
     std::snprintf(text, sizeof text, "checksum 0x%08X where its bytes give 0x%08X", stored,

@@ -28,6 +28,6 @@ uint32_t ImageChecksum(const unsigned char* bytes, size_t size, size_t checksumO
 
 // Whether the image's checksum field is 0 (never set) or what its bytes give; when it is
 // neither, `why` says "checksum 0x... where its bytes give 0x...".
-bool ChecksumHolds(const Image& image, std::string* why);
+bool ChecksumHolds(const Image& image, std::string* why, const PieceRead& read = nullptr);
 
 }  // namespace pe

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,13 @@ struct Image {
     std::vector<Directory> directories;
     std::vector<Section> sections;
 };
+
+// Told of each piece of a pass through a whole image once it was read: to let its pages go, or
+// to show the progress of a large one.
+using PieceRead = std::function<void(const unsigned char* piece, uint64_t size)>;
+
+// The size of those pieces.
+enum : uint32_t { PASS_PIECE_BYTES = 1u << 20 };
 
 // Reads and checks the headers of `size` bytes at `bytes`; refused as bad input, with why.
 Result ReadImage(const unsigned char* bytes, size_t size, Image* image);

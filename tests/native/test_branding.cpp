@@ -166,7 +166,9 @@ TEST_F(Branding, EverySettingIsListedAndVerified) {
         "version\tFileVersion\t2.0.3.41\n"
         "version\tProductName\tB\xC3\xBCro\n"
         "wait-window\tAcme_Win\n"
-        "wait-window\tAcme Engine 2\n",
+        "wait-window\tAcme Engine 2\n"
+        "signature:\n"
+        "signed\tno\n",
         listing);
     EXPECT_EQ(0, Pack({"verify", Out()}).status);
     run = Pack({"list", "--format=json", Out()});

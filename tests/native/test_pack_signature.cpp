@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "brand_files.h"
 #include "image/launcher_image.h"
 #include "pack_files.h"
+#include "pe/pe_authenticode.h"
+#include "pe/pe_bytes.h"
 #include "pe/pe_checksum.h"
 #include "pe/pe_image.h"
 
 using namespace pack_test;
 
 namespace {
+
+const char kSubject[] = "CN=Brelvane Test Signer, O=Brelvane Test";
 
 std::string TextOf(const fs::path& path) {
     Bytes bytes = ReadAll(path);
@@ -45,25 +51,36 @@ class Signed : public BrandingTest {
     }
     static void TearDownTestSuite() { fs::remove_all(keys_); }
 
-    // `in` signed by osslsigncode into `out` with the digest `hash`, time-stamped at `time`
-    // (seconds since 1970) unless it is 0.
+    // `in` signed by osslsigncode into `out` with the digest `hash`, time-stamped by a server
+    // of the test's own when `stamp` is osslsigncode's option for one: -ts (RFC 3161) or -t
+    // (Authenticode's counter-signature).
     void Sign(const std::string& in, const std::string& out, const std::string& hash = "sha256",
-              long time = 0) {
+              const std::string& stamp = "") {
+        bool stamped = !stamp.empty();
         std::string k = keys_.string();
-        std::string stamp = time == 0 ? ""
-                                      : " -TSA-certs " + k + "/tsa.pem -TSA-key " + k +
-                                            "/tsa-key.pem -TSA-time " + std::to_string(time);
-        ASSERT_EQ(0, Shell("osslsigncode sign -certs " + k + "/cert.pem -key " + k +
-                               "/key.pem -h " + hash + stamp + " -in " + in + " -out " + out,
-                           dir_ / "osslsigncode.log"))
-            << TextOf(dir_ / "osslsigncode.log");
+        // The server prints its port once it listens, and ends after its one request.
+        FILE* server = stamped ? ::popen(("python3 " TSA_SERVER " " + k + "/tsa.pem " + k +
+                                          "/tsa-key.pem " + dir_.string() + " 1")
+                                             .c_str(),
+                                         "r")
+                               : nullptr;
+        char port[16] = "";
+        if (stamped) ASSERT_NE(nullptr, std::fgets(port, sizeof port, server));
+        std::string listening = port;
+        listening.erase(listening.find_last_not_of('\n') + 1);
+        std::string asked = stamped ? " " + stamp + " http://127.0.0.1:" + listening : "";
+        int signedStatus = Shell("osslsigncode sign -certs " + k + "/cert.pem -key " + k +
+                                     "/key.pem -h " + hash + asked + " -in " + in + " -out " + out,
+                                 dir_ / "osslsigncode.log");
+        if (server) ::pclose(server);
+        ASSERT_EQ(0, signedStatus) << TextOf(dir_ / "osslsigncode.log");
     }
 
     // A launcher wrapped and signed: its path.
     std::string SignedLauncher(const std::string& name, const std::string& hash = "sha256",
-                               long time = 0) {
+                               const std::string& stamp = "") {
         EXPECT_EQ(0, WrapWith({}).status);
-        Sign(Out(), PathOf(name), hash, time);
+        Sign(Out(), PathOf(name), hash, stamp);
         return PathOf(name);
     }
 
@@ -72,7 +89,38 @@ class Signed : public BrandingTest {
 
 fs::path Signed::keys_;
 
+// The time now as list gives a time stamp's: "2027-01-04T08:01:04Z".
+std::string UtcNow() {
+    std::time_t now = std::time(nullptr);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+    return text;
+}
+
+// The rest of the first line of `text` that begins with `key`.
+std::string LineValue(const std::string& text, const std::string& key) {
+    size_t at = text.find("\n" + key);
+    if (at == std::string::npos) return "";
+    at += 1 + key.size();
+    return text.substr(at, text.find('\n', at) - at);
+}
+
 size_t ChecksumAt(const Bytes& bytes) { return Read32At(bytes, 0x3C) + 24 + pe::OPTIONAL_CHECKSUM; }
+
+// The certificate table's place, from the security directory.
+pe::FileRange CertificateTable(const Bytes& bytes) {
+    size_t entry = Read32At(bytes, 0x3C) + 24 + pe::OPTIONAL_DIRECTORIES +
+                   pe::DIRECTORY_SECURITY * pe::DATA_DIRECTORY_BYTES;
+    return {Read32At(bytes, entry), Read32At(bytes, entry + 4)};
+}
+
+// The bytes with the checksum made right again: a change that a checksum alone would catch
+// is then left to the signature.
+Bytes Restamped(Bytes bytes) {
+    size_t at = ChecksumAt(bytes);
+    pe::Write32(&bytes[at], pe::ImageChecksum(bytes.data(), bytes.size(), at));
+    return bytes;
+}
 
 }  // namespace
 
@@ -88,4 +136,113 @@ TEST_F(Signed, TheChecksumCoversTheCertificateTable) {
     run = Pack({"verify", File("table-changed.exe", bytes)});
     EXPECT_EQ(1, run.status);
     EXPECT_NE(std::string::npos, run.err.find("refused: the file is damaged: checksum")) << run.err;
+}
+
+// What list and verify say of a signed launcher, for each digest and with a time stamp or not.
+TEST_F(Signed, ListAndVerifyNameTheSignerTheDigestAndTheTimeStamp) {
+    struct Case {
+        const char* hash;
+        const char* stamp;
+    } cases[] = {{"sha256", ""}, {"sha1", ""}, {"sha512", ""}, {"sha256", "-ts"}, {"sha1", "-t"}};
+    for (const Case& c : cases) {
+        bool stamped = *c.stamp != 0;
+        std::string name = std::string(c.hash) + c.stamp + ".exe";
+        std::string before = UtcNow();
+        std::string file = SignedLauncher(name, c.hash, c.stamp);
+        std::string after = UtcNow();
+        PackRun run = Pack({"list", file});
+        ASSERT_EQ(0, run.status) << run.err;
+        std::string stamp = LineValue(run.out, "timestamp\t");
+        if (stamped) {
+            EXPECT_LE(before, stamp) << run.out;
+            EXPECT_GE(after, stamp) << run.out;
+        } else {
+            EXPECT_EQ("none", stamp);
+        }
+        std::string block =
+            std::string("signature:\nsigned\tyes\nsubject\t") + kSubject + "\ndigest-algorithm\t" +
+            c.hash + "\ntimestamp\t" + stamp +
+            "\ndigest-matches\tyes\nsigner-signature\tholds\nchecked-by\tlibcrypto\n";
+        EXPECT_NE(std::string::npos, run.out.find(block)) << c.hash << "\n" << run.out;
+        run = Pack({"list", "--format=json", file});
+        ASSERT_EQ(0, run.status) << run.err;
+        std::string json = std::string(", \"signature\": {\"subject\": \"") + kSubject +
+                           "\", \"digest_algorithm\": \"" + c.hash +
+                           "\", \"timestamp\": " + (stamped ? "\"" + stamp + "\"" : "null") +
+                           ", \"digest_matches\": true, \"signer_signature_holds\": true";
+        EXPECT_NE(std::string::npos, run.out.find(json)) << c.hash << "\n" << run.out;
+        run = Pack({"verify", file});
+        EXPECT_EQ(0, run.status) << run.err;
+        EXPECT_NE(
+            std::string::npos,
+            run.out.find(name + ": signed by " + kSubject + " with a " + c.hash + " digest, " +
+                         (stamped ? "time-stamped " + stamp : "without a time stamp") +
+                         "; unchanged since (checked by libcrypto); whether to trust the "
+                         "signer is the system's to judge"))
+            << run.out;
+    }
+}
+
+TEST_F(Signed, AnUnsignedLauncherIsSaidToBeNone) {
+    ASSERT_EQ(0, WrapWith({}).status);
+    PackRun run = Pack({"list", Out()});
+    EXPECT_NE(std::string::npos, run.out.find("\nsignature:\nsigned\tno\n")) << run.out;
+    run = Pack({"list", "--format=json", Out()});
+    EXPECT_NE(std::string::npos, run.out.find(", \"signature\": null")) << run.out;
+    run = Pack({"verify", Out()});
+    EXPECT_NE(std::string::npos, run.out.find("out.exe: not signed\n")) << run.out;
+}
+
+// One byte changed after signing, in what the digest covers, its checksum made right so that
+// only the signature can tell: verify refuses it, list says so.
+TEST_F(Signed, ALauncherChangedAfterSigningIsRefused) {
+    Bytes good = ReadAll(SignedLauncher("signed.exe"));
+    pe::FileRange table = CertificateTable(good);
+    pe::Launcher parsed;
+    ASSERT_TRUE(pe::ReadLauncher(good.data(), good.size(), &parsed).ok());
+    struct Case {
+        const char* where;
+        size_t at;
+    } cases[] = {
+        {"the first byte", 0x2},
+        {"the code", parsed.image.sections[0].rawOffset + 0x10},
+        {"the payload", size_t(parsed.payload->fileOffset)},
+        {"the byte before the certificate table", size_t(table.offset - 1)},
+    };
+    for (const Case& c : cases) {
+        Bytes bad = good;
+        bad[c.at] ^= 0x20;
+        std::string file = File("changed.exe", Restamped(bad));
+        PackRun run = Pack({"verify", file});
+        EXPECT_EQ(1, run.status) << c.where;
+        EXPECT_NE(std::string::npos,
+                  run.err.find("changed.exe: refused: changed after it was signed: its sha256 "
+                               "digest is not the one signed"))
+            << c.where << ": " << run.err;
+        run = Pack({"list", file});
+        EXPECT_NE(std::string::npos, run.out.find("\ndigest-matches\tno\n")) << c.where;
+    }
+}
+
+// A certificate table that does not end the file leaves bytes no signature covers; one whose
+// signer's signature is broken no longer vouches for what it signed.
+TEST_F(Signed, ASignatureThatDoesNotCoverTheFileIsRefused) {
+    Bytes good = ReadAll(SignedLauncher("signed.exe"));
+    Bytes appended = good;
+    appended.insert(appended.end(), 8, 0);
+    PackRun run = Pack({"verify", File("appended.exe", Restamped(appended))});
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("refused: its signature cannot be read: 8 bytes "
+                                              "follow its certificate table, which no signature "
+                                              "covers"))
+        << run.err;
+    // The RSA signature is the last large OCTET STRING before the end: a byte in its middle.
+    pe::FileRange table = CertificateTable(good);
+    Bytes forged = good;
+    forged[table.offset + table.size - 100] ^= 0x01;
+    run = Pack({"verify", File("forged.exe", Restamped(forged))});
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("refused: changed after it was signed: its "
+                                              "signer's signature does not hold: libcrypto: "))
+        << run.err;
 }

@@ -127,8 +127,8 @@ TEST_F(Work, WrapCompressedTellsTheCompressionsProgress) {
     EXPECT_NE("", verified.checkedBy);
 }
 
-// Every pass over a launcher's bytes tells its progress, whole: the first decoding of extract
-// and each decoder's of verify too.
+// Every pass over a launcher's bytes tells its progress, whole: the first decoding of extract,
+// verify's checksum and each decoder's of verify too.
 TEST_F(Work, ListVerifyAndExtractTellTheProgressOfEachPass) {
     if (!compress::CompressorAvailable()) GTEST_SKIP() << "built without liblzma";
     const std::string launcher = At("out.exe");
@@ -137,10 +137,11 @@ TEST_F(Work, ListVerifyAndExtractTellTheProgressOfEachPass) {
         std::vector<std::string> list, verify, extract;
     };
     const Case cases[] = {
-        {"none", {}, {}, {launcher + ": extracting"}},
+        {"none", {}, {launcher + ": checking its checksum"}, {launcher + ": extracting"}},
         {"lzma",
          {launcher + ": decoding"},
-         {launcher + ": decoding by liblzma", launcher + ": decoding by our own decoder"},
+         {launcher + ": checking its checksum", launcher + ": decoding by liblzma",
+          launcher + ": decoding by our own decoder"},
          {launcher + ": checking", launcher + ": extracting"}},
     };
     for (const Case& c : cases) {
@@ -164,9 +165,14 @@ TEST_F(Work, ListVerifyAndExtractTellTheProgressOfEachPass) {
             EXPECT_EQ(int(sink.runs.size()), sink.ended) << c.compress;
             uint64_t total = 0;
             for (size_t i = 0; i < sink.begun.size(); ++i) {
-                // Decoding passes count every byte decoded, extracting the entries' data.
-                bool decoding = sink.runs[i] != launcher + ": extracting";
-                EXPECT_EQ(decoding ? wrapped.payloadBytes : x.bytes, sink.begun[i]) << sink.runs[i];
+                // Decoding passes count every byte decoded, extracting the entries' data, the
+                // checksum the whole file's bytes.
+                bool extracting = sink.runs[i] == launcher + ": extracting";
+                bool summing = sink.runs[i] == launcher + ": checking its checksum";
+                uint64_t expected = extracting ? x.bytes
+                                    : summing  ? uint64_t(fs::file_size(launcher))
+                                               : wrapped.payloadBytes;
+                EXPECT_EQ(expected, sink.begun[i]) << sink.runs[i];
                 total += sink.begun[i];
             }
             EXPECT_EQ(total, sink.added) << c.compress;

@@ -1,0 +1,67 @@
+// The signature's block of list, its JSON member, and verify's line of it.
+#include "pack/signature_listing.h"
+
+#include "pack/brand_listing.h"
+#include "pack/printable.h"
+#include "pe/pe_text.h"
+
+namespace pack {
+
+namespace {
+
+const char kTrust[] = "whether to trust the signer is the system's to judge";
+
+std::string JsonText(const std::string& utf8) {
+    std::u16string text;
+    // A subject that is not UTF-8 is shown byte by byte, as Latin-1.
+    if (!pe::Utf8ToUtf16(utf8, &text)) text.assign(utf8.begin(), utf8.end());
+    return JsonUnicode(text);
+}
+
+std::string JsonTextOrNull(const std::string& utf8) {
+    return utf8.empty() ? "null" : JsonText(utf8);
+}
+
+}  // namespace
+
+void PrintSignature(const signature::FileSignature& s, std::ostream& out) {
+    out << "signature:\nsigned\t" << (s.present ? "yes" : "no") << '\n';
+    if (!s.present) return;
+    if (!s.fault.empty()) {
+        out << "unreadable\t" << Printable(s.fault, true) << '\n';
+        return;
+    }
+    out << "subject\t" << Printable(s.subject, true) << "\ndigest-algorithm\t" << s.digestAlgorithm
+        << "\ntimestamp\t" << (s.timestamp.empty() ? "none" : s.timestamp) << "\ndigest-matches\t"
+        << (s.digestMatches ? "yes" : "no") << "\nsigner-signature\t"
+        << (s.signerHolds ? "holds" : "broken: " + Printable(s.signerFault, true))
+        << "\nchecked-by\t" << s.checkedBy << '\n';
+}
+
+void PrintSignatureJson(const signature::FileSignature& s, std::ostream& out) {
+    out << ", \"signature\": ";
+    if (!s.present) {
+        out << "null";
+        return;
+    }
+    if (!s.fault.empty()) {
+        out << "{\"unreadable\": " << JsonText(s.fault) << "}";
+        return;
+    }
+    out << "{\"subject\": " << JsonText(s.subject)
+        << ", \"digest_algorithm\": " << JsonText(s.digestAlgorithm)
+        << ", \"timestamp\": " << JsonTextOrNull(s.timestamp)
+        << ", \"digest_matches\": " << (s.digestMatches ? "true" : "false")
+        << ", \"signer_signature_holds\": " << (s.signerHolds ? "true" : "false")
+        << ", \"signer_fault\": " << JsonTextOrNull(s.signerFault)
+        << ", \"checked_by\": " << JsonText(s.checkedBy) << "}";
+}
+
+std::string SignatureSummary(const signature::FileSignature& s) {
+    if (!s.present) return "not signed";
+    return "signed by " + Printable(s.subject) + " with a " + s.digestAlgorithm + " digest, " +
+           (s.timestamp.empty() ? "without a time stamp" : "time-stamped " + s.timestamp) +
+           "; unchanged since (checked by " + s.checkedBy + "); " + kTrust;
+}
+
+}  // namespace pack

@@ -1,0 +1,187 @@
+// The layers of an Authenticode signature, walked element by element within their bounds.
+#include "signature/authenticode.h"
+
+#include "signature/der.h"
+
+namespace signature {
+
+namespace {
+
+const unsigned char kSignedData[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x07, 0x02};
+const unsigned char kIndirectData[] = {0x2B, 0x06, 0x01, 0x04, 0x01, 0x82, 0x37, 0x02, 0x01, 0x04};
+const unsigned char kMessageDigest[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x04};
+const unsigned char kSigningTime[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x05};
+const unsigned char kCounterSignature[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x06};
+const unsigned char kTimeStampToken[] = {0x2B, 0x06, 0x01, 0x04, 0x01,
+                                         0x82, 0x37, 0x03, 0x03, 0x01};
+const unsigned char kTimeStampInfo[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D,
+                                        0x01, 0x09, 0x10, 0x01, 0x04};
+
+struct Digest {
+    unsigned char oid[9];
+    size_t size;
+    const char* name;
+};
+
+const Digest kDigests[] = {
+    {{0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x02, 0x05}, 8, "md5"},
+    {{0x2B, 0x0E, 0x03, 0x02, 0x1A}, 5, "sha1"},
+    {{0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x01}, 9, "sha256"},
+    {{0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x02}, 9, "sha384"},
+    {{0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x03}, 9, "sha512"},
+};
+
+bool Fail(std::string* why, const std::string& text) {
+    *why = text;
+    return false;
+}
+
+// An AlgorithmIdentifier's name: a known digest's, else its object identifier.
+std::string DigestName(const DerElement& algorithm) {
+    DerReader fields(algorithm);
+    DerElement oid;
+    if (!fields.Expect(DER_OID, &oid)) return "?";
+    for (const Digest& d : kDigests)
+        if (IsOid(oid, d.oid, d.size)) return d.name;
+    return DottedOid(oid);
+}
+
+// The first element inside the one that follows the object identifier `type`, with which
+// `typed` (a content info, an attribute) begins; `inner` is the tag of the element around it.
+bool TypedValue(const DerElement& typed, const unsigned char* type, size_t typeSize, uint8_t inner,
+                DerElement* value) {
+    DerReader fields(typed);
+    DerElement oid, wrapper;
+    if (!fields.Expect(DER_OID, &oid) || !IsOid(oid, type, typeSize)) return false;
+    if (!fields.Expect(inner, &wrapper)) return false;
+    DerReader contents(wrapper);
+    return contents.Next(value);
+}
+
+// The contents of the [0] EXPLICIT element that follows a content type of `type`.
+bool ExplicitContent(const DerElement& info, const unsigned char* type, size_t typeSize,
+                     DerElement* content) {
+    return TypedValue(info, type, typeSize, DER_CONTEXT_0, content);
+}
+
+// The first value of an attribute (SEQUENCE { type, SET OF values }) of type `type`, if it is.
+bool AttributeValue(const DerElement& attribute, const unsigned char* type, size_t typeSize,
+                    DerElement* value) {
+    return TypedValue(attribute, type, typeSize, DER_SET, value);
+}
+
+// The value of attribute `type` in a SET (or [0]/[1] IMPLICIT SET) of attributes.
+bool FindAttribute(const DerElement& attributes, const unsigned char* type, size_t typeSize,
+                   DerElement* value) {
+    DerReader list(attributes);
+    DerElement attribute;
+    while (list.Next(&attribute))
+        if (attribute.tag == DER_SEQUENCE && AttributeValue(attribute, type, typeSize, value))
+            return true;
+    return false;
+}
+
+// SpcIndirectDataContent: SEQUENCE { data, DigestInfo { algorithm, OCTET STRING } }.
+bool ReadIndirectData(const DerElement& content, Statement* s, std::string* why) {
+    DerReader fields(content);
+    DerElement data, digestInfo, algorithm, digest;
+    if (!fields.Expect(DER_SEQUENCE, &data) || !fields.Expect(DER_SEQUENCE, &digestInfo))
+        return Fail(why, "its signed statement is not of the form Authenticode gives it");
+    DerReader info(digestInfo);
+    if (!info.Expect(DER_SEQUENCE, &algorithm) || !info.Expect(DER_OCTET_STRING, &digest))
+        return Fail(why, "its signed statement holds no digest of the file");
+    s->fileDigestAlgorithm = DigestName(algorithm);
+    s->fileDigest.assign(digest.contents, digest.contents + digest.size);
+    s->content = content.contents;
+    s->contentSize = content.size;
+    return true;
+}
+
+// A time stamp of the signature: an RFC 3161 token's time, or a counter-signer's signing time.
+std::string TimeStamp(const DerElement& unsignedAttributes) {
+    DerElement value, tstInfo, signedData, info;
+    if (FindAttribute(unsignedAttributes, kTimeStampToken, sizeof kTimeStampToken, &value) &&
+        ExplicitContent(value, kSignedData, sizeof kSignedData, &signedData)) {
+        DerReader fields(signedData);
+        DerElement skip;
+        fields.Next(&skip);  // version
+        fields.Next(&skip);  // digest algorithms
+        DerElement octets;
+        if (fields.Expect(DER_SEQUENCE, &info) &&
+            ExplicitContent(info, kTimeStampInfo, sizeof kTimeStampInfo, &octets) &&
+            octets.tag == DER_OCTET_STRING) {
+            DerReader whole(octets.contents, octets.size);
+            if (whole.Expect(DER_SEQUENCE, &tstInfo)) {
+                DerReader t(tstInfo);  // version, policy, imprint, serial number, time
+                DerElement field;
+                for (int i = 0; i < 5 && t.Next(&field); ++i) {
+                }
+                if (t.ok()) return IsoTime(field);
+            }
+        }
+    }
+    if (FindAttribute(unsignedAttributes, kCounterSignature, sizeof kCounterSignature, &value)) {
+        DerReader fields(value);  // a SignerInfo: version, issuer, digest, [0] attributes
+        DerElement field;
+        for (int i = 0; i < 4 && fields.Next(&field); ++i) {
+        }
+        DerElement time;
+        if (fields.ok() && field.tag == DER_CONTEXT_0 &&
+            FindAttribute(field, kSigningTime, sizeof kSigningTime, &time))
+            return IsoTime(time);
+    }
+    return "";
+}
+
+// SignerInfo: version, issuer and serial, digest algorithm, [0] signed attributes, ...,
+// [1] unsigned attributes.
+bool ReadSigner(const DerElement& signer, Statement* s, std::string* why) {
+    DerReader fields(signer);
+    DerElement version, issuer, algorithm, attributes, field;
+    if (!fields.Expect(DER_INTEGER, &version) || !fields.Expect(DER_SEQUENCE, &issuer) ||
+        !fields.Expect(DER_SEQUENCE, &algorithm) || !fields.Expect(DER_CONTEXT_0, &attributes))
+        return Fail(why, "its signer carries no signed attributes");
+    s->attributesAlgorithm = DigestName(algorithm);
+    DerElement digest;
+    if (!FindAttribute(attributes, kMessageDigest, sizeof kMessageDigest, &digest) ||
+        digest.tag != DER_OCTET_STRING)
+        return Fail(why, "its signed attributes hold no message digest");
+    s->messageDigest.assign(digest.contents, digest.contents + digest.size);
+    while (fields.Next(&field))
+        if (field.tag == DER_CONTEXT_1) s->timestamp = TimeStamp(field);
+    return true;
+}
+
+}  // namespace
+
+bool ReadStatement(const unsigned char* der, size_t size, Statement* s, std::string* why) {
+    *s = {};
+    DerReader whole(der, size);
+    DerElement contentInfo, signedData;
+    if (!whole.Expect(DER_SEQUENCE, &contentInfo) ||
+        !ExplicitContent(contentInfo, kSignedData, sizeof kSignedData, &signedData) ||
+        signedData.tag != DER_SEQUENCE)
+        return Fail(why, "its signature is not a PKCS#7 signed message");
+    DerReader fields(signedData);
+    DerElement version, algorithms, info, content, field, signers;
+    if (!fields.Expect(DER_INTEGER, &version) || !fields.Expect(DER_SET, &algorithms) ||
+        !fields.Expect(DER_SEQUENCE, &info) ||
+        !ExplicitContent(info, kIndirectData, sizeof kIndirectData, &content) ||
+        content.tag != DER_SEQUENCE)
+        return Fail(why, "its signature signs no Authenticode statement of a file");
+    if (!ReadIndirectData(content, s, why)) return false;
+    while (fields.Next(&field)) signers = field;  // certificates and lists come before
+    DerReader list(signers);
+    DerElement signer;
+    if (!fields.ok() || signers.tag != DER_SET || !list.Expect(DER_SEQUENCE, &signer))
+        return Fail(why, "its signature names no signer");
+    return ReadSigner(signer, s, why);
+}
+
+bool KnownDigest(const std::string& name) {
+    for (const Digest& d : kDigests)
+        if (name == d.name) return true;
+    return false;
+}
+
+}  // namespace signature

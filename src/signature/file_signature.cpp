@@ -1,0 +1,69 @@
+// An executable's signature: where it lies (pe), what it states (our reading of its PKCS#7),
+// the file's digest by Authenticode's ranges, and the signer by the crypto library.
+#include "signature/file_signature.h"
+
+#include <algorithm>
+
+#include "pe/pe_authenticode.h"
+#include "signature/authenticode.h"
+#include "signature/crypto.h"
+
+namespace signature {
+
+namespace {
+
+// The digest of the ranges of the file that its signature covers, or empty when it cannot be
+// made.
+std::vector<unsigned char> FileDigest(const pe::Image& image, const std::string& algorithm,
+                                      const pe::PieceRead& read) {
+    Hash hash(algorithm);
+    for (const pe::FileRange& range : pe::SignedRanges(image)) {
+        for (uint64_t done = 0; done < range.size; done += pe::PASS_PIECE_BYTES) {
+            size_t size = size_t(std::min<uint64_t>(pe::PASS_PIECE_BYTES, range.size - done));
+            hash.Add(image.bytes + range.offset + done, size);
+            if (read) read(image.bytes + range.offset + done, size);
+        }
+    }
+    return hash.ok() ? hash.Finish() : std::vector<unsigned char>();
+}
+
+// Whether the statement's contents give the message digest that the signed attributes hold.
+bool StatementSummed(const Statement& statement) {
+    Hash hash(statement.attributesAlgorithm);
+    hash.Add(statement.content, statement.contentSize);
+    return hash.ok() && hash.Finish() == statement.messageDigest;
+}
+
+}  // namespace
+
+FileSignature ReadFileSignature(const pe::Image& image, const pe::PieceRead& read) {
+    FileSignature s;
+    pe::SignatureBlob blob;
+    s.present = true;
+    if (!pe::FindSignature(image, &blob, &s.fault) || !(s.present = blob.present)) return s;
+    const unsigned char* der = image.bytes + blob.offset;
+    Statement statement;
+    if (!ReadStatement(der, size_t(blob.size), &statement, &s.fault)) return s;
+    s.digestAlgorithm = statement.fileDigestAlgorithm;
+    s.timestamp = statement.timestamp;
+    if (!KnownDigest(s.digestAlgorithm) || !KnownDigest(statement.attributesAlgorithm)) {
+        s.fault = "its digest is of a kind this tool does not know (" + s.digestAlgorithm + ")";
+        return s;
+    }
+    std::vector<unsigned char> digest = FileDigest(image, s.digestAlgorithm, read);
+    s.digestMatches = !digest.empty() && digest == statement.fileDigest;
+    Signer signer;
+    s.checkedBy = CheckedBy();
+    if (!CheckSigner(der, size_t(blob.size), statement.content, statement.contentSize, &signer)) {
+        s.fault = std::string(s.checkedBy) + " cannot read its signature";
+        return s;
+    }
+    s.subject = signer.subject;
+    s.signerHolds = signer.holds && StatementSummed(statement);
+    s.signerFault = !signer.holds   ? signer.why
+                    : s.signerHolds ? ""
+                                    : "its signed attributes do not sum what it signed";
+    return s;
+}
+
+}  // namespace signature

@@ -43,6 +43,10 @@ class Os {
                                         DWORD flags, HANDLE templateFile);
     LAUNCHER_OS_CALL BOOL WriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
                                     LPOVERLAPPED overlapped);
+    LAUNCHER_OS_CALL BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD sizeLow,
+                                     DWORD sizeHigh, LPOVERLAPPED overlapped);
+    LAUNCHER_OS_CALL BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD sizeLow, DWORD sizeHigh,
+                                       LPOVERLAPPED overlapped);
     LAUNCHER_OS_CALL BOOL CloseHandle(HANDLE handle);
     LAUNCHER_OS_CALL BOOL DeleteFileW(LPCWSTR path);
     LAUNCHER_OS_CALL DWORD GetFileAttributesW(LPCWSTR path);

@@ -46,6 +46,16 @@ LAUNCHER_OS_INLINE BOOL Os::WriteFile(HANDLE file, LPCVOID data, DWORD size, LPD
     return ::WriteFile(file, data, size, written, overlapped);
 }
 
+LAUNCHER_OS_INLINE BOOL Os::LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD sizeLow,
+                                       DWORD sizeHigh, LPOVERLAPPED overlapped) {
+    return ::LockFileEx(file, flags, reserved, sizeLow, sizeHigh, overlapped);
+}
+
+LAUNCHER_OS_INLINE BOOL Os::UnlockFileEx(HANDLE file, DWORD reserved, DWORD sizeLow, DWORD sizeHigh,
+                                         LPOVERLAPPED overlapped) {
+    return ::UnlockFileEx(file, reserved, sizeLow, sizeHigh, overlapped);
+}
+
 LAUNCHER_OS_INLINE BOOL Os::CloseHandle(HANDLE handle) { return ::CloseHandle(handle); }
 
 LAUNCHER_OS_INLINE BOOL Os::DeleteFileW(LPCWSTR path) { return ::DeleteFileW(path); }

@@ -125,9 +125,10 @@ void RunLog::Open(const wchar_t* name, int length) {
     if (!name || length >= LOG_NAME_CHARS) return;
     memcpy(path, name, length * sizeof(wchar_t));
     path[length] = 0;
-    // Appending only: each write lands whole at the end, whoever else writes the file.
-    m_file = platform::os().CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Appending only, each write at the end; reading too, which the system asks of a lock.
+    m_file = platform::os().CreateFileW(path, FILE_APPEND_DATA | FILE_READ_DATA,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
     Line("launcher: %s", platform::os().GetCommandLineW());
 }
 
@@ -148,7 +149,12 @@ void RunLog::Line(const char* format, ...) {
     *at++ = '\r';
     *at++ = '\n';
     DWORD written;
+    OVERLAPPED lock = {};
+    lock.OffsetHigh = APPEND_LOCK_OFFSET_HIGH;
+    // A lock that fails (a file system without them) leaves the write as it was.
+    os.LockFileEx(m_file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock);
     os.WriteFile(m_file, line, DWORD(at - line), &written, nullptr);
+    os.UnlockFileEx(m_file, 0, 1, 0, &lock);
     free(line);
 }
 

@@ -1,5 +1,6 @@
 // Extraction where the system fails on cue, through the platform seam: the temporary path,
-// short writes, the writes of each entry, a stop between pieces, the code page; the log's writes.
+// short writes, the writes of each entry, a stop between pieces, the code page; the log's writes
+// and their lock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -512,6 +513,69 @@ TEST(RunLogLines, EachLineIsOneWriteOfTheWholeLine) {
     EXPECT_EQ(whole.size(), at);
     EXPECT_NE(std::string::npos,
               recording.texts[1].find(" write: " + std::string(3000, 'p') + ", 12345 bytes\r\n"));
+}
+
+// Records the log's locks and writes in order; refuses every lock when `refuse` (as a file
+// system without locks does), and writes for real.
+class LockRecordingOs : public platform::Os {
+  public:
+    explicit LockRecordingOs(bool refuse) : m_refuse(refuse) {}
+
+    BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD sizeLow, DWORD sizeHigh,
+                    LPOVERLAPPED overlapped) override {
+        calls.push_back("lock " + Region(flags, sizeLow, sizeHigh, overlapped));
+        if (!m_refuse) return Os::LockFileEx(file, flags, reserved, sizeLow, sizeHigh, overlapped);
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD sizeLow, DWORD sizeHigh,
+                      LPOVERLAPPED overlapped) override {
+        calls.push_back("unlock " + Region(0, sizeLow, sizeHigh, overlapped));
+        return Os::UnlockFileEx(file, reserved, sizeLow, sizeHigh, overlapped);
+    }
+    BOOL WriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                   LPOVERLAPPED overlapped) override {
+        calls.push_back("write");
+        return Os::WriteFile(file, data, size, written, overlapped);
+    }
+
+    std::vector<std::string> calls;
+
+  private:
+    static std::string Region(DWORD flags, DWORD sizeLow, DWORD sizeHigh, LPOVERLAPPED at) {
+        char text[64];
+        snprintf(text, sizeof text, "%lx:%lx+%lu%s%s", at->OffsetHigh, at->Offset, sizeLow,
+                 sizeHigh ? " and more" : "", flags & LOCKFILE_EXCLUSIVE_LOCK ? " exclusive" : "");
+        return text;
+    }
+
+    bool m_refuse;
+};
+
+// Each line is written while the launcher holds the one byte far past the end that every
+// writer of the log locks, and a lock the file system refuses leaves the line written as before.
+TEST(RunLogLines, EachWriteIsUnderTheAppendLockOrWithoutOneWhereLocksAreRefused) {
+    for (bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse);
+        ScopedTempDir dir;
+        LockRecordingOs recording(refuse);
+        ScopedOs seam(&recording);
+        std::wstring log = Widen(dir.PathOf("run.log"));
+        {
+            RunLog runLog;
+            runLog.Open(log.c_str(), int(log.size()));
+            runLog.Line("exit: status %u", 0u);
+        }
+        std::vector<std::string> line = {"lock 7fffffff:0+1 exclusive", "write",
+                                         "unlock 7fffffff:0+1"};
+        std::vector<std::string> both = line;
+        both.insert(both.end(), line.begin(), line.end());
+        EXPECT_EQ(both, recording.calls);
+        Bytes whole = ReadFileBytes(dir.PathOf("run.log"));
+        std::string text(whole.begin(), whole.end());
+        EXPECT_NE(std::string::npos, text.find(" launcher: ")) << text;
+        EXPECT_EQ(text.size() - 17, text.find(" exit: status 0\r\n")) << text;
+    }
 }
 
 // A name that cannot be made a path (here: not converted) is no call to create the file, and

@@ -11,6 +11,7 @@
 #include "launcher_driver.h"
 #include "test_installer.h"
 #include "test_support.h"
+#include "ui/run_log.h"
 
 namespace {
 
@@ -169,12 +170,71 @@ TEST_F(RunLog, EveryStepOfARunInItsLinesAppendedInEachSpelling) {
     EXPECT_EQ(steps, StepsOf(ReadLog(m_temp.PathOf("setup.log"))));
 }
 
-// Two launchers at once, logging to one file: each line whole, each run's lines all there, in
-// its order.
+// A third writer of a shared log: appends numbered lines of the log's form as fast as it can,
+// holding the launcher's append lock for each, until told to stop or `LIMIT` are written.
+class LockingWriter {
+  public:
+    enum { LIMIT = 20000 };
+
+    explicit LockingWriter(const std::string& path)
+        : m_file(CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr)),
+          m_stop(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+          m_thread(CreateThread(nullptr, 0, Run, this, 0, nullptr)) {}
+
+    ~LockingWriter() {
+        if (m_thread) Stop();
+        for (HANDLE handle : {m_thread, m_stop, m_file}) CloseHandle(handle);
+    }
+
+    bool ok() const { return m_file != INVALID_HANDLE_VALUE && m_stop && m_thread; }
+
+    // Stops the writing and gives the count of lines written.
+    unsigned Stop() {
+        SetEvent(m_stop);
+        WaitForSingleObject(m_thread, INFINITE);
+        return m_written;
+    }
+
+  private:
+    static DWORD WINAPI Run(void* self) {
+        LockingWriter& writer = *static_cast<LockingWriter*>(self);
+        while (writer.m_written < LIMIT && WaitForSingleObject(writer.m_stop, 0) == WAIT_TIMEOUT)
+            if (!writer.Append(writer.m_written++)) break;
+        return 0;
+    }
+
+    bool Append(unsigned number) {
+        SYSTEMTIME t;
+        GetLocalTime(&t);
+        char line[96];
+        int size =
+            snprintf(line, sizeof line, "%04u-%02u-%02u %02u:%02u:%02u.%03u %lu writer: %u\r\n",
+                     t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds,
+                     GetCurrentProcessId(), number);
+        OVERLAPPED lock = {};
+        lock.OffsetHigh = ::RunLog::APPEND_LOCK_OFFSET_HIGH;
+        DWORD written = 0;
+        bool appended = LockFileEx(m_file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock) &&
+                        WriteFile(m_file, line, size, &written, nullptr) && written == DWORD(size);
+        UnlockFileEx(m_file, 0, 1, 0, &lock);
+        return appended;
+    }
+
+    HANDLE m_file, m_stop, m_thread;
+    unsigned m_written = 0;
+};
+
+// Two launchers at once, and a writer of our own, logging to one file: each line whole, each
+// writer's lines all there, in its order.
 TEST_F(RunLog, TwoLaunchersAtOnceShareOneLogLineByLine) {
     std::string exe = Launcher(ReportingPackage());
     std::string log = m_work.PathOf("shared.log");
+    unsigned ours = 0;
     {
+        LockingWriter writer(log);
+        ASSERT_TRUE(writer.ok());
         driver::LauncherProcess first(exe, "/S /LOG=" + log);
         driver::LauncherProcess second(exe, "/S /LOG=" + log);
         for (driver::LauncherProcess* run : {&first, &second}) {
@@ -182,16 +242,20 @@ TEST_F(RunLog, TwoLaunchersAtOnceShareOneLogLineByLine) {
             ASSERT_TRUE(run->WaitForExit(&code));
             EXPECT_EQ(3010u, code);
         }
+        ours = writer.Stop();
     }
     std::vector<LogLine> lines = ReadLog(log);
-    ASSERT_EQ(28u, lines.size());
-    std::map<std::string, Names> runs;
-    for (const LogLine& line : lines) runs[line.pid].push_back(line.step);
-    ASSERT_EQ(2u, runs.size());
+    std::map<std::string, std::vector<LogLine>> writers;
+    for (const LogLine& line : lines) writers[line.pid].push_back(line);
     Names steps = {"launcher",    "answer",      "run-folder",   "write", "write",
                    "write",       "arguments",   "command-line", "start", "end",
                    "window-wait", "window-wait", "clean-up",     "exit"};
-    for (const auto& run : runs) EXPECT_EQ(steps, run.second) << run.first;
+    std::vector<LogLine> written = writers[std::to_string(GetCurrentProcessId())];
+    ASSERT_EQ(ours, written.size());
+    for (unsigned i = 0; i < ours; ++i) ASSERT_EQ(std::to_string(i), written[i].detail);
+    writers.erase(std::to_string(GetCurrentProcessId()));
+    ASSERT_EQ(2u, writers.size());
+    for (const auto& run : writers) EXPECT_EQ(steps, StepsOf(run.second)) << run.first;
 }
 
 TEST_F(RunLog, AFailureNamesItsStepPathAndTheSystemsMessage) {

@@ -40,6 +40,8 @@ std::string Describe(lzma_ret ret) {
     }
 }
 
+bool Good(lzma_ret ret) { return ret == LZMA_OK || ret == LZMA_STREAM_END; }
+
 }  // namespace
 
 bool ReferenceDecoderAvailable() { return true; }
@@ -64,9 +66,9 @@ pe::Result ReferenceDecode(const lzma::Header& header, const unsigned char* stre
         size_t made = out.size() - s.avail_out;
         decoded += made;
         // A stream that goes on past its size is not followed further: it may never end.
-        if (decoded > header.decodedBytes)
-            ret = LZMA_DATA_ERROR;
-        else if (made && !sink(out.data(), made))
+        if (decoded > header.decodedBytes) ret = LZMA_DATA_ERROR;
+        // What comes with an error skipped the x86 filter's inverse: it is not the payload's.
+        else if (made && Good(ret) && !sink(out.data(), made))
             ret = LZMA_PROG_ERROR;
     }
     bool leftOver = s.avail_in != 0 || given != streamBytes;

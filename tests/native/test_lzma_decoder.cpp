@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 
+#include "compress/reference_decoder.h"
 #include "lzma_round_trip.h"
 
 using test_support::Bytes;
@@ -51,6 +52,13 @@ Bytes X86Code(size_t size, uint32_t seed) {
         }
     }
     bytes.resize(size);
+    return bytes;
+}
+
+Bytes FromHex(const char* hex) {
+    Bytes bytes;
+    for (; hex[0] && hex[1]; hex += 2)
+        bytes.push_back((unsigned char)std::stoul(std::string(hex, 2), nullptr, 16));
     return bytes;
 }
 
@@ -205,6 +213,48 @@ TEST(LzmaDecoder, AnErrorHandsOutOnlyFilteredBytes) {
     ASSERT_EQ(lzma::DECODE_ERROR, decoded.result);
     ASSERT_LE(decoded.bytes.size(), data.size());
     EXPECT_TRUE(std::equal(decoded.bytes.begin(), decoded.bytes.end(), data.begin()));
+}
+
+// Before either decoder refuses a stream with one byte changed near its end, what it hands out
+// is the data's own: a prefix, through the filter's inverse (liblzma's bytes that come with its
+// error are not, so they are never handed on).
+TEST(LzmaDecoder, BeforeAFaultBothHandOutOnlyTheDatasBytes) {
+    struct Case {
+        const char* what;
+        const char* hex;
+        size_t at;  // from the container's end
+    };
+    const Case cases[] = {
+        {"a call and an opcode in a record of zeros",
+         "20000000e8000000000000e800000000000000000000000000000000000000002b00000104000d00ff000010"
+         "000000",
+         2},
+        {"calls beside sign bytes and MZ",
+         "20000000e800ffffffffffffff657865d8004d5a4d5a4d5a4d00e8ffff00462effffffffffffff657865004d"
+         "5a000000",
+         9},
+    };
+    for (const Case& c : cases) {
+        Bytes data = FromHex(c.hex);
+        Bytes container = Compress(data, 0, true);
+        container[container.size() - c.at] ^= 1;
+        Decoded ours = DecodeContainer(container, {1 << 20}, {1 << 20});
+        EXPECT_EQ(lzma::DECODE_ERROR, ours.result) << c.what;
+        lzma::Header header;
+        ASSERT_EQ(lzma::HEADER_OK, lzma::ReadHeader(container.data(), container.size(), &header));
+        Bytes theirs;
+        pe::Result reference = compress::ReferenceDecode(
+            header, container.data() + lzma::HEADER_BYTES, container.size() - lzma::HEADER_BYTES,
+            [&theirs](const unsigned char* bytes, size_t n) {
+                theirs.insert(theirs.end(), bytes, bytes + n);
+                return true;
+            });
+        EXPECT_FALSE(reference.ok()) << c.what;
+        for (const Bytes* made : {&ours.bytes, &theirs}) {
+            ASSERT_LE(made->size(), data.size()) << c.what;
+            EXPECT_TRUE(std::equal(made->begin(), made->end(), data.begin())) << c.what;
+        }
+    }
 }
 
 // Positions past their ends are refused, never read or written through.

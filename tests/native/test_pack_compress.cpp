@@ -276,14 +276,17 @@ TEST_F(Compress, BrokenContainersAreRefused) {
     const std::string kCorrupt = "the compressed payload is corrupt";
     const std::string kRefused = "the compressed payload is refused: ";
     auto flip = [](size_t at) { return [at](Bytes* b) { (*b)[at] ^= 0x40; }; };
-    // A flipped first byte decodes, to records that the walk refuses.
+    // A flipped first byte decodes, by our decoder (list's), to records that the walk refuses;
+    // liblzma (verify's first) finds the stream corrupt before it hands on any byte.
     struct Case {
         const char* what;
         std::function<void(Bytes*)> change;
-        std::string message;  // after "refused: " or "malformed: "
+        std::string message;      // after "refused: " or "malformed: "
+        std::string listed = "";  // list's, where it differs
     } cases[] = {
         {"a flipped byte amid the stream", flip(stream + (good.size() - stream) / 2), kCorrupt},
-        {"a flipped first byte of the stream", flip(stream + 1), "record 1 at offset 0: "},
+        {"a flipped first byte of the stream", flip(stream + 1), kCorrupt,
+         "record 1 at offset 0: "},
         {"a flipped last byte", flip(good.size() - 1), kCorrupt},
         {"a truncated stream", [](Bytes* b) { b->resize(b->size() - 50); }, kCorrupt},
         {"the header alone", [stream](Bytes* b) { b->resize(stream); }, kCorrupt},
@@ -323,7 +326,8 @@ TEST_F(Compress, BrokenContainersAreRefused) {
             << c.what << ": " << run.err;
         run = Pack({"list", PathOf("bad.exe")});
         EXPECT_EQ(1, run.status) << c.what;
-        EXPECT_NE(std::string::npos, run.err.find("malformed: " + c.message))
+        EXPECT_NE(std::string::npos,
+                  run.err.find("malformed: " + (c.listed.empty() ? c.message : c.listed)))
             << c.what << ": " << run.err;
         run = Pack({"extract", "-o", PathOf("out"), PathOf("bad.exe")});
         EXPECT_EQ(1, run.status) << c.what;

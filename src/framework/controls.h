@@ -3,6 +3,6 @@
 
 #include "framework/wnd.h"
 
-// Names for CWnd, not classes of their own: each class would bring a vtable of relocated slots.
-typedef CWnd CStatic;
-typedef CWnd CButton;
+// Names for CWindow, not classes of their own: nothing of theirs differs.
+typedef CWindow CStatic;
+typedef CWindow CButton;

@@ -9,41 +9,40 @@ namespace {
 typedef BOOL(WINAPI* InstanceCall)(HINSTANCE);
 
 enum State { STATE_NOT_ASKED, STATE_REGISTERED, STATE_REFUSED };
-State g_state = STATE_NOT_ASKED;
-HMODULE g_library = nullptr;
-BOOL g_subclassed = FALSE;
 
-InstanceCall Entry(LPCSTR name) { return (InstanceCall)(void*)::GetProcAddress(g_library, name); }
+InstanceCall Entry(HMODULE library, LPCSTR name) {
+    return (InstanceCall)(void*)::GetProcAddress(library, name);
+}
 
-BOOL FirstRegister(HINSTANCE instance) {
-    g_library = platform::os().LoadLibraryExA("CTL3D32.DLL", nullptr, 0);
-    InstanceCall registerApp = g_library ? Entry("Ctl3dRegister") : nullptr;
-    InstanceCall autoSubclass = g_library ? Entry("Ctl3dAutoSubclass") : nullptr;
+BOOL FirstRegister(Registration* r, HINSTANCE instance) {
+    r->library = platform::os().LoadLibraryExA("CTL3D32.DLL", nullptr, 0);
+    InstanceCall registerApp = r->library ? Entry(r->library, "Ctl3dRegister") : nullptr;
+    InstanceCall autoSubclass = r->library ? Entry(r->library, "Ctl3dAutoSubclass") : nullptr;
     if (!registerApp || !autoSubclass || !registerApp(instance)) {
-        if (g_library) ::FreeLibrary(g_library);
-        g_library = nullptr;
-        g_state = STATE_REFUSED;
+        if (r->library) ::FreeLibrary(r->library);
+        r->library = nullptr;
+        r->state = STATE_REFUSED;
         return FALSE;
     }
-    g_state = STATE_REGISTERED;
-    g_subclassed = autoSubclass(instance);
-    return g_subclassed;
+    r->state = STATE_REGISTERED;
+    r->subclassed = autoSubclass(instance);
+    return r->subclassed;
 }
 
 }  // namespace
 
-BOOL Register(HINSTANCE instance) {
-    if (g_state == STATE_NOT_ASKED) return FirstRegister(instance);
-    return g_state == STATE_REGISTERED ? g_subclassed : FALSE;
+BOOL Register(Registration* r, HINSTANCE instance) {
+    if (r->state == STATE_NOT_ASKED) return FirstRegister(r, instance);
+    return r->state == STATE_REGISTERED ? r->subclassed : FALSE;
 }
 
-void Unregister(HINSTANCE instance) {
-    if (g_state != STATE_REGISTERED) return;
-    InstanceCall unregisterApp = Entry("Ctl3dUnregister");
+void Unregister(Registration* r, HINSTANCE instance) {
+    if (r->state != STATE_REGISTERED) return;
+    InstanceCall unregisterApp = Entry(r->library, "Ctl3dUnregister");
     if (unregisterApp) unregisterApp(instance);
-    ::FreeLibrary(g_library);
-    g_library = nullptr;
-    g_state = STATE_NOT_ASKED;
+    ::FreeLibrary(r->library);
+    r->library = nullptr;
+    r->state = STATE_NOT_ASKED;
 }
 
 }  // namespace ctl3d

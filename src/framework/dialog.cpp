@@ -6,17 +6,6 @@
 
 INT_PTR CALLBACK DialogProcedureEntry(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
-    : m_nIDHelp(nIDTemplate),
-      m_pParentWnd(pParentWnd),
-      m_nModalResult(-1),
-      m_bContinueModal(false),
-      m_lpTemplate(nullptr),
-      m_nTemplateSize(0),
-      m_pFirstBound(nullptr) {}
-
-CDialog::~CDialog() {}
-
 INT_PTR CDialog::DoModal() {
     m_lpTemplate =
         AfxLockResource(MAKEINTRESOURCEA(m_nIDHelp), (LPCSTR)RT_DIALOG, &m_nTemplateSize);
@@ -106,7 +95,7 @@ void CDialog::OnOK() {
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
-void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
+void DDX_Control(CDataExchange* pDX, int id, CWindow& control) {
     if (control.m_hWnd) return;
     CDialog* dialog = static_cast<CDialog*>(pDX->m_pDlgWnd);
     if (!control.Attach(::GetDlgItem(dialog->m_hWnd, id))) return;

@@ -15,12 +15,21 @@ public:
 
 // Attaches `control` to the dialog's control `id` the first time; later calls change nothing.
 // The dialog detaches it again when its window is destroyed.
-void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
+void DDX_Control(CDataExchange* pDX, int id, CWindow& control);
 
 class CDialog : public CWnd {
 public:
-    CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
-    ~CDialog();
+    // Inline, as CWnd's: out of line, each would store this class's own table of virtual
+    // members, which no object of this class alone needs, and keep its relocated slots.
+    CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr)
+        : m_nIDHelp(nIDTemplate),
+          m_pParentWnd(pParentWnd),
+          m_nModalResult(-1),
+          m_bContinueModal(false),
+          m_lpTemplate(nullptr),
+          m_nTemplateSize(0),
+          m_pFirstBound(nullptr) {}
+    ~CDialog() {}
 
     // Runs the dialog modally; the end code, or -1 when the dialog cannot be created.
     virtual INT_PTR DoModal();
@@ -52,8 +61,8 @@ private:
 
     LPCVOID m_lpTemplate;  // the template while DoModal runs
     DWORD m_nTemplateSize;
-    CWnd* m_pFirstBound;  // the controls that DDX_Control attached, newest first
+    CWindow* m_pFirstBound;  // the controls that DDX_Control attached, newest first
 
     friend struct DialogProcedure;
-    friend void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
+    friend void DDX_Control(CDataExchange* pDX, int id, CWindow& control);
 };

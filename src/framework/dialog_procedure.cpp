@@ -76,8 +76,8 @@ BOOL CDialog::HandleInitDialog() {
 // The window is going: its controls and the application's main-window record let go of it.
 void CDialog::ForgetWindow() {
     ::SetWindowLongPtrA(m_hWnd, DWLP_USER, 0);
-    for (CWnd* control = m_pFirstBound; control;) {
-        CWnd* next = control->m_pNextBound;
+    for (CWindow* control = m_pFirstBound; control;) {
+        CWindow* next = control->m_pNextBound;
         control->Detach();
         control->m_pNextBound = nullptr;
         control = next;

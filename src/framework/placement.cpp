@@ -1,6 +1,9 @@
 // Dialog placement: the centring arithmetic and the template test, free of any window.
 #include "framework/placement.h"
 
+#include <stdint.h>
+#include <string.h>
+
 namespace placement {
 namespace {
 
@@ -14,17 +17,14 @@ int ClampInto(int start, int length, int low, int high) {
     return start;
 }
 
-unsigned Word(const unsigned char* bytes, size_t offset) {
-    return bytes[offset] | bytes[offset + 1] << 8;
-}
-
-unsigned long Dword(const unsigned char* bytes, size_t offset) {
-    return Word(bytes, offset) | (unsigned long)Word(bytes, offset + 2) << 16;
-}
-
-int Short(const unsigned char* bytes, size_t offset) {
-    unsigned value = Word(bytes, offset);
-    return value & 0x8000 ? (int)value - 0x10000 : (int)value;
+// A field of the template, read in place: the launcher's target and the tests' hosts are all
+// little-endian, as the template is.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "templates are read in place");
+template <class Field>
+Field Read(const unsigned char* bytes, size_t offset) {
+    Field value;
+    memcpy(&value, bytes + offset, sizeof value);
+    return value;
 }
 
 }  // namespace
@@ -41,12 +41,13 @@ Point CentreWithin(const Rect& reference, const Rect& window, const Rect& workAr
 bool ReadTemplateHeader(const void* dialogTemplate, size_t size, TemplateHeader* header) {
     const unsigned char* bytes = (const unsigned char*)dialogTemplate;
     // Extended: version 1, signature 0xFFFF, help id, extended style, style, count, x, y.
-    bool extended = size >= 4 && Word(bytes, 0) == 1 && Word(bytes, 2) == 0xFFFF;
+    bool extended =
+        size >= 4 && Read<uint16_t>(bytes, 0) == 1 && Read<uint16_t>(bytes, 2) == 0xFFFF;
     size_t styleAt = extended ? 12 : 0, xAt = extended ? 18 : 10;
     if (size < xAt + 4) return false;
-    header->style = Dword(bytes, styleAt);
-    header->x = Short(bytes, xAt);
-    header->y = Short(bytes, xAt + 2);
+    header->style = Read<uint32_t>(bytes, styleAt);
+    header->x = Read<int16_t>(bytes, xAt);
+    header->y = Read<int16_t>(bytes, xAt + 2);
     return true;
 }
 

@@ -9,7 +9,6 @@
 #endif
 
 namespace {
-CWinApp* g_app = nullptr;
 HINSTANCE g_resources = nullptr;
 
 // Adds the two bits to the process's error mode and keeps those already set.
@@ -19,11 +18,7 @@ void AddErrorModeBits() {
 }
 }  // namespace
 
-CWinApp::CWinApp(LPCSTR) : m_pMainWnd(nullptr), m_hInstance(nullptr) { g_app = this; }
-
-CWinApp::~CWinApp() {
-    if (g_app == this) g_app = nullptr;
-}
+CWinApp* CWinApp::s_registered = nullptr;
 
 BOOL CWinApp::InitInstance() { return FALSE; }
 
@@ -32,7 +27,7 @@ int CWinApp::ExitInstance() { return 0; }
 BOOL CWinApp::Enable3dControlsStatic() {
     // The low byte of the version is the major number; 4.0 and later draw 3-D themselves.
     if (LOBYTE(LOWORD(platform::os().GetVersion())) >= 4) return TRUE;
-    return ctl3d::Register(m_hInstance);
+    return ctl3d::Register(&m_ctl3d, m_hInstance);
 }
 
 int AfxWinMain(HINSTANCE instance) {
@@ -48,11 +43,11 @@ int AfxWinMain(HINSTANCE instance) {
     // A dialog whose window was never made may still be named here, and is gone by now.
     app->m_pMainWnd = nullptr;
     int status = app->ExitInstance();
-    ctl3d::Unregister(instance);
+    ctl3d::Unregister(&app->m_ctl3d, instance);
     return status;
 }
 
-CWinApp* AfxGetApp() { return g_app; }
+CWinApp* AfxGetApp() { return CWinApp::s_registered; }
 
 HINSTANCE AfxGetResourceHandle() { return g_resources ? g_resources : GetModuleHandleA(nullptr); }
 

@@ -3,13 +3,21 @@
 
 #include <windows.h>
 
+#include "framework/ctl3d.h"
+
 class CWnd;
 
 class CWinApp {
 public:
-    explicit CWinApp(LPCSTR appName = nullptr);
+    // Registers the object (see AfxGetApp). Inline, as CDialog's: out of line, each would
+    // store this class's own table of virtual members, which the launcher's object never needs.
+    explicit CWinApp(LPCSTR = nullptr) : m_pMainWnd(nullptr), m_hInstance(nullptr), m_ctl3d() {
+        s_registered = this;
+    }
     // Not virtual, as CWnd's: the application object is a global, never deleted.
-    ~CWinApp();
+    ~CWinApp() {
+        if (s_registered == this) s_registered = nullptr;
+    }
 
     virtual BOOL InitInstance();
     virtual int ExitInstance();
@@ -20,6 +28,12 @@ public:
 
     CWnd* m_pMainWnd;
     HINSTANCE m_hInstance;
+
+private:
+    ctl3d::Registration m_ctl3d;
+    static CWinApp* s_registered;
+    friend CWinApp* AfxGetApp();
+    friend int AfxWinMain(HINSTANCE instance);
 };
 
 // The application object that the constructor registered.

@@ -1,15 +1,13 @@
-// CWnd: attach, detach, and the default end of the message map.
+// CWindow's attach and detach; CWnd's default end of the message map.
 #include "framework/wnd.h"
 
-CWnd::~CWnd() {}
-
-BOOL CWnd::Attach(HWND window) {
+BOOL CWindow::Attach(HWND window) {
     if (!window || m_hWnd) return FALSE;
     m_hWnd = window;
     return TRUE;
 }
 
-HWND CWnd::Detach() {
+HWND CWindow::Detach() {
     HWND window = m_hWnd;
     m_hWnd = nullptr;
     return window;

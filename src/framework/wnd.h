@@ -1,15 +1,15 @@
-// CWnd: a window wrapper that does not own its window; members keep the system calls' names.
+// CWindow and CWnd: window wrappers that do not own their windows; members keep the system
+// calls' names.
 #pragma once
 
 #include <windows.h>
 
-class CWnd {
+// A window wrapper without a message map, for the controls that a dialog binds (DDX_Control):
+// their messages are not routed through us, and a table of virtual members would cost each
+// control object a relocated address in its constructor.
+class CWindow {
 public:
-    CWnd() : m_hWnd(nullptr) {}
-    // Not virtual: nothing deletes a window through a base pointer (the compiler warns of a
-    // delete that would), and a virtual one costs every class two relocated table slots and a
-    // deleting destructor.
-    ~CWnd();
+    CWindow() : m_hWnd(nullptr) {}
 
     BOOL Attach(HWND window);
     HWND Detach();
@@ -22,6 +22,22 @@ public:
         return ::SendMessageA(m_hWnd, message, wParam, lParam);
     }
 
+    HWND m_hWnd;
+
+private:
+    // The next control bound to the same dialog (see DDX_Control).
+    CWindow* m_pNextBound = nullptr;
+    friend class CDialog;
+    friend void DDX_Control(class CDataExchange* pDX, int id, CWindow& control);
+};
+
+class CWnd : public CWindow {
+public:
+    // Not virtual: nothing deletes a window through a base pointer (the compiler warns of a
+    // delete that would), and a virtual one costs every class two relocated table slots and a
+    // deleting destructor. Inline, so that a derived destructor stores no table of its base.
+    ~CWnd() {}
+
     // The message map: TRUE when a handler took the message, with its result in *pResult.
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 
@@ -31,18 +47,10 @@ public:
     // The message being handled asked for the default processing (see Default).
     bool DefaultRequested() const { return m_bDefault; }
 
-    HWND m_hWnd;
-
 protected:
     void OnTimer(UINT_PTR nIDEvent);
 
     // The dialog procedure routes every message through OnWndMsg and reads m_bDefault.
     friend struct DialogProcedure;
     bool m_bDefault = false;
-
-private:
-    // The next control bound to the same dialog (see DDX_Control).
-    CWnd* m_pNextBound = nullptr;
-    friend class CDialog;
-    friend void DDX_Control(class CDataExchange* pDX, int id, CWnd& control);
 };

@@ -33,12 +33,15 @@ const unsigned char* Bytes(const char* text) {
     return reinterpret_cast<const unsigned char*>(text);
 }
 
-// Full-width Latin capitals of the East Asian double-byte pages.
-const CapitalRange kJapanese[] = {{0x8260, 0x8279, 0x8281}};
-// GB2312 and KS X 1001 place them alike, in row 0xA3.
-const CapitalRange kRowA3[] = {{0xA3C1, 0xA3DA, 0xA3E1}};
-// Big5 breaks its small letters after v: w-z stand at 0xA340.
-const CapitalRange kChineseTraditional[] = {{0xA2CF, 0xA2E4, 0xA2E9}, {0xA2E5, 0xA2E8, 0xA340}};
+// Full-width Latin capitals of the East Asian double-byte pages, in one table (each page's
+// part an offset into it, not an address of its own that the loader relocates).
+const CapitalRange kCapitals[] = {
+    {0x8260, 0x8279, 0x8281},  // Japanese
+    {0xA3C1, 0xA3DA, 0xA3E1},  // GB2312 and KS X 1001 place them alike, in row 0xA3
+    // Big5 breaks its small letters after v: w-z stand at 0xA340.
+    {0xA2CF, 0xA2E4, 0xA2E9},
+    {0xA2E5, 0xA2E8, 0xA340},
+};
 
 }  // namespace
 
@@ -53,20 +56,15 @@ void AddLeadByteRange(CodePage* page, unsigned first, unsigned last) {
 }
 
 int DoubleByteCapitals(unsigned number, const CapitalRange** ranges) {
-    switch (number) {
-        case 932:
-            *ranges = kJapanese;
-            return 1;
-        case 936:
-        case 949:
-            *ranges = kRowA3;
-            return 1;
-        case 950:
-            *ranges = kChineseTraditional;
-            return 2;
-    }
-    *ranges = nullptr;
-    return 0;
+    int first = 0, count = 1;
+    if (number == 936 || number == 949)
+        first = 1;
+    else if (number == 950)
+        first = 2, count = 2;
+    else if (number != 932)
+        count = 0;
+    *ranges = count ? kCapitals + first : nullptr;
+    return count;
 }
 
 bool EqualNoCase(const char* left, const char* right, const CodePage& page) {

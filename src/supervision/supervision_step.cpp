@@ -4,35 +4,10 @@
 const char INSTALLER_WINDOW_CLASS[] = "Tamberlochvin_Win";
 const char SETUP_WINDOW_CLASS[] = "TamberlochvinSetup30";
 
-namespace {
-
-int StepWhileProcessRuns(SupervisionSystem& system) {
-    // A failed test counts as an ended process, or an unusable handle would keep us forever.
-    if (system.TestProcess() == EXIT_TEST_RUNNING) return PHASE_WAIT_PROCESS;
-    system.RearmTimer(EXIT_GRACE_INTERVAL);
-    return PHASE_WAIT_WINDOWS;
-}
-
-void StepWhileWindowsLinger(SupervisionSystem& system) {
-    // The next check's period starts before the lookups.
-    system.RearmTimer(WINDOW_POLL_INTERVAL);
-    for (int i = 0; const char* className = system.WaitClass(i); ++i) {
-        if (system.WindowExists(className)) return;
-    }
-    system.CleanUp();
-}
-
-}  // namespace
-
+// Compares, not a table: each of its slots would be an address that the loader relocates.
 const char* BuiltInWaitClass(int index) {
-    static const char* const kBuiltIn[] = {INSTALLER_WINDOW_CLASS, SETUP_WINDOW_CLASS};
-    return index >= 0 && index < 2 ? kBuiltIn[index] : nullptr;
-}
-
-int RunSupervisionStep(int phase, SupervisionSystem& system) {
-    if (phase == PHASE_WAIT_PROCESS) return StepWhileProcessRuns(system);
-    StepWhileWindowsLinger(system);
-    return phase;
+    if (index == 0) return INSTALLER_WINDOW_CLASS;
+    return index == 1 ? SETUP_WINDOW_CLASS : nullptr;
 }
 
 int PathsToDelete(int count, int capacity) {

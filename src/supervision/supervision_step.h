@@ -24,27 +24,37 @@ extern const char SETUP_WINDOW_CLASS[];
 // The built-in class waited for at `index` (0, then 1); null past them.
 const char* BuiltInWaitClass(int index);
 
-// What a supervision step asks of the system; the launcher answers with real calls, the tests
-// with a record of the calls.
-class SupervisionSystem {
-  public:
-    // The zero-time exit test of the installer process.
-    virtual unsigned long TestProcess() = 0;
-    // Stops the supervision timer and arms it again with `period` ms.
-    virtual void RearmTimer(unsigned int period) = 0;
-    // A top-level window of `className` exists, in any process.
-    virtual bool WindowExists(const char* className) = 0;
-    // The window class looked for at `index`, in order; null past the last.
-    virtual const char* WaitClass(int index) { return BuiltInWaitClass(index); }
-    // Stops the timer, deletes the extracted files and ends the dialog with 0.
-    virtual void CleanUp() = 0;
-
-  protected:
-    ~SupervisionSystem() {}
+// What a supervision step asks of a `System` (the launcher answers with real calls, the tests
+// with a record of the calls): a type named at build time, not virtual members, as each slot of
+// a table of them is an address that the loader relocates. A System has:
+//   unsigned long TestProcess();           the zero-time exit test of the installer process;
+//   void RearmTimer(unsigned int period);  stops the supervision timer, arms it with `period` ms;
+//   bool WindowExists(const char* name);   a top-level window of that class exists, anywhere;
+//   const char* WaitClass(int index);      the class looked for at `index`, null past the last
+//                                          (this base's: the built-in ones);
+//   void CleanUp();                        stops the timer, deletes the extracted files and
+//                                          ends the dialog with 0.
+struct SupervisionSystem {
+    const char* WaitClass(int index) { return BuiltInWaitClass(index); }
 };
 
 // Runs one tick's step for `phase` and returns the phase after it.
-int RunSupervisionStep(int phase, SupervisionSystem& system);
+template <class System>
+int RunSupervisionStep(int phase, System& system) {
+    if (phase == PHASE_WAIT_PROCESS) {
+        // A failed test counts as an ended process, or an unusable handle would keep us forever.
+        if (system.TestProcess() == EXIT_TEST_RUNNING) return PHASE_WAIT_PROCESS;
+        system.RearmTimer(EXIT_GRACE_INTERVAL);
+        return PHASE_WAIT_WINDOWS;
+    }
+    // The next check's period starts before the lookups.
+    system.RearmTimer(WINDOW_POLL_INTERVAL);
+    for (int i = 0; const char* className = system.WaitClass(i); ++i) {
+        if (system.WindowExists(className)) return phase;
+    }
+    system.CleanUp();
+    return phase;
+}
 
 // How many of `count` recorded paths the clean-up deletes: never more than `capacity` slots.
 int PathsToDelete(int count, int capacity);

@@ -8,30 +8,30 @@ static_assert(EXIT_TEST_RUNNING == WAIT_TIMEOUT, "the exit test's running answer
 namespace {
 
 // The supervision step's questions, asked of the system for one dialog.
-class DialogSupervision : public SupervisionSystem {
+class DialogSupervision {
   public:
     explicit DialogSupervision(CLauncherDlg& dlg) : m_dlg(dlg) {}
 
-    unsigned long TestProcess() override {
+    unsigned long TestProcess() {
         return platform::os().WaitForSingleObject(m_dlg.m_hSetupProcess, 0);
     }
 
-    void RearmTimer(unsigned int period) override {
+    void RearmTimer(unsigned int period) {
         platform::os().KillTimer(m_dlg.m_hWnd, SUPERVISION_TIMER_ID);
         platform::os().SetTimer(m_dlg.m_hWnd, SUPERVISION_TIMER_ID, period, nullptr);
     }
 
-    bool WindowExists(const char* className) override {
+    bool WindowExists(const char* className) {
         return platform::os().FindWindowA(className, nullptr) != nullptr;
     }
 
     // The stored classes, or the built-in ones when none are stored.
-    const char* WaitClass(int index) override {
+    const char* WaitClass(int index) {
         if (m_dlg.m_nWaitClasses == 0) return BuiltInWaitClass(index);
         return index < m_dlg.m_nWaitClasses ? (LPCSTR)m_dlg.m_waitClasses[index] : nullptr;
     }
 
-    void CleanUp() override {
+    void CleanUp() {
         platform::os().KillTimer(m_dlg.m_hWnd, SUPERVISION_TIMER_ID);
         // The handle is never closed, so the ended process still answers; if not, 1 stays.
         DWORD code;

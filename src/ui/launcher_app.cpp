@@ -8,6 +8,8 @@
 
 CLauncherApp theApp;
 
+CLauncherApp::CLauncherApp() : CWinApp(nullptr), m_nExitCode(0) {}
+
 namespace {
 
 // The system's code for an operation that the user cancelled, 1223.

@@ -5,7 +5,9 @@
 
 class CLauncherApp : public CWinApp {
   public:
-    CLauncherApp() : CWinApp(nullptr), m_nExitCode(0) {}
+    // Out of line: inlined into the global's initialiser, each member's store would take an
+    // address of the global, relocated, where the constructor's take offsets from `this`.
+    CLauncherApp();
 
     // Reads the launcher's options and runs the whole launch inside one modal dialog; FALSE,
     // so no message loop follows.

@@ -59,7 +59,7 @@ class CLauncherDlg : public CDialog {
     CStatic m_message;
     CButton m_btnYes;
     CButton m_btnNo;
-    CWnd m_bar;  // the progress bar; no window in a template without one
+    CWindow m_bar;  // the progress bar; no window in a template without one
     HICON m_hIcon;
     int m_nPhase;
     HANDLE m_hSetupProcess;  // null until the installer has started

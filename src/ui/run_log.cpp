@@ -22,23 +22,22 @@ enum {
     LOG_NAME_CHARS = 1024,
 };
 
-// The line of each step's failure, by payload::RunStep from STEP_TEMP_PATH on, one after
-// another (a table of pointers would take a relocated address each): the path it concerned
-// (none for the temporary path), the system's message, which ends in a space, and its code.
-const char FAILURES[] =
-    "temp-path: failed: %s%s(error %u)\0"
-    "run-folder: failed: %s: %s(error %u)\0"
-    // The package broke a rule of the launcher's: no system call failed. Its record (from 1),
-    // the entry's path and the reason; the forms without them follow.
-    "payload: failed: record %u, %s: %a\0"
-    "open-entry: failed: %s: %s(error %u)\0"
-    "write-entry: failed: %s: %s(error %u)\0"
-    "start: failed: %s: %s(error %u)\0"
-    "decode-memory: failed: %s%s(error %u)\0"
-    "payload: failed: record %u: %a\0"
-    "payload: failed: %a";
+// Each step's name in the log, by payload::RunStep from STEP_TEMP_PATH on, one after another
+// (a table of pointers would take a relocated address each).
+const char STEPS[] =
+    "temp-path\0run-folder\0payload\0open-entry\0write-entry\0start\0decode-memory";
 
-enum { PAYLOAD_RECORD_FORM = payload::STEP_DECODE_MEMORY + 1, PAYLOAD_PACKAGE_FORM };
+// A failure's line, by FORM_, after the step's name: the path the step concerned, the system's
+// message, which ends in a space, and its code; for the package (no system call failed), its
+// record (from 1), the entry's path and the reason, or fewer of them.
+const char FORMS[] =
+    "%a: failed: %s: %s(error %u)\0"
+    "%a: failed: %s%s(error %u)\0"
+    "%a: failed: record %u, %s: %a\0"
+    "%a: failed: record %u: %a\0"
+    "%a: failed: %a";
+
+enum { FORM_PATH, FORM_NO_PATH, FORM_RECORD_PATH, FORM_RECORD, FORM_PACKAGE };
 
 // Why a package was refused, by payload::PayloadReason.
 const char REASONS[] =
@@ -163,14 +162,17 @@ void RunLog::Failure(const payload::RunFailure& failure) {
         nullptr, failure.error, 0, message, MESSAGE_CHARS, nullptr);
     // A write the system took only in part (a disk that filled during it) comes with no code.
     const wchar_t* reason = failure.error ? message : L"the system gave no reason ";
-    int form = failure.step - payload::STEP_TEMP_PATH;
+    const char* step = Nth(STEPS, failure.step - payload::STEP_TEMP_PATH);
     if (failure.step == payload::STEP_PAYLOAD) {
         const char* why = Nth(REASONS, failure.reason);
-        if (failure.path) return Line(Nth(FAILURES, form), failure.error, failure.path, why);
-        if (failure.error)
-            return Line(Nth(FAILURES, PAYLOAD_RECORD_FORM - payload::STEP_TEMP_PATH),
-                        failure.error, why);
-        return Line(Nth(FAILURES, PAYLOAD_PACKAGE_FORM - payload::STEP_TEMP_PATH), why);
+        if (failure.path)
+            return Line(Nth(FORMS, FORM_RECORD_PATH), step, failure.error, failure.path, why);
+        if (failure.error) return Line(Nth(FORMS, FORM_RECORD), step, failure.error, why);
+        return Line(Nth(FORMS, FORM_PACKAGE), step, why);
     }
-    Line(Nth(FAILURES, form), failure.path ? failure.path : L"", reason, failure.error);
+    // The temporary path and the dictionary's block are steps of no path of their own.
+    bool pathless =
+        failure.step == payload::STEP_TEMP_PATH || failure.step == payload::STEP_DECODE_MEMORY;
+    Line(Nth(FORMS, pathless ? FORM_NO_PATH : FORM_PATH), step, failure.path ? failure.path : L"",
+         reason, failure.error);
 }

@@ -13,18 +13,18 @@ class RecordedSystem : public SupervisionSystem {
     RecordedSystem(unsigned long exitTest, bool installerWindow, bool setupWindow)
         : m_exitTest(exitTest), m_installerWindow(installerWindow), m_setupWindow(setupWindow) {}
 
-    unsigned long TestProcess() override {
+    unsigned long TestProcess() {
         m_calls += "test ";
         return m_exitTest;
     }
-    void RearmTimer(unsigned int period) override {
+    void RearmTimer(unsigned int period) {
         m_calls += "rearm " + std::to_string(period) + " ";
     }
-    bool WindowExists(const char* className) override {
+    bool WindowExists(const char* className) {
         m_calls += std::string("find ") + className + " ";
         return className == std::string("Tamberlochvin_Win") ? m_installerWindow : m_setupWindow;
     }
-    void CleanUp() override { m_calls += "cleanup "; }
+    void CleanUp() { m_calls += "cleanup "; }
 
     std::string m_calls;
 
@@ -83,11 +83,11 @@ class StoredClassesSystem : public RecordedSystem {
   public:
     StoredClassesSystem(const char* present)
         : RecordedSystem(kEnded, true, true), m_present(present) {}
-    const char* WaitClass(int index) override {
+    const char* WaitClass(int index) {
         static const char* const kStored[] = {"Acme_Wizard", "Acme_Engine", nullptr};
         return index < 3 ? kStored[index] : nullptr;
     }
-    bool WindowExists(const char* className) override {
+    bool WindowExists(const char* className) {
         RecordedSystem::WindowExists(className);
         return m_present && std::string(className) == m_present;
     }

@@ -142,6 +142,11 @@ int RunCommand(const Command& command, const std::vector<std::string>& args, std
     return command.run(options, options.Has("quiet") ? discard : out, err);
 }
 
+// "--progress[=SECONDS]" or "--no-progress", which may also come before the command.
+bool IsProgressOption(const std::string& arg) {
+    return arg == "--progress" || arg.rfind("--progress=", 0) == 0 || arg == "--no-progress";
+}
+
 }  // namespace
 
 int ExitStatus(pe::Refusal kind) {
@@ -185,12 +190,15 @@ int Ended(std::ostream& err, const std::string& command, const pe::Result& resul
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
            bool errIsTerminal) {
-    if (argc < 2) {
+    int at = 1;
+    while (at < argc && IsProgressOption(argv[at])) ++at;
+    if (at == argc) {
         PrintHelp(err);
         return EXIT_BAD_USAGE;
     }
-    std::vector<std::string> args(argv + 2, argv + argc);
-    std::string first = argv[1];
+    std::vector<std::string> leading(argv + 1, argv + at);
+    std::vector<std::string> args(argv + at + 1, argv + argc);
+    std::string first = argv[at];
     if (first == "--help" || first == "-h") return RunHelp({}, out, err);
     if (first == "--version" && !args.empty()) {
         err << "launcher-pack: --version takes no arguments (see launcher-pack --help)\n";
@@ -206,6 +214,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     }
     if (first == "help") return RunHelp(args, out, err);
     const Command* command = FindCommand(first);
+    args.insert(args.begin(), leading.begin(), leading.end());  // the command's own, as if after it
     return command ? RunCommand(*command, args, out, err, errIsTerminal)
                    : UnknownCommand(err, first);
 }

@@ -78,7 +78,12 @@ std::vector<SampleRange> SampleRanges(uint64_t size, uint64_t sampleBytes);
 bool X86Helps(const unsigned char* bytes, uint64_t size, const Settings& settings,
               uint64_t sampleBytes);
 
-// Whether the x86 filter makes `sample` (the samples already cut out) smaller.
-bool X86HelpsSample(const std::vector<unsigned char>& sample, const Settings& settings);
+// Told of each piece compressed, so that a long judgement can show its progress.
+using Compressed = std::function<void(uint64_t bytes)>;
+
+// Whether the x86 filter makes `sample` (the samples already cut out) smaller; `told` hears of
+// the 2 * sample.size() bytes compressed as they go.
+bool X86HelpsSample(const std::vector<unsigned char>& sample, const Settings& settings,
+                    const Compressed& told = nullptr);
 
 }  // namespace compress

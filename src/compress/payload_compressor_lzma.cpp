@@ -1,6 +1,8 @@
 // The compressor by liblzma: LZMA1 in raw form, after the x86 filter when asked, level 0 to 9.
 #include <lzma.h>
 
+#include <algorithm>
+
 #include "compress/lzma_filters.h"
 #include "compress/payload_compressor.h"
 #include "lzma/crc32.h"
@@ -180,7 +182,9 @@ bool X86Helps(const unsigned char* bytes, uint64_t size, const Settings& setting
     return X86HelpsSample(sample, settings);
 }
 
-bool X86HelpsSample(const std::vector<unsigned char>& sample, const Settings& settings) {
+bool X86HelpsSample(const std::vector<unsigned char>& sample, const Settings& settings,
+                    const Compressed& told) {
+    const size_t PIECE = size_t(1) << 20;  // the progress moves about every MiB
     uint64_t made[2] = {0, 0};
     for (int way = 0; way < 2; ++way) {
         Settings trial = settings;
@@ -189,7 +193,11 @@ bool X86HelpsSample(const std::vector<unsigned char>& sample, const Settings& se
         lzma::Header header;
         Sink count = [](const unsigned char*, size_t) { return true; };
         pe::Result trialMade = compressor.Begin(trial, sample.size(), count);
-        if (trialMade.ok()) trialMade = compressor.Feed(sample.data(), sample.size());
+        for (size_t at = 0; trialMade.ok() && at < sample.size(); at += PIECE) {
+            size_t piece = std::min(PIECE, sample.size() - at);
+            trialMade = compressor.Feed(sample.data() + at, piece);
+            if (told) told(piece);
+        }
         if (trialMade.ok()) trialMade = compressor.Finish(&header);
         if (!trialMade.ok()) return false;
         made[way] = compressor.StreamBytes();

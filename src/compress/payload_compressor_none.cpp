@@ -36,6 +36,8 @@ std::vector<SampleRange> SampleRanges(uint64_t size, uint64_t) { return {{0, siz
 
 bool X86Helps(const unsigned char*, uint64_t, const Settings&, uint64_t) { return false; }
 
-bool X86HelpsSample(const std::vector<unsigned char>&, const Settings&) { return false; }
+bool X86HelpsSample(const std::vector<unsigned char>&, const Settings&, const Compressed&) {
+    return false;
+}
 
 }  // namespace compress

@@ -63,8 +63,11 @@ bool ChooseX86(pe::PayloadSource& payload, compress::Settings* settings, WorkSin
     ProgressPayload counted(payload, progress);
     if (!counted.WriteTo(samples, why)) return false;
     progress.Finish();
-    settings->x86 =
-        compress::X86HelpsSample(samples.sample, *settings) ? compress::X86_ON : compress::X86_OFF;
+    ProgressRun judging(sink, subject, "compressing the samples, with and without the x86 filter",
+                        2 * uint64_t(samples.sample.size()));
+    bool helps = compress::X86HelpsSample(samples.sample, *settings,
+                                          [&judging](uint64_t bytes) { judging.Add(bytes); });
+    settings->x86 = helps ? compress::X86_ON : compress::X86_OFF;
     return true;
 }
 

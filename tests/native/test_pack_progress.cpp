@@ -100,6 +100,7 @@ TEST_F(Progress, GoesIntoAFileAsLinesWhenAskedFor) {
     };
     const Case cases[] = {
         {"verify --progress=0 " + launcher, {"decoding by liblzma", "decoding by our own decoder"}},
+        {"--progress=0 verify " + launcher, {"decoding by liblzma", "decoding by our own decoder"}},
         {"list --progress=0 " + launcher, {"decoding"}},
         {"extract --quiet --progress=0 -o " + PathOf("x") + " " + launcher,
          {"checking", "extracting"}},
@@ -124,6 +125,7 @@ TEST_F(Progress, GoesIntoAFileAsLinesWhenAskedFor) {
     std::string wrapBig = "wrap -o " + PathOf("big.exe") + " --stub " + kStub +
                           " --title Big --prompt Install? --wait-window BigSetup " + PathOf("big");
     EXPECT_EQ("", ErrorsOf(wrapBig + " --no-progress", true));
+    EXPECT_EQ("", ErrorsOf("--no-progress " + wrapBig, true));
 }
 
 // wrap --compress tells the time left while it compresses.
@@ -136,6 +138,26 @@ TEST_F(Progress, CompressionTellsTheTimeLeft) {
     ASSERT_LE(2u, lines.size()) << err;
     EXPECT_NE(std::string::npos, lines.front().find(": compressing")) << lines.front();
     EXPECT_NE(std::string::npos, lines.front().find(" left")) << lines.front();
+}
+
+// Over the samples' size, wrap --compress tells each pass: the samples read, then compressed both
+// ways, then the whole.
+TEST_F(Progress, CompressionTellsTheSamplePasses) {
+    File("over/setup.exe", ProgramHeaders());
+    File("over/data.cab", Text("x"));
+    fs::resize_file(PathOf("over/data.cab"), uint64_t(17) << 20);  // just over the samples
+    std::string err = ErrorsOf("--progress=0 wrap -q --compress --compress-level=0 -o " +
+                                   PathOf("over.exe") + " --stub " + kStub + " " + PathOf("over"),
+                               false);
+    const char* passes[] = {"reading samples for the x86 filter",
+                            "compressing the samples, with and without the x86 filter",
+                            "compressing"};
+    for (const char* pass : passes) {
+        std::vector<std::string> lines =
+            LinesOf(err, "launcher-pack: " + PathOf("over") + ": " + pass + ": ");
+        ASSERT_LE(2u, lines.size()) << pass << '\n' << err;
+        EXPECT_NE(std::string::npos, lines.back().find("(100%), ")) << lines.back();
+    }
 }
 
 TEST_F(Progress, RefusesABadStepOrBothChoices) {

@@ -16,7 +16,8 @@ cp "$out/slow/noise.bin" "$out/failing/noise.bin"
 echo "not a program" >"$out/failing/setup.exe"
 echo "not a program" >"$out/failing_stored/setup.exe"
 echo "read me" >"$out/failing_stored/readme.txt"
-"$pack" wrap --quiet --compress --compress-level=0 -o "$out/slow.exe" --stub "$stub" "$out/slow"
+"$pack" wrap --quiet --compress --compress-level=0 -o "$out/slow.exe" --stub "$stub" \
+    --title "Slow Setup" --prompt "Install the slow package?" "$out/slow"
 "$pack" wrap --quiet --compress --compress-level=0 -o "$out/failing_slow.exe" --stub "$stub" \
     "$out/failing" 2>/dev/null
 "$pack" wrap --quiet -o "$out/failing_stored.exe" --stub "$stub" "$out/failing_stored" 2>/dev/null

@@ -244,11 +244,12 @@ TEST(ExtractPayload, FailuresStopAtTheirEntryAndLeaveNothingOnceCleanedUp) {
 
         EXPECT_EQ(row.stage != DIRECTORY_MISSING, outcome.tempOk) << row.what;
         EXPECT_EQ(0, outcome.result) << row.what;
-        EXPECT_EQ(
+        std::vector<std::string> recorded =
             PathsOf(outcome.runFolder, std::vector<PackEntry>(row.entries.begin(),
-                                                              row.entries.begin() + row.recorded)),
-            outcome.recorded)
-            << row.what;
+                                                              row.entries.begin() + row.recorded));
+        // An entry whose file could not be made new keeps no path: what stands there is not ours.
+        if (row.step == payload::STEP_OPEN_ENTRY) recorded.back() = "<none>";
+        EXPECT_EQ(recorded, outcome.recorded) << row.what;
         EXPECT_EQ(DiskOf(row.remaining), outcome.disk) << row.what;
         EXPECT_EQ(row.step, outcome.failedStep) << row.what;
         EXPECT_TRUE(ListDirectory(dir.path()).empty()) << row.what;

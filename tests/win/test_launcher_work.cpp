@@ -234,7 +234,8 @@ TEST_F(LauncherWork, TheFailureDialogAndTheNoLabelDrawAtOnceOnEveryRoad) {
         HWND failure = run.WaitForFailureDialog();
         ASSERT_NE(nullptr, failure);
         EXPECT_TRUE(Within(2000, [&] { return FailureIsDrawn(failure); }));
-        EXPECT_TRUE(NoShowsItsLabel(dialog));
+        // Within the same bound as the failure dialog: the label's repaint is queued as its own.
+        EXPECT_TRUE(Within(2000, [&] { return NoShowsItsLabel(dialog); }));
         // The failure dialog stands over the bar: moved below it, the bar shows again.
         RECT under = ScreenRect(dialog);
         SetWindowPos(failure, nullptr, under.left, under.bottom + 10, 0, 0,

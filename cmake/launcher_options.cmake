@@ -29,6 +29,10 @@ function(launcher_code target)
         # Arrays at their own alignment, not padded to 32 bytes; switches as compares, since
         # each slot of a jump table is an absolute address, relocated.
         target_compile_options(${target} PRIVATE -malign-data=abi -fno-jump-tables)
+        # Branches rather than the conditional moves and flag tricks of if-conversion, and a
+        # call and return rather than a tail jump, which must first undo the frame: each came
+        # out smaller here (bench/notes.md). The decoder's loops opt out (src/lzma).
+        target_compile_options(${target} PRIVATE -fno-if-conversion -fno-optimize-sibling-calls)
         # Code aligned to the byte, without the assembler's padding after each function; a
         # compiler launcher already set (ccache, say) runs each of its steps.
         get_target_property(chained ${target} CXX_COMPILER_LAUNCHER)

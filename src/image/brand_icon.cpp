@@ -23,8 +23,7 @@ std::set<uint16_t> IconsOfOtherGroups(const pe::Launcher& l, uint16_t except) {
         if (!n.key.isText && n.key.id == except) continue;
         for (const pe::ResourceLeaf& leaf : n.languages) {
             std::vector<pe::IconImage> entries;
-            std::string ignored;
-            if (!pe::ReadIconGroup(LeafBytes(l, leaf), &entries, &ignored)) continue;
+            if (!pe::ReadIconGroup(LeafBytes(l, leaf), &entries).ok()) continue;
             for (const pe::IconImage& e : entries) kept.insert(e.id);
         }
     }
@@ -39,8 +38,7 @@ uint32_t RemoveGroup(pe::Launcher* l, uint16_t id) {
     std::set<uint16_t> kept = IconsOfOtherGroups(*l, id);
     for (const pe::ResourceLeaf& leaf : group->languages) {
         std::vector<pe::IconImage> entries;
-        std::string ignored;
-        if (!pe::ReadIconGroup(LeafBytes(*l, leaf), &entries, &ignored)) continue;
+        if (!pe::ReadIconGroup(LeafBytes(*l, leaf), &entries).ok()) continue;
         for (const pe::IconImage& e : entries) {
             if (!kept.count(e.id)) pe::RemoveResource(&l->resources, pe::TYPE_ICON, e.id);
         }
@@ -103,11 +101,11 @@ std::string WhyVersionFieldIsBad(const std::string& field) {
 
 pe::Result ApplyIcon(const Branding& b, pe::Launcher* l) {
     if (!b.iconPath) return pe::Done();
-    std::string why;
     std::vector<pe::IconImage> images;
-    if (!pe::ReadIcoFile(b.icon, &images, &why))
+    pe::Result read = pe::ReadIcoFile(b.icon, &images);
+    if (!read.ok())
         return Refused(b.Refusal("icon", "icon " + pe::ClippedPath(*b.iconPath),
-                                 "not a valid .ico file: " + why));
+                                 "not a valid .ico file: " + read.text));
     uint32_t language = RemoveGroup(l, IDR_MAINFRAME);
     std::vector<uint16_t> ids;
     if (!FreeIconIds(*l, images.size(), &ids))

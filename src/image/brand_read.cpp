@@ -54,8 +54,8 @@ bool ReadDialogsOf(const pe::Launcher& l, uint16_t id, std::vector<pe::DialogTem
     dialogs->resize(name->languages.size());
     for (size_t i = 0; i < dialogs->size(); ++i) {
         std::string where = "dialog " + std::to_string(id) + InLanguage(name->languages[i]);
-        if (!pe::ReadDialog(LeafBytes(l, name->languages[i]), &(*dialogs)[i], why))
-            return Fail(why, where + ": " + *why);
+        pe::Result read = pe::ReadDialog(LeafBytes(l, name->languages[i]), &(*dialogs)[i]);
+        if (!read.ok()) return Fail(why, where + ": " + read.text);
     }
     return true;
 }
@@ -179,8 +179,8 @@ bool ReadStrings(const pe::Launcher& l, std::vector<TextsView>* views, BrandingV
     for (size_t i : OrderFrom(base, views->size())) {
         std::vector<std::u16string> strings;
         std::string in = InLanguage(block->languages[i]);
-        if (!pe::ReadStringBlock(LeafBytes(l, block->languages[i]), &strings, why))
-            return Fail(why, "the string table" + in + ": " + *why);
+        pe::Result read = pe::ReadStringBlock(LeafBytes(l, block->languages[i]), &strings);
+        if (!read.ok()) return Fail(why, "the string table" + in + ": " + read.text);
         TextsView& view = (*views)[i];
         view.working = ShownByStatic(strings[pe::StringIndexOf(IDS_WORKING)], messageStyle);
         view.usageTitle = strings[pe::StringIndexOf(IDS_USAGE_CAPTION)];
@@ -208,8 +208,8 @@ bool ReadIcon(const pe::Launcher& l, BrandingView* v, std::string* why) {
     const pe::ResourceName* group =
         pe::FindNumbered(l.resources, pe::TYPE_GROUP_ICON, IDR_MAINFRAME);
     if (!group) return true;
-    if (!pe::ReadIconGroup(LeafBytes(l, group->languages[0]), &v->icon, why))
-        return Fail(why, "icon group 128: " + *why);
+    pe::Result read = pe::ReadIconGroup(LeafBytes(l, group->languages[0]), &v->icon);
+    if (!read.ok()) return Fail(why, "icon group 128: " + read.text);
     for (pe::IconImage& image : v->icon) {
         const pe::ResourceName* icon = pe::FindNumbered(l.resources, pe::TYPE_ICON, image.id);
         if (!icon)
@@ -225,7 +225,8 @@ bool ReadVersion(const pe::Launcher& l, BrandingView* v, std::string* why) {
     const pe::ResourceName* version = pe::FindNumbered(l.resources, pe::TYPE_VERSION, 1);
     if (!version) return true;
     v->hasVersion = true;
-    return pe::ReadVersionInfo(LeafBytes(l, version->languages[0]), &v->version, why);
+    pe::Result read = pe::ReadVersionInfo(LeafBytes(l, version->languages[0]), &v->version);
+    return read.ok() || Fail(why, read.text);
 }
 
 // The base language's texts as the view's own, the others in its list.

@@ -150,8 +150,8 @@ bool BrandedTemplate(const Scope& s, const BrandTexts& t, const pe::Launcher& l,
                      const pe::ResourceLeaf& leaf, uint16_t id, std::vector<unsigned char>* out,
                      std::string* why) {
     pe::DialogTemplate d;
-    if (!pe::ReadDialog(LeafBytes(l, leaf), &d, why))
-        return Fail(why, "dialog " + std::to_string(id) + " of the stub: " + *why);
+    pe::Result read = pe::ReadDialog(LeafBytes(l, leaf), &d);
+    if (!read.ok()) return Fail(why, "dialog " + std::to_string(id) + " of the stub: " + read.text);
     bool done =
         id == IDD_LAUNCHER_DIALOG ? BrandQuestion(s, t, &d, why) : BrandFailure(s, t, &d, why);
     if (done) *out = pe::WriteDialog(d);
@@ -194,8 +194,7 @@ uint32_t MessageStyle(const pe::Launcher& l) {
     const pe::ResourceName* name =
         pe::FindNumbered(l.resources, pe::TYPE_DIALOG, IDD_LAUNCHER_DIALOG);
     pe::DialogTemplate d;
-    std::string ignored;
-    if (!name || !pe::ReadDialog(LeafBytes(l, *BaseLeaf(*name)), &d, &ignored)) return 0;
+    if (!name || !pe::ReadDialog(LeafBytes(l, *BaseLeaf(*name)), &d).ok()) return 0;
     const pe::DialogItem* message = pe::FindItem(d, IDC_MESSAGE);
     return message ? message->style : 0;
 }
@@ -231,8 +230,8 @@ void SetRunStrings(const Branding& b, std::vector<std::u16string>* strings) {
 
 bool ReadBlock(const pe::Launcher& l, const pe::ResourceLeaf& leaf,
                std::vector<std::u16string>* strings, std::string* why) {
-    return pe::ReadStringBlock(LeafBytes(l, leaf), strings, why) ||
-           Fail(why, "the stub's string table: " + *why);
+    pe::Result read = pe::ReadStringBlock(LeafBytes(l, leaf), strings);
+    return read.ok() || Fail(why, "the stub's string table: " + read.text);
 }
 
 // The block of strings 30000 on: the base's settings in every language the stub has it in

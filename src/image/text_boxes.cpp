@@ -13,12 +13,12 @@ namespace {
 
 pe::Result ReadFirstTemplate(const pe::Launcher& l, uint16_t id, pe::DialogTemplate* dialog) {
     const pe::ResourceName* name = pe::FindNumbered(l.resources, pe::TYPE_DIALOG, id);
-    std::string why;
     if (!name || name->languages.empty())
         return pe::Refuse(pe::Refusal::REFUSED, "the stub has no dialog " + std::to_string(id));
-    if (!pe::ReadDialog(LeafBytes(l, name->languages[0]), dialog, &why))
+    pe::Result read = pe::ReadDialog(LeafBytes(l, name->languages[0]), dialog);
+    if (!read.ok())
         return pe::Refuse(pe::Refusal::REFUSED,
-                          "dialog " + std::to_string(id) + " of the stub: " + why);
+                          "dialog " + std::to_string(id) + " of the stub: " + read.text);
     return pe::Done();
 }
 

@@ -34,8 +34,8 @@ pe::Result ReadTextBoxes(const pe::Launcher& launcher, std::vector<TextBox>* box
     if (!message || !text)
         return pe::Refuse(pe::Refusal::REFUSED, "the stub's dialogs lack their texts' controls");
     // The question's box may not run into the bar below it.
-    std::string misplaced = WhyBarIsMisplaced(question);
-    if (!misplaced.empty()) return pe::Refuse(pe::Refusal::REFUSED, "dialog 102: " + misplaced);
+    pe::Result bar = CheckBarPlace(question);
+    if (!bar.ok()) return pe::Refused("dialog 102: " + bar.text);
     const pe::DialogItem* yes = pe::FindItem(question, COMMAND_OK);
     const pe::DialogItem* no = pe::FindItem(question, COMMAND_CANCEL);
     const pe::DialogItem* cancel = pe::FindItem(failure, COMMAND_CANCEL);

@@ -61,20 +61,18 @@ std::string ClassicFault(const PackageFile& file) {
     return why.empty() ? "" : "cannot be an entry: " + why;
 }
 
-pe::Result Refused(const std::string& why) { return pe::Refuse(pe::Refusal::BAD_INPUT, why); }
-
 // The list's rules, once each file is read: the classic layout's or the container's.
 pe::Result CheckList(const std::vector<PackageFile>& files, bool container,
                      const std::string& program) {
     std::vector<std::string> names;
     for (const PackageFile& file : files) {
         std::string why = container ? ContainerNameFault(file.name) : "";
-        if (!why.empty()) return Refused(file.path + ": cannot be an entry: " + why);
+        if (!why.empty()) return pe::BadInput(file.path + ": cannot be an entry: " + why);
         names.push_back(file.name);
     }
     std::string why =
         container ? ContainerListFault(names, program) : CheckEntryList(names, program);
-    return why.empty() ? pe::Done() : Refused("the package is refused: " + why);
+    return why.empty() ? pe::Done() : pe::BadInput("the package is refused: " + why);
 }
 
 }  // namespace
@@ -104,7 +102,7 @@ pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<Packa
     for (const std::string& path : paths) {
         PackageFile file;
         std::string why = CheckFile(path, root, &file);
-        if (!why.empty()) return Refused(path + ": " + why);
+        if (!why.empty()) return pe::BadInput(path + ": " + why);
         std::string fault = ClassicFault(file);
         if (classicWhy.empty() && !fault.empty()) classicWhy = path + ": " + fault;
         ascii = ascii && NonAsciiNameWarning(file.name).empty();
@@ -115,7 +113,7 @@ pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<Packa
     }
     classic = (classic && classicWhy.empty() && ascii) || bytes;
     // Without the container (create), or where it cannot serve, the classic refusal stands.
-    if ((!container || bytes) && !classicWhy.empty()) return Refused(classicWhy);
+    if ((!container || bytes) && !classicWhy.empty()) return pe::BadInput(classicWhy);
     if (container) *container = !classic;
     return CheckList(*files, container && !classic, program);
 }

@@ -23,5 +23,14 @@ inline Result Done() { return {}; }
 inline Result Refuse(Refusal kind, std::string text) { return {kind, std::move(text)}; }
 // What a reader of a file refuses: bytes that are not what they must be.
 inline Result BadInput(std::string text) { return Refuse(Refusal::BAD_INPUT, std::move(text)); }
+// What cannot be made of inputs that are well-formed: a value that does not fit, a stub that
+// cannot be rebuilt.
+inline Result Refused(std::string text) { return Refuse(Refusal::REFUSED, std::move(text)); }
+
+// `result` with `context` put before its text, its kind kept; a result that is done stays done.
+inline Result Within(const std::string& context, Result result) {
+    if (!result.ok()) result.text = context + result.text;
+    return result;
+}
 
 }  // namespace pe

@@ -102,16 +102,17 @@ bool CheckPlaces(Extraction* x) {
 
 // Writes an entry's data in pieces, so that the progress moves within a large entry; each
 // piece's pages of the input are let go once written, so memory stays small.
-bool WriteData(OutputFile& file, const PayloadFile& payload, const ListedEntry& entry,
-               ProgressRun& progress) {
+pe::Result WriteData(OutputFile& file, const PayloadFile& payload, const ListedEntry& entry,
+                     ProgressRun& progress) {
     ProgressSink counted(file, progress);
     const unsigned char* data = payload.data() + entry.dataOffset;
     for (uint64_t done = 0; done < entry.size; done += PIECE_BYTES) {
         size_t piece = size_t(std::min<uint64_t>(PIECE_BYTES, entry.size - done));
-        if (!counted.Write(data + done, piece)) return false;
+        pe::Result written = counted.Write(data + done, piece);
+        if (!written.ok()) return written;
         payload.Release(data + done, piece);
     }
-    return true;
+    return pe::Done();
 }
 
 // Writes each entry of a compressed payload as the decoder hands it out, as WriteAll does.
@@ -128,8 +129,8 @@ class DecodedEntries : public EntryVisitor {
         return created.ok() || m_x.Fail(m_path, created.text);
     }
     bool Data(const unsigned char* bytes, size_t size) override {
-        return m_sink->Write(bytes, size) ||
-               m_x.Fail(m_path, "cannot be written: " + m_files.back()->WriteError());
+        pe::Result written = m_sink->Write(bytes, size);
+        return written.ok() || m_x.Fail(m_path, written.text);
     }
     bool End() override {
         pe::Result closed = m_files.back()->Close();
@@ -162,10 +163,9 @@ bool WriteAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
         OutputFile& file = *files->back();
         std::string path = x->PathOf(entry);
         pe::Result made = file.Create(path);
+        if (made.ok()) made = WriteData(file, x->payload, entry, x->progress);
+        if (made.ok()) made = file.Close();
         if (!made.ok()) return x->Fail(path, made.text);
-        if (!WriteData(file, x->payload, entry, x->progress))
-            return x->Fail(path, "cannot be written: " + file.WriteError());
-        if (!(made = file.Close()).ok()) return x->Fail(path, made.text);
     }
     return true;
 }
@@ -199,19 +199,16 @@ bool PlaceAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
 
 // Makes the folder when it is missing (its parent must exist); `made` is -1 when it was there,
 // else its registration for removal on a signal.
-bool MakeFolder(const fs::path& folder, int* made, std::string* why) {
+pe::Result MakeFolder(const fs::path& folder, int* made) {
     std::error_code code;
     fs::file_type type = fs::status(folder, code).type();
     *made = -1;
-    if (type == fs::file_type::directory) return true;
-    if (type != fs::file_type::not_found) {
-        *why = "cannot be the output: it is not a folder";
-        return false;
-    }
+    if (type == fs::file_type::directory) return pe::Done();
+    if (type != fs::file_type::not_found)
+        return pe::BadInput("cannot be the output: it is not a folder");
     if (fs::create_directory(folder, code)) *made = RegisterTemporary(folder.string(), true);
-    if (!code) return true;
-    *why = "cannot be created: " + code.message();
-    return false;
+    if (!code) return pe::Done();
+    return pe::BadInput("cannot be created: " + code.message());
 }
 
 // Writes and places every entry; after a failure removes the folder when it was `made`.
@@ -268,7 +265,8 @@ pe::Result ExtractFile(const ExtractRequest& request, WorkSink& sink, Extracted*
     int made;
     {
         SignalsHeld held;  // a folder made is registered before a signal can stop the run
-        if (!MakeFolder(x.folder, &made, &why)) return RefuseAbout(x.folder.string(), why);
+        pe::Result folder = MakeFolder(x.folder, &made);
+        if (!folder.ok()) return RefuseAbout(x.folder.string(), folder.text);
     }
     bool written = ExtractInto(&x, made);
     progress.Finish();

@@ -139,8 +139,7 @@ pe::Result CheckUndamaged(const PayloadFile& file, const std::string& subject, W
     std::string why = SignatureFault(*signature);
     if (!why.empty()) return pe::Refuse(pe::Refusal::BAD_INPUT, why);
     FilePass pass(file.m_file, sink, subject, "checking its checksum", image.size);
-    if (pe::ChecksumHolds(image, &why, pass.Reader())) return pe::Done();
-    return pe::Refuse(pe::Refusal::BAD_INPUT, "the file is damaged: " + why);
+    return pe::Within("the file is damaged: ", pe::CheckChecksum(image, pass.Reader()));
 }
 
 signature::FileSignature ReadSignature(const PayloadFile& file, const std::string& subject,

@@ -118,7 +118,7 @@ pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<Packa
     return CheckList(*files, container && !classic, program);
 }
 
-bool ChecksumFiles(std::vector<PackageFile>* files, std::string* why) {
+pe::Result ChecksumFiles(std::vector<PackageFile>* files) {
     std::vector<unsigned char> buffer(CHUNK_BYTES);
     for (PackageFile& file : *files) {
         File in(std::fopen(file.path.c_str(), "rb"));
@@ -127,15 +127,14 @@ bool ChecksumFiles(std::vector<PackageFile>* files, std::string* why) {
         for (size_t got; in && (got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0;
              read += got)
             crc = ChecksumUpdate(crc, buffer.data(), got);
-        if (!in || std::ferror(in.get()) || read != file.size) {
-            *why = file.path + (in && !std::ferror(in.get())
-                                    ? " changed while it was read"
-                                    : " cannot be read: " + std::string(std::strerror(errno)));
-            return false;
-        }
+        if (!in || std::ferror(in.get()) || read != file.size)
+            return pe::BadInput(file.path +
+                                (in && !std::ferror(in.get())
+                                     ? " changed while it was read"
+                                     : " cannot be read: " + std::string(std::strerror(errno))));
         file.crc = crc;
     }
-    return true;
+    return pe::Done();
 }
 
 void WarnAboutSystemFiles(const std::vector<PackageFile>& files, WorkSink& sink) {
@@ -159,7 +158,7 @@ uint64_t PackagePayload::Size() const {
     return size;
 }
 
-bool PackagePayload::WriteTo(pe::ByteSink& sink, std::string* why) {
+pe::Result PackagePayload::WriteTo(pe::ByteSink& sink) {
     std::vector<unsigned char> bytes;
     if (m_layout == STORED_CONTAINER) {
         lzma::Header header = {};
@@ -168,33 +167,30 @@ bool PackagePayload::WriteTo(pe::ByteSink& sink, std::string* why) {
         bytes.resize(lzma::HEADER_BYTES);
         lzma::WriteHeader(header, bytes.data());
     }
-    if (!bytes.empty() && !sink.Write(bytes.data(), bytes.size()))
-        return *why = "the output cannot be written", false;
-    for (const PackageFile& file : m_files) {
-        if (!WriteFile(file, sink, why)) return false;
-    }
+    pe::Result written = bytes.empty() ? pe::Done() : sink.Write(bytes.data(), bytes.size());
+    for (size_t i = 0; i < m_files.size() && written.ok(); ++i)
+        written = WriteFile(m_files[i], sink);
+    if (!written.ok()) return written;
     bytes.clear();
     if (m_layout == CLASSIC_RECORDS)
         bytes.assign(payload::SIZE_FIELD_BYTES, 0);
     else
         AppendContainerEnd(&bytes);
-    if (sink.Write(bytes.data(), bytes.size())) return true;
-    *why = "the output cannot be written";
-    return false;
+    return sink.Write(bytes.data(), bytes.size());
 }
 
-bool PackagePayload::WriteFile(const PackageFile& file, pe::ByteSink& sink, std::string* why) {
+pe::Result PackagePayload::WriteFile(const PackageFile& file, pe::ByteSink& sink) {
     std::vector<unsigned char> buffer;
     if (m_layout == CLASSIC_RECORDS)
         AppendRecordHeader(&buffer, file.name, uint32_t(file.size));
     else
         AppendContainerRecordHeader(&buffer, file.name, file.size, file.crc);
     File in(std::fopen(file.path.c_str(), "rb"));
-    if (!in || !sink.Write(buffer.data(), buffer.size())) {
-        *why = in ? "the output cannot be written"
-                  : "cannot be written: " + file.path + " cannot be read: " + std::strerror(errno);
-        return false;
-    }
+    if (!in)
+        return pe::BadInput("cannot be written: " + file.path +
+                            " cannot be read: " + std::strerror(errno));
+    pe::Result written = sink.Write(buffer.data(), buffer.size());
+    if (!written.ok()) return written;
     buffer.resize(CHUNK_BYTES);
     uint64_t copied = 0;
     uint32_t crc = ChecksumUpdate(0, file.name.data(), file.name.size());
@@ -202,19 +198,15 @@ bool PackagePayload::WriteFile(const PackageFile& file, pe::ByteSink& sink, std:
          copied += got) {
         if (copied + got > file.size) break;
         if (m_layout != CLASSIC_RECORDS) crc = ChecksumUpdate(crc, buffer.data(), got);
-        if (!sink.Write(buffer.data(), got)) {
-            *why = "the output cannot be written";
-            return false;
-        }
+        if (!(written = sink.Write(buffer.data(), got)).ok()) return written;
     }
     bool changed = copied != file.size || (m_layout != CLASSIC_RECORDS && crc != file.crc);
-    if (std::ferror(in.get()) || changed) {
-        *why = "cannot be written: " + file.path +
-               (std::ferror(in.get()) ? " cannot be read: " + std::string(std::strerror(errno))
-                                      : " changed while it was read");
-        return false;
-    }
-    return true;
+    if (std::ferror(in.get()) || changed)
+        return pe::BadInput("cannot be written: " + file.path +
+                            (std::ferror(in.get())
+                                 ? " cannot be read: " + std::string(std::strerror(errno))
+                                 : " changed while it was read"));
+    return pe::Done();
 }
 
 std::vector<unsigned char> ChecksumResource(const std::vector<PackageFile>& files) {

@@ -60,24 +60,25 @@ struct Extraction {
 
 #ifdef _WIN32
 // Windows would change a name or open a device for it, or take two names for one file.
-std::string NameFault(const PayloadListing& listing) {
+pe::Result CheckNames(const PayloadListing& listing) {
     std::vector<std::string> names;
     for (const ListedEntry& entry : listing.entries) {
-        std::string why = WindowsNameFault(entry.name);
-        if (!why.empty()) return "'" + entry.name + "': " + why;
+        pe::Result name = CheckWindowsName(entry.name);
+        if (!name.ok()) return pe::Within("'" + entry.name + "': ", name);
         names.push_back(entry.name);
     }
-    return CaseDuplicate(names);
+    return CheckCaseDistinct(names);
 }
 #else
 // A name given twice would have its second file replace the first.
-std::string NameFault(const PayloadListing& listing) {
+pe::Result CheckNames(const PayloadListing& listing) {
     std::set<std::string> seen;
     for (const ListedEntry& entry : listing.entries) {
         if (!seen.insert(entry.name).second)
-            return "two entries are named '" + entry.name + "'; the second would replace the first";
+            return pe::BadInput("two entries are named '" + entry.name +
+                                "'; the second would replace the first");
     }
-    return "";
+    return pe::Done();
 }
 #endif
 
@@ -251,12 +252,14 @@ pe::Result ExtractFile(const ExtractRequest& request, WorkSink& sink, Extracted*
                                  ? CheckedFirst(file, payload, sink)
                                  : ListPayload(payload.data(), payload.size(), payload.program());
     // A damaged entry is never written: the classic layout's checksums, where it has them.
-    std::string damaged =
-        listing.reachedEnd && !payload.isCompressed() ? ClassicChecksumFault(payload, listing) : "";
+    std::string damaged = listing.reachedEnd && !payload.isCompressed()
+                              ? CheckClassicChecksums(payload, listing).text
+                              : "";
     // A compressed payload is written only when its stream decoded whole with its CRC.
-    bool whole = listing.reachedEnd && (!payload.isCompressed() || listing.fault.empty() ||
-                                        listing.fault == ListFault(listing, payload.program()));
-    std::string why = !damaged.empty() ? damaged : whole ? NameFault(listing) : listing.fault;
+    bool whole = listing.reachedEnd &&
+                 (!payload.isCompressed() || listing.fault.empty() ||
+                  listing.fault == CheckListedEntries(listing, payload.program()).text);
+    std::string why = !damaged.empty() ? damaged : whole ? CheckNames(listing).text : listing.fault;
     if (!why.empty()) return RefuseAbout(file, "refused: " + why);
     if (!listing.fault.empty())
         sink.Warning(file, "the launcher would refuse it: " + listing.fault);

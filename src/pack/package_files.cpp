@@ -35,30 +35,30 @@ std::string ContainerName(const fs::path& path) {
     return name;
 }
 
-// "" when the file can be read as an entry of either layout, else why not.
-std::string CheckFile(const std::string& path, const std::string& root, PackageFile* file) {
+// Refused, with why, unless the file can be read as an entry of either layout.
+pe::Result CheckFile(const std::string& path, const std::string& root, PackageFile* file) {
     std::error_code code;
     fs::file_type type = fs::status(path, code).type();
     if (type != fs::file_type::regular && type != fs::file_type::not_found)
-        return std::string("cannot be read: it is ") + DescribeFileType(type);
+        return pe::BadInput(std::string("cannot be read: it is ") + DescribeFileType(type));
     File in(std::fopen(path.c_str(), "rb"));
-    if (!in) return std::string("cannot be read: ") + std::strerror(errno);
+    if (!in) return pe::BadInput(std::string("cannot be read: ") + std::strerror(errno));
     file->path = path;
     file->name = ContainerName(root.empty() ? fs::path(path).filename()
                                             : fs::path(path).lexically_relative(root));
     file->size = fs::file_size(path, code);
-    if (code) return "cannot be read: " + code.message();
+    if (code) return pe::BadInput("cannot be read: " + code.message());
     if (file->size > UINT32_MAX)
-        return "is too large for one entry: " + std::to_string(file->size) + " bytes; at most " +
-               std::to_string(UINT32_MAX) + " fit";
-    return "";
+        return pe::BadInput("is too large for one entry: " + std::to_string(file->size) +
+                            " bytes; at most " + std::to_string(UINT32_MAX) + " fit");
+    return pe::Done();
 }
 
-// Why the classic layout cannot carry the file, or "": it holds no folders and no empty file.
-std::string ClassicFault(const PackageFile& file) {
-    if (file.size == 0) return "is empty (a payload cannot carry an empty file)";
-    std::string why = CheckEntryName(file.name);
-    return why.empty() ? "" : "cannot be an entry: " + why;
+// Refused, with why, when the classic layout cannot carry the file: it holds no folders and no
+// empty file.
+pe::Result CheckClassic(const PackageFile& file) {
+    if (file.size == 0) return pe::BadInput("is empty (a payload cannot carry an empty file)");
+    return pe::Within("cannot be an entry: ", CheckEntryName(file.name));
 }
 
 // The list's rules, once each file is read: the classic layout's or the container's.
@@ -66,13 +66,13 @@ pe::Result CheckList(const std::vector<PackageFile>& files, bool container,
                      const std::string& program) {
     std::vector<std::string> names;
     for (const PackageFile& file : files) {
-        std::string why = container ? ContainerNameFault(file.name) : "";
-        if (!why.empty()) return pe::BadInput(file.path + ": cannot be an entry: " + why);
+        pe::Result name = container ? CheckContainerName(file.name) : pe::Done();
+        if (!name.ok()) return pe::Within(file.path + ": cannot be an entry: ", name);
         names.push_back(file.name);
     }
-    std::string why =
-        container ? ContainerListFault(names, program) : CheckEntryList(names, program);
-    return why.empty() ? pe::Done() : pe::BadInput("the package is refused: " + why);
+    pe::Result list =
+        container ? CheckContainerList(names, program) : CheckEntryList(names, program);
+    return pe::Within("the package is refused: ", list);
 }
 
 }  // namespace
@@ -96,24 +96,23 @@ pe::Result PackagePaths(const std::vector<std::string>& args, std::vector<std::s
 pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile>* files,
                         const std::string& root, bool* container, const std::string& program) {
     bool classic = paths.size() <= payload::MAX_ENTRIES;
-    std::string classicWhy;
+    pe::Result classicFit;
     // A name in UTF-8 that is not ASCII arrives as given only from the container.
     bool ascii = true, bytes = false;
     for (const std::string& path : paths) {
         PackageFile file;
-        std::string why = CheckFile(path, root, &file);
-        if (!why.empty()) return pe::BadInput(path + ": " + why);
-        std::string fault = ClassicFault(file);
-        if (classicWhy.empty() && !fault.empty()) classicWhy = path + ": " + fault;
+        pe::Result readable = CheckFile(path, root, &file);
+        if (!readable.ok()) return pe::Within(path + ": ", readable);
+        if (classicFit.ok()) classicFit = pe::Within(path + ": ", CheckClassic(file));
         ascii = ascii && NonAsciiNameWarning(file.name).empty();
         // The container's names are UTF-8: other bytes only the classic layout can carry,
         // read in the ANSI code page as its names are.
         bytes = bytes || !IsUtf8Name(file.name);
         files->push_back(file);
     }
-    classic = (classic && classicWhy.empty() && ascii) || bytes;
+    classic = (classic && classicFit.ok() && ascii) || bytes;
     // Without the container (create), or where it cannot serve, the classic refusal stands.
-    if ((!container || bytes) && !classicWhy.empty()) return pe::BadInput(classicWhy);
+    if ((!container || bytes) && !classicFit.ok()) return classicFit;
     if (container) *container = !classic;
     return CheckList(*files, container && !classic, program);
 }

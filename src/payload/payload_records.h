@@ -43,7 +43,8 @@ enum WalkResult {
 struct Record {
     uint32_t sizeOffset;  // where its size field begins in the payload
     uint32_t nameLength;  // without the NUL
-    char name[NAME_BUFFER_BYTES];
+    // Room for any name a record can hold, the container's too: the walk copies it whole.
+    char name[CONTAINER_NAME_MAX + 1];
     const unsigned char* data;  // inside the payload, never copied
     uint32_t dataSize;
 };

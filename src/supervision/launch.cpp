@@ -48,7 +48,7 @@ bool CLauncherDlg::StartInstaller() {
     if (path && program) {
         InstallerCommandLine line(program, m_bInstallerPackage ? path : nullptr, m_pszStoredArgs,
                                   m_pszSetupArgs);
-        m_log.Line("command-line: %s", line.Get() ? line.Get() : L"");
+        m_log.Line("command-line: %s", line.Get());
         started = line.Get() && StartProgram(program, line, &process);
     }
     if (!started) payload::NoteFailure(&m_failure, payload::STEP_START_INSTALLER, m_pszRunDir);

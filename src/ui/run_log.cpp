@@ -87,8 +87,9 @@ char* Format(char* at, char* end, const char* format, va_list arguments) {
         char kind = *++format;
         if (kind == 's') {
             const wchar_t* text = va_arg(arguments, const wchar_t*);
-            int bytes = platform::os().WideCharToMultiByte(CP_UTF8, 0, text, -1, at, int(end - at),
-                                                           nullptr, nullptr);
+            int bytes = text ? platform::os().WideCharToMultiByte(CP_UTF8, 0, text, -1, at,
+                                                                  int(end - at), nullptr, nullptr)
+                             : 0;
             if (bytes > 0) at += bytes - 1;
         } else if (kind == 'a') {
             for (const char* text = va_arg(arguments, const char*); *text && at < end;)
@@ -166,8 +167,11 @@ void RunLog::Failure(const payload::RunFailure& failure) {
     platform::os().FormatMessageW(
         FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
         nullptr, failure.error, 0, message, MESSAGE_CHARS, nullptr);
-    // A write the system took only in part (a disk that filled during it) comes with no code.
-    const wchar_t* reason = failure.error ? message : L"the system gave no reason ";
+    // A write the system took only in part (a disk that filled during it) comes with no code;
+    // the text is widened here, where a wide literal would take twice its bytes.
+    if (!failure.error)
+        for (int i = 0; (message[i] = "the system gave no reason "[i]) != 0; ++i) {
+        }
     const char* step = Nth(STEPS, failure.step - payload::STEP_TEMP_PATH);
     if (failure.step == payload::STEP_PAYLOAD) {
         const char* why = Nth(REASONS, failure.reason);
@@ -179,6 +183,6 @@ void RunLog::Failure(const payload::RunFailure& failure) {
     // The temporary path and the dictionary's block are steps of no path of their own.
     bool pathless =
         failure.step == payload::STEP_TEMP_PATH || failure.step == payload::STEP_DECODE_MEMORY;
-    Line(Nth(FORMS, pathless ? FORM_NO_PATH : FORM_PATH), step, failure.path ? failure.path : L"",
-         reason, failure.error);
+    Line(Nth(FORMS, pathless ? FORM_NO_PATH : FORM_PATH), step, failure.path, message,
+         failure.error);
 }

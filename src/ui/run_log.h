@@ -22,7 +22,7 @@ class RunLog {
     void Open(const wchar_t* name, int length);
     // One line, "YYYY-MM-DD hh:mm:ss.mmm PID " and then `format` ("STEP: detail") in UTF-8,
     // ended by CRLF and written in one call, under the append lock. In `format`, %s takes a wide
-    // text, %a a narrow ASCII one and %u an unsigned number.
+    // text (null writes nothing), %a a narrow ASCII one and %u an unsigned number.
     // Nothing without a log; a failed write is not looked at.
     void Line(const char* format, ...);
     // Whether there is a log: without one the run asks the system nothing for it.

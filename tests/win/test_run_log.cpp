@@ -278,6 +278,25 @@ TEST_F(RunLog, AFailureNamesItsStepPathAndTheSystemsMessage) {
     EXPECT_FALSE(test_support::FileExists(missing));
 }
 
+// A step of no path of its own: its line names none, only the system's reason and code.
+TEST_F(RunLog, ATemporaryPathTooLongFailsWithNoPathInItsLine) {
+    std::string exe = Launcher(ReportingPackage());
+    std::string log = m_work.PathOf("temp.log");
+    {
+        test_support::ScopedTempEnvironment tmp("C:\\" + std::string(1100, 'a'));
+        Run(exe, "/S /LOG=" + log, 1);
+    }
+    std::vector<LogLine> lines = ReadLog(log);
+    ASSERT_EQ((Names{"launcher", "answer", "temp-path", "exit"}), StepsOf(lines));
+    std::smatch parts;
+    const std::string& detail = lines[2].detail;
+    ASSERT_TRUE(std::regex_match(detail, parts, std::regex("failed: (.*)\\(error ([0-9]+)\\)")))
+        << detail;
+    DWORD code = std::stoul(parts[2].str());
+    EXPECT_EQ(code ? SystemMessage(code) + " " : std::string("the system gave no reason "),
+              parts[1].str());
+}
+
 TEST_F(RunLog, ALogThatCannotBeOpenedLeavesTheRunAsItIs) {
     std::string exe = Launcher(ReportingPackage());
     // A folder in the log's place, and a log that another program holds without sharing.

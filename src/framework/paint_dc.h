@@ -1,14 +1,17 @@
-// CPaintDC: begins painting a window when made and ends it when destroyed.
+// CPaintDC: begins painting a window when made (BeginPaint) and ends it when destroyed (EndPaint).
 #pragma once
 
 #include <windows.h>
 
-class CWnd;
+#include "framework/wnd.h"
 
+// Inline, as its one user's calls of the two would take more bytes than they do.
 class CPaintDC {
 public:
-    explicit CPaintDC(CWnd* window);
-    ~CPaintDC();
+    explicit CPaintDC(CWnd* window) : m_hWnd(window->m_hWnd) {
+        m_hDC = ::BeginPaint(m_hWnd, &m_ps);
+    }
+    ~CPaintDC() { ::EndPaint(m_hWnd, &m_ps); }
     CPaintDC(const CPaintDC&) = delete;
     CPaintDC& operator=(const CPaintDC&) = delete;
 

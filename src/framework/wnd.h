@@ -11,8 +11,17 @@ class CWindow {
 public:
     CWindow() : m_hWnd(nullptr) {}
 
-    BOOL Attach(HWND window);
-    HWND Detach();
+    // Inline, as each has one caller, where its call would take more bytes than its body.
+    BOOL Attach(HWND window) {
+        if (!window || m_hWnd) return FALSE;
+        m_hWnd = window;
+        return TRUE;
+    }
+    HWND Detach() {
+        HWND window = m_hWnd;
+        m_hWnd = nullptr;
+        return window;
+    }
 
     BOOL SetWindowText(LPCSTR text) { return ::SetWindowTextA(m_hWnd, text); }
     BOOL EnableWindow(BOOL enable) { return ::EnableWindow(m_hWnd, enable); }
@@ -42,14 +51,18 @@ public:
     // at the end of every map, none did; inline, so that a map's last test needs no call.
     virtual BOOL OnWndMsg(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
 
-    // Hands the message being handled to the window's default processing.
-    LRESULT Default();
+    // Hands the message being handled to the window's default processing. Inline, as each
+    // handler's call of it would take more bytes than the store.
+    LRESULT Default() {
+        m_bDefault = true;
+        return 0;
+    }
 
     // The message being handled asked for the default processing (see Default).
     bool DefaultRequested() const { return m_bDefault; }
 
 protected:
-    void OnTimer(UINT_PTR nIDEvent);
+    void OnTimer(UINT_PTR) { Default(); }
 
     // The dialog procedure routes every message through OnWndMsg and reads m_bDefault.
     friend struct DialogProcedure;

@@ -53,12 +53,14 @@ protected:
     bool m_bContinueModal;
 
 private:
-    HWND ChooseOwner() const;
-    void RunModalLoop();
-    void EndModal(HWND owner, bool ownerWasEnabled);
-    BOOL HandleInitDialog();
+    // Inline, each defined beside its one caller (dialog.cpp, dialog_procedure.cpp): one copy
+    // there, without a call.
+    inline HWND ChooseOwner() const;
+    inline void RunModalLoop();
+    inline void EndModal(HWND owner, bool ownerWasEnabled);
+    inline BOOL HandleInitDialog();
     void CentreAfterInit(const RECT& before, bool visibleBefore);
-    void ForgetWindow();
+    inline void ForgetWindow();
 
     LPCVOID m_lpTemplate;  // the template while DoModal runs
     DWORD m_nTemplateSize;

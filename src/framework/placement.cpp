@@ -7,9 +7,6 @@
 namespace placement {
 namespace {
 
-// The dialog styles with which the dialog manager places a dialog itself.
-const unsigned long kAbsAlign = 0x01, kCenter = 0x0800, kCenterMouse = 0x1000;
-
 // Pulls a span of `length` starting at `start` inside [low, high), the low edge winning.
 int ClampInto(int start, int length, int low, int high) {
     if (start + length > high) start = high - length;
@@ -49,10 +46,6 @@ bool ReadTemplateHeader(const void* dialogTemplate, size_t size, TemplateHeader*
     header->x = Read<int16_t>(bytes, xAt);
     header->y = Read<int16_t>(bytes, xAt + 2);
     return true;
-}
-
-bool TemplateAsksCentring(const TemplateHeader& header) {
-    return header.x == 0 && header.y == 0 && !(header.style & (kAbsAlign | kCenter | kCenterMouse));
 }
 
 }  // namespace placement

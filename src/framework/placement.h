@@ -27,7 +27,13 @@ struct TemplateHeader {
 // false when the bytes are too few for the header.
 bool ReadTemplateHeader(const void* dialogTemplate, size_t size, TemplateHeader* header);
 
-// A template placed at (0, 0) without a centring style of its own is centred by us.
-bool TemplateAsksCentring(const TemplateHeader& header);
+// The dialog styles with which the dialog manager places a dialog itself.
+const unsigned long kAbsAlign = 0x01, kCenter = 0x0800, kCenterMouse = 0x1000;
+
+// A template placed at (0, 0) without a centring style of its own is centred by us. Inline: its
+// one caller's call would take more bytes than the test.
+inline bool TemplateAsksCentring(const TemplateHeader& header) {
+    return header.x == 0 && header.y == 0 && !(header.style & (kAbsAlign | kCenter | kCenterMouse));
+}
 
 }  // namespace placement

@@ -45,16 +45,6 @@ const CapitalRange kCapitals[] = {
 
 }  // namespace
 
-void MakeSingleByteCodePage(CodePage* page) {
-    for (bool& lead : page->isLeadByte) lead = false;
-    page->capitals = nullptr;
-    page->capitalCount = 0;
-}
-
-void AddLeadByteRange(CodePage* page, unsigned first, unsigned last) {
-    for (unsigned b = first; b <= last && b < 256; ++b) page->isLeadByte[b] = true;
-}
-
 int DoubleByteCapitals(unsigned number, const CapitalRange** ranges) {
     int first = 0, count = 1;
     if (number == 936 || number == 949)

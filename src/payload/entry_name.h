@@ -22,10 +22,16 @@ struct CodePage {
 };
 
 // A single-byte code page: no lead bytes, no double-byte capitals.
-void MakeSingleByteCodePage(CodePage* page);
+inline void MakeSingleByteCodePage(CodePage* page) {
+    for (bool& lead : page->isLeadByte) lead = false;
+    page->capitals = nullptr;
+    page->capitalCount = 0;
+}
 
 // Marks lead bytes first..last (inclusive) of a double-byte code page.
-void AddLeadByteRange(CodePage* page, unsigned first, unsigned last);
+inline void AddLeadByteRange(CodePage* page, unsigned first, unsigned last) {
+    for (unsigned b = first; b <= last && b < 256; ++b) page->isLeadByte[b] = true;
+}
 
 // The double-byte capitals that fold in code page `number` (932, 936, 949, 950); none for
 // any other page. Returns their count and sets `ranges`.

@@ -16,11 +16,6 @@ Parser::Parser(uint64_t length, bool container)
       m_entries(0),
       m_container(container) {}
 
-void Parser::Feed(const void* bytes, size_t size) {
-    m_at = static_cast<const unsigned char*>(bytes);
-    m_end = m_at + size;
-}
-
 void Parser::Stop(WalkResult fault) {
     m_phase = PHASE_DONE;
     m_fault = fault;

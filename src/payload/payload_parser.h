@@ -44,7 +44,10 @@ class Parser {
     explicit Parser(uint64_t length, bool container = false);
 
     // The next piece; the one before must be used up (Next gave PARSE_NEED_MORE).
-    void Feed(const void* bytes, size_t size);
+    void Feed(const void* bytes, size_t size) {
+        m_at = static_cast<const unsigned char*>(bytes);
+        m_end = m_at + size;
+    }
 
     ParseKind Next(ParseEvent* event);
 
@@ -56,9 +59,10 @@ class Parser {
   private:
     enum Phase { PHASE_HEADER, PHASE_DATA, PHASE_DONE };
 
-    void ReadHeader(ParseEvent* event);
-    bool FixedPart(uint64_t left);
-    void HandData(ParseEvent* event);
+    // Inline, defined beside their one caller: one copy there, without a call.
+    inline void ReadHeader(ParseEvent* event);
+    inline bool FixedPart(uint64_t left);
+    inline void HandData(ParseEvent* event);
     void Stop(WalkResult fault);
 
     const unsigned char* m_at;

@@ -21,8 +21,12 @@ enum { EXIT_TEST_RUNNING = 0x102 };
 extern const char INSTALLER_WINDOW_CLASS[];
 extern const char SETUP_WINDOW_CLASS[];
 
-// The built-in class waited for at `index` (0, then 1); null past them.
-const char* BuiltInWaitClass(int index);
+// The built-in class waited for at `index` (0, then 1); null past them. Compares, not a table:
+// each of its slots would be an address that the loader relocates.
+inline const char* BuiltInWaitClass(int index) {
+    if (index == 0) return INSTALLER_WINDOW_CLASS;
+    return index == 1 ? SETUP_WINDOW_CLASS : nullptr;
+}
 
 // What a supervision step asks of a `System` (the launcher answers with real calls, the tests
 // with a record of the calls): a type named at build time, not virtual members, as each slot of
@@ -57,4 +61,7 @@ int RunSupervisionStep(int phase, System& system) {
 }
 
 // How many of `count` recorded paths the clean-up deletes: never more than `capacity` slots.
-int PathsToDelete(int count, int capacity);
+inline int PathsToDelete(int count, int capacity) {
+    if (count < 0) return 0;
+    return count < capacity ? count : capacity;
+}

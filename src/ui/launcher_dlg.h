@@ -52,20 +52,23 @@ class CLauncherDlg : public CDialog {
     bool StartInstaller();
     // Hides the dialog and arms the supervision timer; ends it when nothing can be followed.
     void Supervise();
-    // Reads the window classes to wait for from the string table into m_waitClasses.
-    void LoadWaitClasses();
+    // Reads the window classes to wait for from the string table into m_waitClasses (inline,
+    // defined beside its one caller, Supervise).
+    inline void LoadWaitClasses();
     // The "Yes" sequence: shows work and starts its steps on a thread of their own.
     void StartSetup();
     // The thread's procedure: runs the steps and posts WM_WORK_DONE.
     static DWORD WINAPI RunWork(LPVOID dialog);
     // The temporary folder, the extraction and the installer's start; an OUTCOME_ value.
-    int RunSteps();
+    // Inline, defined beside its one caller, RunWork.
+    inline int RunSteps();
     // The dialog's answer to the work's end: supervision, or the clean-up and the end.
     void OnWorkDone();
     // The bar's filled width anew from the work's count; repainted when it changed.
     void OnWorkProgress();
-    // Logs the installer's end, its exit code, and the wait for its windows that follows.
-    void LogInstallerEnd();
+    // Logs the installer's end, its exit code, and the wait for its windows that follows (inline,
+    // defined beside its one caller, OnTimer).
+    inline void LogInstallerEnd();
 
     // The run folder's path, ending in a backslash (a heap text, with room for the name of
     // its creation); m_nRunDirLength its length, 0 until the folder exists.
@@ -126,10 +129,11 @@ class CLauncherDlg : public CDialog {
     // A log-off or shutdown while the work runs stops it, as a cancel does, before the
     // session may end (the question before it is answered as by default: it may).
     void OnEndSession(BOOL ending);
-    void OnPaint();
+    // Inline, as the message map beside them is their one caller.
+    inline void OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnTimer(UINT_PTR nIDEvent);
-    void OnWindowPosChanging(WINDOWPOS* pos);
+    inline void OnWindowPosChanging(WINDOWPOS* pos);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -45,6 +45,8 @@ void CLauncherDlg::OnWorkDone() {
     m_nWork = WORK_FINISHED;
     OnWorkProgress();
     if (m_nOutcome == OUTCOME_STARTED) {
+        // A close while it was being started came too late: the installer runs and is followed.
+        if (m_progress.stop) m_log.Line("cancel: not taken, the installer had started");
         Supervise();
         return;
     }
@@ -79,8 +81,10 @@ void CLauncherDlg::OnCancel() {
 
 void CLauncherDlg::OnEndSession(BOOL ending) {
     if (!ending || m_nWork != WORK_RUNNING) return;
-    // The process may end once this returns: the work stops and is cleaned up first.
+    // The process may end once this returns: the work stops and is cleaned up first, and a
+    // failure it met opens no dialog, which nobody is left to answer.
     m_progress.stop = TRUE;
+    m_bSilent = true;
     platform::os().WaitForSingleObject(m_hWorker, INFINITE);
     OnWorkDone();
 }

@@ -23,7 +23,7 @@ public:
         return window;
     }
 
-    BOOL SetWindowText(LPCSTR text) { return ::SetWindowTextA(m_hWnd, text); }
+    BOOL SetWindowText(LPCWSTR text) { return ::SetWindowTextW(m_hWnd, text); }
     BOOL EnableWindow(BOOL enable) { return ::EnableWindow(m_hWnd, enable); }
     BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
     void GetClientRect(LPRECT rect) const { ::GetClientRect(m_hWnd, rect); }

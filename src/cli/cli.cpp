@@ -29,18 +29,19 @@ std::vector<OptionDef> OptionsOf(const Command& command) {
     return defs;
 }
 
-// "" or why the progress options cannot be followed.
-std::string ProgressFault(const Options& options) {
+// Refused as misuse, with why, when the progress options cannot be followed.
+pe::Result CheckProgressOptions(const Options& options) {
     if (options.Has("progress") && options.Has("no-progress"))
-        return "give '--progress' or '--no-progress', not both";
-    if (!options.Has("progress")) return "";
+        return pe::Refuse(pe::Refusal::MISUSE, "give '--progress' or '--no-progress', not both");
+    if (!options.Has("progress")) return pe::Done();
     std::string value = options.Value("progress");
     char* end = nullptr;
     double seconds = std::strtod(value.c_str(), &end);
     if (value.empty() || *end != '\0' || !(seconds >= 0 && seconds <= MAX_PROGRESS_SECONDS))
-        return "'--progress' takes seconds from 0 to " + std::to_string(MAX_PROGRESS_SECONDS) +
-               ", not " + pe::Quoted(value);
-    return "";
+        return pe::Refuse(pe::Refusal::MISUSE, "'--progress' takes seconds from 0 to " +
+                                                   std::to_string(MAX_PROGRESS_SECONDS) + ", not " +
+                                                   pe::Quoted(value));
+    return pe::Done();
 }
 
 // The limits every command applies, one line each.
@@ -114,27 +115,28 @@ int RunHelp(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 }
 
 // An option naming a file or folder given as "" would fail later, far from its cause.
-std::string EmptyPath(const Options& options) {
+pe::Result CheckPathsNamed(const Options& options) {
     for (const char* name : {"output", "stub", "settings"}) {
         if (options.Has(name) && options.Value(name).empty())
-            return "option '--" + std::string(name) + "' needs a name, not an empty one";
+            return pe::Refuse(pe::Refusal::MISUSE, "option '--" + std::string(name) +
+                                                       "' needs a name, not an empty one");
     }
-    return "";
+    return pe::Done();
 }
 
 int RunCommand(const Command& command, const std::vector<std::string>& args, std::ostream& out,
                std::ostream& err, bool errIsTerminal) {
     Options options;
     options.errIsTerminal = errIsTerminal;
-    std::string why = ParseOptions(OptionsOf(command), args, &options);
-    if (!why.empty()) return BadUsage(err, command.name, why);
+    pe::Result parsed = ParseOptions(OptionsOf(command), args, &options);
+    if (!parsed.ok()) return BadUsage(err, command.name, parsed.text);
     if (options.Has("help")) {
         PrintCommandHelp(command, out);
         return EXIT_OK;
     }
-    why = EmptyPath(options);
-    if (why.empty()) why = ProgressFault(options);
-    if (!why.empty()) return BadUsage(err, command.name, why);
+    parsed = CheckPathsNamed(options);
+    if (parsed.ok()) parsed = CheckProgressOptions(options);
+    if (!parsed.ok()) return BadUsage(err, command.name, parsed.text);
     size_t count = options.operands.size();
     if (count < command.minOperands) return BadUsage(err, command.name, "too few arguments");
     if (count > command.maxOperands) return BadUsage(err, command.name, "too many arguments");

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pe/pe_result.h"
+
 namespace pack {
 
 // One option of a subcommand.
@@ -32,8 +34,8 @@ struct Options {
 };
 
 // Reads `args` by `defs`: -x VALUE, -xVALUE, --name VALUE, --name=VALUE, flags bundled as -ab,
-// and "--" before operands only. Returns "" or why the command line is wrong.
-std::string ParseOptions(const std::vector<OptionDef>& defs, const std::vector<std::string>& args,
-                         Options* options);
+// and "--" before operands only. Refused as misuse, with why, when the command line is wrong.
+pe::Result ParseOptions(const std::vector<OptionDef>& defs, const std::vector<std::string>& args,
+                        Options* options);
 
 }  // namespace pack

@@ -30,9 +30,6 @@ std::string Describe(lzma_ret ret) {
     }
 }
 
-// The compression cannot go on, for `why`.
-pe::Result Refused(const std::string& why) { return pe::Refuse(pe::Refusal::REFUSED, why); }
-
 }  // namespace
 
 struct StreamCompressor::State {
@@ -74,7 +71,7 @@ pe::Result StreamCompressor::Begin(const Settings& settings, uint64_t decodedByt
     State& s = *m_state;
     if (settings.level > 9 || settings.x86 == X86_AUTO ||
         lzma_lzma_preset(&s.options, settings.level))
-        return Refused("the compression settings are not supported");
+        return pe::Refused("the compression settings are not supported");
     s.options.dict_size = DictionaryFor(settings, decodedBytes);
     s.options.lc = LC;
     s.options.lp = LP;
@@ -82,7 +79,7 @@ pe::Result StreamCompressor::Begin(const Settings& settings, uint64_t decodedByt
     lzma_filter filters[3];
     FilterChain(settings.x86 == X86_ON, &s.options, filters);
     lzma_ret ret = lzma_raw_encoder(&s.stream, filters);
-    if (ret != LZMA_OK) return Refused(Describe(ret));
+    if (ret != LZMA_OK) return pe::Refused(Describe(ret));
     s.sink = std::move(sink);
     lzma::Crc32Init(&s.table);
     s.expected = decodedBytes;
@@ -108,9 +105,9 @@ pe::Result StreamCompressor::Run(const unsigned char* bytes, size_t size, bool f
         s.stream.avail_out = sizeof s.out;
         lzma_ret ret = lzma_code(&s.stream, finish ? LZMA_FINISH : LZMA_RUN);
         size_t made = sizeof s.out - s.stream.avail_out;
-        if (ret != LZMA_OK && ret != LZMA_STREAM_END) return Refused(Describe(ret));
+        if (ret != LZMA_OK && ret != LZMA_STREAM_END) return pe::Refused(Describe(ret));
         if (made && !s.sink(s.out, made))
-            return Refused("the compressed stream could not be written");
+            return pe::Refused("the compressed stream could not be written");
         m_streamBytes += made;
         if (ret == LZMA_STREAM_END) return pe::Done();
         if (!finish && s.stream.avail_in == 0 && s.stream.avail_out != 0) return pe::Done();
@@ -120,7 +117,7 @@ pe::Result StreamCompressor::Run(const unsigned char* bytes, size_t size, bool f
 pe::Result StreamCompressor::Feed(const unsigned char* bytes, size_t size) {
     State& s = *m_state;
     if (size > s.expected - s.fed)
-        return Refused("more bytes than the payload's size were given to the compressor");
+        return pe::Refused("more bytes than the payload's size were given to the compressor");
     s.fed += size;
     s.crc = lzma::Crc32Update(s.table, s.crc, bytes, size);
     while (size) {
@@ -136,7 +133,7 @@ pe::Result StreamCompressor::Feed(const unsigned char* bytes, size_t size) {
 pe::Result StreamCompressor::Finish(lzma::Header* header) {
     State& s = *m_state;
     if (s.fed != s.expected)
-        return Refused("fewer bytes than the payload's size were given to the compressor");
+        return pe::Refused("fewer bytes than the payload's size were given to the compressor");
     pe::Result ran = Run(nullptr, 0, true);
     if (!ran.ok()) return ran;
     *header = s.header;
@@ -160,7 +157,7 @@ pe::Result CompressPayload(const unsigned char* bytes, uint64_t size, const Sett
     if (made.ok()) made = compressor.Feed(bytes, size_t(size));
     if (made.ok()) made = compressor.Finish(&header);
     if (made.ok() && !lzma::WriteHeader(header, container->data()))
-        return Refused("the payload cannot be described by the compressed header");
+        return pe::Refused("the payload cannot be described by the compressed header");
     return made;
 }
 

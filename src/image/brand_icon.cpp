@@ -12,8 +12,6 @@ namespace pack {
 
 namespace {
 
-pe::Result Refused(const std::string& why) { return pe::Refuse(pe::Refusal::REFUSED, why); }
-
 // The icon ids that the groups other than `except` list: those icons must stay.
 std::set<uint16_t> IconsOfOtherGroups(const pe::Launcher& l, uint16_t except) {
     std::set<uint16_t> kept;
@@ -23,8 +21,7 @@ std::set<uint16_t> IconsOfOtherGroups(const pe::Launcher& l, uint16_t except) {
         if (!n.key.isText && n.key.id == except) continue;
         for (const pe::ResourceLeaf& leaf : n.languages) {
             std::vector<pe::IconImage> entries;
-            std::string ignored;
-            if (!pe::ReadIconGroup(LeafBytes(l, leaf), &entries, &ignored)) continue;
+            if (!pe::ReadIconGroup(LeafBytes(l, leaf), &entries).ok()) continue;
             for (const pe::IconImage& e : entries) kept.insert(e.id);
         }
     }
@@ -39,8 +36,7 @@ uint32_t RemoveGroup(pe::Launcher* l, uint16_t id) {
     std::set<uint16_t> kept = IconsOfOtherGroups(*l, id);
     for (const pe::ResourceLeaf& leaf : group->languages) {
         std::vector<pe::IconImage> entries;
-        std::string ignored;
-        if (!pe::ReadIconGroup(LeafBytes(*l, leaf), &entries, &ignored)) continue;
+        if (!pe::ReadIconGroup(LeafBytes(*l, leaf), &entries).ok()) continue;
         for (const pe::IconImage& e : entries) {
             if (!kept.count(e.id)) pe::RemoveResource(&l->resources, pe::TYPE_ICON, e.id);
         }
@@ -70,51 +66,51 @@ bool FreeIconIds(const pe::Launcher& l, size_t count, std::vector<uint16_t>* ids
     return ids->size() == count;
 }
 
-// Why a version field's value cannot be stored, or "" when it can.
-std::string WhyVersionTextIsBad(const std::string& key, const std::string& value,
-                                std::u16string* text) {
-    std::string unknown = WhyVersionFieldIsBad(key);
-    if (!unknown.empty()) return unknown;
-    std::string tooLong = WhyValueBytesAreTooMany("version-info", value.size());
-    if (!tooLong.empty()) return tooLong;
-    if (!pe::Utf8ToUtf16(value, text)) return "it is not valid UTF-8";
-    std::string reason = WhyTextIsUnfit(*text);
-    if (reason.empty() && text->find(u'\n') != std::u16string::npos) reason = "it has a line break";
-    if (reason.empty() && text->size() > pe::VERSION_TEXT_LIMIT)
-        reason = std::to_string(text->size()) + " characters; at most " +
-                 std::to_string(pe::VERSION_TEXT_LIMIT) + " fit";
+// A version field's value as it is stored in `text`; refused, with why, when it cannot be.
+pe::Result ReadVersionText(const std::string& key, const std::string& value, std::u16string* text) {
+    pe::Result checked = CheckVersionFieldName(key);
+    if (checked.ok()) checked = CheckValueBytes("version-info", value.size());
+    if (!checked.ok()) return checked;
+    if (!pe::Utf8ToUtf16(value, text)) return pe::Refused("it is not valid UTF-8");
+    pe::Result showable = CheckTextShowable(*text);
+    if (!showable.ok()) return showable;
+    if (text->find(u'\n') != std::u16string::npos) return pe::Refused("it has a line break");
+    if (text->size() > pe::VERSION_TEXT_LIMIT)
+        return pe::Refused(std::to_string(text->size()) + " characters; at most " +
+                           std::to_string(pe::VERSION_TEXT_LIMIT) + " fit");
     bool numbered = key == "FileVersion" || key == "ProductVersion";
     uint32_t halves[2];
-    if (reason.empty() && numbered && !pe::ParseDottedVersion(value, halves))
-        reason = pe::Quoted(value) +
-                 " is not a version of one to four numbers of 0 to 65535, such as 2.0.3.41";
-    return reason;
+    if (numbered && !pe::ParseDottedVersion(value, halves))
+        return pe::Refused(pe::Quoted(value) +
+                           " is not a version of one to four numbers of 0 to 65535, such as "
+                           "2.0.3.41");
+    return pe::Done();
 }
 
 }  // namespace
 
-std::string WhyVersionFieldIsBad(const std::string& field) {
+pe::Result CheckVersionFieldName(const std::string& field) {
     const std::vector<std::string>& keys = pe::VersionKeys();
-    if (std::find(keys.begin(), keys.end(), field) != keys.end()) return "";
+    if (std::find(keys.begin(), keys.end(), field) != keys.end()) return pe::Done();
     std::string known;
     for (const std::string& key : keys) known += (known.empty() ? "" : ", ") + key;
-    return "not a version field (the fields are " + known + ")";
+    return pe::Refused("not a version field (the fields are " + known + ")");
 }
 
 pe::Result ApplyIcon(const Branding& b, pe::Launcher* l) {
     if (!b.iconPath) return pe::Done();
-    std::string why;
     std::vector<pe::IconImage> images;
-    if (!pe::ReadIcoFile(b.icon, &images, &why))
-        return Refused(b.Refusal("icon", "icon " + pe::ClippedPath(*b.iconPath),
-                                 "not a valid .ico file: " + why));
+    pe::Result read = pe::ReadIcoFile(b.icon, &images);
+    if (!read.ok())
+        return pe::Refused(b.Refusal("icon", "icon " + pe::ClippedPath(*b.iconPath),
+                                     "not a valid .ico file: " + read.text));
     uint32_t language = RemoveGroup(l, IDR_MAINFRAME);
     std::vector<uint16_t> ids;
     if (!FreeIconIds(*l, images.size(), &ids))
-        return Refused(b.Refusal("icon", "icon " + pe::ClippedPath(*b.iconPath),
-                                 std::to_string(images.size()) + " images; only " +
-                                     std::to_string(ids.size()) +
-                                     " icon ids are free in the stub (65535 at most)"));
+        return pe::Refused(b.Refusal("icon", "icon " + pe::ClippedPath(*b.iconPath),
+                                     std::to_string(images.size()) + " images; only " +
+                                         std::to_string(ids.size()) +
+                                         " icon ids are free in the stub (65535 at most)"));
     for (size_t i = 0; i < images.size(); ++i) {
         images[i].id = ids[i];
         pe::PutResource(&l->resources, pe::TYPE_ICON, ids[i], language, images[i].data);
@@ -130,12 +126,12 @@ pe::Result ApplyVersion(const Branding& b, pe::Launcher* l) {
     for (const auto& field : b.versionInfo) {
         std::u16string text;
         std::string id = "version-info " + field.first;
-        std::string reason = WhyVersionTextIsBad(field.first, field.second, &text);
+        pe::Result read = ReadVersionText(field.first, field.second, &text);
         for (const auto& earlier : info.strings) {
             if (earlier.first == std::u16string(field.first.begin(), field.first.end()))
-                reason = "given twice";
+                read = pe::Refused("given twice");
         }
-        if (!reason.empty()) return Refused(b.Refusal(id, id, reason));
+        if (!read.ok()) return pe::Refused(b.Refusal(id, id, read.text));
         info.strings.push_back({std::u16string(field.first.begin(), field.first.end()), text});
         if (field.first == "FileVersion") pe::ParseDottedVersion(field.second, info.fileVersion);
         if (field.first == "ProductVersion")

@@ -12,11 +12,6 @@ namespace pack {
 
 namespace {
 
-bool Fail(std::string* why, const std::string& reason) {
-    *why = reason;
-    return false;
-}
-
 // " in de (0x0007)", how messages name the language of a leaf; "" for English (United States),
 // the one the stub is in.
 std::string InLanguage(const pe::ResourceLeaf& leaf) {
@@ -47,54 +42,55 @@ bool SameRunStrings(const std::vector<std::u16string>& a, const std::vector<std:
 }
 
 // Every language's template of dialog `id`: the system may show any of them.
-bool ReadDialogsOf(const pe::Launcher& l, uint16_t id, std::vector<pe::DialogTemplate>* dialogs,
-                   std::string* why) {
+pe::Result ReadDialogsOf(const pe::Launcher& l, uint16_t id,
+                         std::vector<pe::DialogTemplate>* dialogs) {
     const pe::ResourceName* name = pe::FindNumbered(l.resources, pe::TYPE_DIALOG, id);
-    if (!name) return Fail(why, "the launcher has no dialog " + std::to_string(id));
+    if (!name) return pe::BadInput("the launcher has no dialog " + std::to_string(id));
     dialogs->resize(name->languages.size());
     for (size_t i = 0; i < dialogs->size(); ++i) {
         std::string where = "dialog " + std::to_string(id) + InLanguage(name->languages[i]);
-        if (!pe::ReadDialog(LeafBytes(l, name->languages[i]), &(*dialogs)[i], why))
-            return Fail(why, where + ": " + *why);
+        pe::Result read = pe::ReadDialog(LeafBytes(l, name->languages[i]), &(*dialogs)[i]);
+        if (!read.ok()) return pe::Within(where + ": ", read);
     }
-    return true;
+    return pe::Done();
 }
 
-bool NeedItem(const pe::DialogTemplate& d, uint16_t dialog, uint32_t id, std::string* why) {
-    if (pe::FindItem(d, id)) return true;
-    return Fail(why, "dialog " + std::to_string(dialog) + " has no control " + std::to_string(id));
+pe::Result NeedItem(const pe::DialogTemplate& d, uint16_t dialog, uint32_t id) {
+    if (pe::FindItem(d, id)) return pe::Done();
+    return pe::BadInput("dialog " + std::to_string(dialog) + " has no control " +
+                        std::to_string(id));
 }
 
-bool ReadQuestion(const pe::DialogTemplate& d, TextsView* v, uint32_t* messageStyle,
-                  std::string* why) {
-    if (!NeedItem(d, IDD_LAUNCHER_DIALOG, COMMAND_OK, why) ||
-        !NeedItem(d, IDD_LAUNCHER_DIALOG, COMMAND_CANCEL, why) ||
-        !NeedItem(d, IDD_LAUNCHER_DIALOG, IDC_MESSAGE, why))
-        return false;
-    std::string misplaced = WhyBarIsMisplaced(d);
-    if (!misplaced.empty()) return Fail(why, "dialog 102: " + misplaced);
+pe::Result ReadQuestion(const pe::DialogTemplate& d, TextsView* v, uint32_t* messageStyle) {
+    for (uint32_t id : {uint32_t(COMMAND_OK), uint32_t(COMMAND_CANCEL), uint32_t(IDC_MESSAGE)}) {
+        pe::Result found = NeedItem(d, IDD_LAUNCHER_DIALOG, id);
+        if (!found.ok()) return found;
+    }
+    pe::Result bar = CheckBarPlace(d);
+    if (!bar.ok()) return pe::BadInput("dialog 102: " + bar.text);
     const pe::DialogItem* message = pe::FindItem(d, IDC_MESSAGE);
     *messageStyle = message->style;
     v->title = d.title.text;
     v->prompt = ShownByStatic(message->title.text, message->style);
     v->yes = pe::FindItem(d, COMMAND_OK)->title.text;
     v->no = pe::FindItem(d, COMMAND_CANCEL)->title.text;
-    return true;
+    return pe::Done();
 }
 
-bool ReadFailure(pe::DialogTemplate& d, TextsView* v, std::string* why) {
-    if (!NeedItem(d, IDD_FAILURE_DIALOG, COMMAND_CANCEL, why)) return false;
+pe::Result ReadFailure(pe::DialogTemplate& d, TextsView* v) {
+    pe::Result found = NeedItem(d, IDD_FAILURE_DIALOG, COMMAND_CANCEL);
+    if (!found.ok()) return found;
     pe::DialogItem* failure = FailureStatic(d);
-    if (!failure) return Fail(why, "dialog 132 does not hold exactly one static");
+    if (!failure) return pe::BadInput("dialog 132 does not hold exactly one static");
     v->failureTitle = d.title.text;
     v->failure = ShownByStatic(failure->title.text, failure->style);
     v->cancel = pe::FindItem(d, COMMAND_CANCEL)->title.text;
-    return true;
+    return pe::Done();
 }
 
 // The view of each language, in the order of the resource tree; every resource of the texts
 // must come in the same languages, or the system would mix the texts of two.
-bool SameLanguages(const pe::Launcher& l, std::vector<TextsView>* views, std::string* why) {
+pe::Result SameLanguages(const pe::Launcher& l, std::vector<TextsView>* views) {
     const pe::ResourceName* names[] = {
         pe::FindNumbered(l.resources, pe::TYPE_DIALOG, IDD_LAUNCHER_DIALOG),
         pe::FindNumbered(l.resources, pe::TYPE_DIALOG, IDD_FAILURE_DIALOG),
@@ -109,32 +105,30 @@ bool SameLanguages(const pe::Launcher& l, std::vector<TextsView>* views, std::st
         for (size_t i = 0; same && i < views->size(); ++i)
             same = names[n]->languages[i].language == (*views)[i].language;
         if (!same)
-            return Fail(why, std::string(what[n]) + " is not in the languages of dialog 102");
+            return pe::BadInput(std::string(what[n]) + " is not in the languages of dialog 102");
     }
-    return true;
+    return pe::Done();
 }
 
 // Every language is read and checked.
-bool ReadDialogs(const pe::Launcher& l, std::vector<TextsView>* views, uint32_t* messageStyle,
-                 std::string* why) {
+pe::Result ReadDialogs(const pe::Launcher& l, std::vector<TextsView>* views,
+                       uint32_t* messageStyle) {
     std::vector<pe::DialogTemplate> questions, failures;
-    if (!ReadDialogsOf(l, IDD_LAUNCHER_DIALOG, &questions, why) ||
-        !ReadDialogsOf(l, IDD_FAILURE_DIALOG, &failures, why))
-        return false;
+    pe::Result read = ReadDialogsOf(l, IDD_LAUNCHER_DIALOG, &questions);
+    if (read.ok()) read = ReadDialogsOf(l, IDD_FAILURE_DIALOG, &failures);
+    if (!read.ok()) return read;
     if (!pe::FindNumbered(l.resources, pe::TYPE_STRING, pe::StringBlockOf(IDS_WORKING)))
-        return Fail(why, "the launcher has no string 30000");
-    if (!SameLanguages(l, views, why)) return false;
-    for (size_t i = 0; i < views->size(); ++i) {
-        if (!ReadQuestion(questions[i], &(*views)[i], messageStyle, why) ||
-            !ReadFailure(failures[i], &(*views)[i], why))
-            return false;
+        return pe::BadInput("the launcher has no string 30000");
+    read = SameLanguages(l, views);
+    for (size_t i = 0; i < views->size() && read.ok(); ++i) {
+        read = ReadQuestion(questions[i], &(*views)[i], messageStyle);
+        if (read.ok()) read = ReadFailure(failures[i], &(*views)[i]);
     }
-    return true;
+    return read;
 }
 
 // The stored wait classes: from 30008 up to the first empty string, none after a gap.
-bool ReadWaitClasses(const std::vector<std::u16string>& strings, BrandingView* v,
-                     std::string* why) {
+pe::Result ReadWaitClasses(const std::vector<std::u16string>& strings, BrandingView* v) {
     v->waitClasses.clear();
     bool ended = false;
     for (uint32_t i = 0; i < MAX_WAIT_CLASSES; ++i) {
@@ -145,33 +139,46 @@ bool ReadWaitClasses(const std::vector<std::u16string>& strings, BrandingView* v
             continue;
         }
         if (ended)
-            return Fail(why, "wait class " + id +
-                                 " follows an empty one, where the "
-                                 "launcher stops reading");
+            return pe::BadInput("wait class " + id +
+                                " follows an empty one, where the "
+                                "launcher stops reading");
         std::string name;
         for (char16_t c : s) name.push_back(c < 0x80 ? char(c) : '\x01');
-        std::string reason = WhyWaitClassIsBad(name);
-        if (!reason.empty()) return Fail(why, "wait class " + id + ": " + reason);
+        pe::Result checked = CheckWaitClassName(name);
+        if (!checked.ok()) return pe::BadInput("wait class " + id + ": " + checked.text);
         v->waitClasses.push_back(name);
     }
-    return true;
+    return pe::Done();
 }
 
 // An ASCII string of the launcher's (the silent arguments, the program to run), as the
 // launcher reads it: empty when none is stored, else checked by `check`; `what` names it.
-bool ReadAsciiString(const std::u16string& stored, std::string* text,
-                     std::string (*check)(const std::string&), const char* what, std::string* why) {
+pe::Result ReadAsciiString(const std::u16string& stored, std::string* text,
+                           pe::Result (*check)(const std::string&), const char* what) {
     text->clear();
-    if (stored.empty()) return true;
+    if (stored.empty()) return pe::Done();
     for (char16_t c : stored) text->push_back(c < 0x80 ? char(c) : '\x01');
-    std::string reason = check(*text);
-    return reason.empty() || Fail(why, what + (": " + reason));
+    pe::Result checked = check(*text);
+    return checked.ok() ? checked : pe::BadInput(what + (": " + checked.text));
+}
+
+// The base's wait classes, silent arguments and program to run.
+pe::Result ReadRunStrings(const std::vector<std::u16string>& strings, BrandingView* v) {
+    pe::Result read = ReadWaitClasses(strings, v);
+    if (read.ok())
+        read =
+            ReadAsciiString(strings[pe::StringIndexOf(IDS_SILENT_ARGUMENTS)], &v->silentArguments,
+                            CheckSilentArgumentsText, "silent arguments (string 30003)");
+    if (read.ok())
+        read = ReadAsciiString(strings[pe::StringIndexOf(IDS_RUN_PROGRAM)], &v->run,
+                               CheckRunProgramName, "the program to run (string 30005)");
+    return read;
 }
 
 // The string table of each language: its texts, and the wait classes and silent arguments,
 // which the run reads in the user's language and so must be the same in every one.
-bool ReadStrings(const pe::Launcher& l, std::vector<TextsView>* views, BrandingView* v,
-                 uint32_t messageStyle, std::string* why) {
+pe::Result ReadStrings(const pe::Launcher& l, std::vector<TextsView>* views, BrandingView* v,
+                       uint32_t messageStyle) {
     const pe::ResourceName* block =
         pe::FindNumbered(l.resources, pe::TYPE_STRING, pe::StringBlockOf(IDS_WORKING));
     size_t base = size_t(BaseLeaf(*block) - block->languages.data());
@@ -179,53 +186,48 @@ bool ReadStrings(const pe::Launcher& l, std::vector<TextsView>* views, BrandingV
     for (size_t i : OrderFrom(base, views->size())) {
         std::vector<std::u16string> strings;
         std::string in = InLanguage(block->languages[i]);
-        if (!pe::ReadStringBlock(LeafBytes(l, block->languages[i]), &strings, why))
-            return Fail(why, "the string table" + in + ": " + *why);
+        pe::Result read = pe::ReadStringBlock(LeafBytes(l, block->languages[i]), &strings);
+        if (!read.ok()) return pe::Within("the string table" + in + ": ", read);
         TextsView& view = (*views)[i];
         view.working = ShownByStatic(strings[pe::StringIndexOf(IDS_WORKING)], messageStyle);
         view.usageTitle = strings[pe::StringIndexOf(IDS_USAGE_CAPTION)];
         view.usage = strings[pe::StringIndexOf(IDS_USAGE)];
-        if (view.working.empty()) return Fail(why, "string 30000" + in + " is empty");
+        if (view.working.empty()) return pe::BadInput("string 30000" + in + " is empty");
         if (i == base) {
             baseStrings = strings;
-            if (!ReadWaitClasses(strings, v, why)) return false;
-            if (!ReadAsciiString(strings[pe::StringIndexOf(IDS_SILENT_ARGUMENTS)],
-                                 &v->silentArguments, WhySilentArgumentsAreBad,
-                                 "silent arguments (string 30003)", why) ||
-                !ReadAsciiString(strings[pe::StringIndexOf(IDS_RUN_PROGRAM)], &v->run,
-                                 WhyRunProgramIsBad, "the program to run (string 30005)", why))
-                return false;
+            read = ReadRunStrings(strings, v);
+            if (!read.ok()) return read;
         } else if (!SameRunStrings(baseStrings, strings)) {
-            return Fail(why, "the string table" + in +
-                                 " holds other wait classes, silent arguments or program to run "
-                                 "than the base's");
+            return pe::BadInput("the string table" + in +
+                                " holds other wait classes, silent arguments or program to run "
+                                "than the base's");
         }
     }
-    return true;
+    return pe::Done();
 }
 
-bool ReadIcon(const pe::Launcher& l, BrandingView* v, std::string* why) {
+pe::Result ReadIcon(const pe::Launcher& l, BrandingView* v) {
     const pe::ResourceName* group =
         pe::FindNumbered(l.resources, pe::TYPE_GROUP_ICON, IDR_MAINFRAME);
-    if (!group) return true;
-    if (!pe::ReadIconGroup(LeafBytes(l, group->languages[0]), &v->icon, why))
-        return Fail(why, "icon group 128: " + *why);
+    if (!group) return pe::Done();
+    pe::Result read = pe::ReadIconGroup(LeafBytes(l, group->languages[0]), &v->icon);
+    if (!read.ok()) return pe::Within("icon group 128: ", read);
     for (pe::IconImage& image : v->icon) {
         const pe::ResourceName* icon = pe::FindNumbered(l.resources, pe::TYPE_ICON, image.id);
         if (!icon)
-            return Fail(why, "icon group 128 lists icon " + std::to_string(image.id) +
-                                 ", which the launcher does not hold");
+            return pe::BadInput("icon group 128 lists icon " + std::to_string(image.id) +
+                                ", which the launcher does not hold");
         std::vector<unsigned char> data = LeafBytes(l, icon->languages[0]);
         image.png = data.size() >= 4 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N';
     }
-    return true;
+    return pe::Done();
 }
 
-bool ReadVersion(const pe::Launcher& l, BrandingView* v, std::string* why) {
+pe::Result ReadVersion(const pe::Launcher& l, BrandingView* v) {
     const pe::ResourceName* version = pe::FindNumbered(l.resources, pe::TYPE_VERSION, 1);
-    if (!version) return true;
+    if (!version) return pe::Done();
     v->hasVersion = true;
-    return pe::ReadVersionInfo(LeafBytes(l, version->languages[0]), &v->version, why);
+    return pe::ReadVersionInfo(LeafBytes(l, version->languages[0]), &v->version);
 }
 
 // The base language's texts as the view's own, the others in its list.
@@ -246,13 +248,15 @@ void SortLanguages(std::vector<TextsView>& views, const pe::Launcher& l, Brandin
 pe::Result ReadBranding(const pe::Launcher& l, BrandingView* v) {
     *v = BrandingView();
     uint32_t messageStyle = 0;
-    std::string why;
     std::vector<TextsView> views;
-    bool read = ReadDialogs(l, &views, &messageStyle, &why) &&
-                ReadStrings(l, &views, v, messageStyle, &why) && ReadIcon(l, v, &why) &&
-                ReadVersion(l, v, &why) && ReadExecutionLevel(l, &v->executionLevel, &why);
-    if (read) SortLanguages(views, l, v);
-    return read ? pe::Done() : pe::Refuse(pe::Refusal::BAD_INPUT, why);
+    pe::Result read = ReadDialogs(l, &views, &messageStyle);
+    if (read.ok()) read = ReadStrings(l, &views, v, messageStyle);
+    if (read.ok()) read = ReadIcon(l, v);
+    if (read.ok()) read = ReadVersion(l, v);
+    if (read.ok()) read = ReadExecutionLevel(l, &v->executionLevel);
+    if (!read.ok()) return pe::BadInput(read.text);
+    SortLanguages(views, l, v);
+    return pe::Done();
 }
 
 }  // namespace pack

@@ -35,18 +35,18 @@ pe::DialogItem* FailureStatic(pe::DialogTemplate& dialog) {
     return found;
 }
 
-std::string WhyBarIsMisplaced(const pe::DialogTemplate& question) {
+pe::Result CheckBarPlace(const pe::DialogTemplate& question) {
     const pe::DialogItem* bar = pe::FindItem(question, IDC_PROGRESS);
     const pe::DialogItem* message = pe::FindItem(question, IDC_MESSAGE);
-    if (!bar) return "";
+    if (!bar) return pe::Done();
     bool drawn = bar->windowClass.isOrdinal && bar->windowClass.ordinal == pe::CLASS_STATIC &&
                  (bar->style & SS_TYPE_MASK) == SS_OWNERDRAW;
-    if (!drawn) return "control 1002, the progress bar, is not an owner-drawn static";
+    if (!drawn) return pe::Refused("control 1002, the progress bar, is not an owner-drawn static");
     if (!Inside(bar->x, bar->cx, question.cx) || !Inside(bar->y, bar->cy, question.cy))
-        return "control 1002, the progress bar, does not lie inside the dialog";
+        return pe::Refused("control 1002, the progress bar, does not lie inside the dialog");
     if (bar->y < message->y + message->cy)
-        return "control 1002, the progress bar, does not lie below the message's box";
-    return "";
+        return pe::Refused("control 1002, the progress bar, does not lie below the message's box");
+    return pe::Done();
 }
 
 std::u16string AsStaticText(const std::u16string& text, uint32_t style) {

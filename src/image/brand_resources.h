@@ -30,7 +30,7 @@ pe::Result ApplyExecutionLevel(const Branding& branding, pe::Launcher* launcher)
 
 // The manifest's requested execution level, checked to be one of the three; empty when the
 // launcher has no manifest or its manifest names none.
-bool ReadExecutionLevel(const pe::Launcher& launcher, std::string* level, std::string* why);
+pe::Result ReadExecutionLevel(const pe::Launcher& launcher, std::string* level);
 
 // The leaf of the base language: English (United States) when there is one, else the first.
 const pe::ResourceLeaf* BaseLeaf(const pe::ResourceName& name);
@@ -41,11 +41,11 @@ std::vector<unsigned char> LeafBytes(const pe::Launcher& launcher, const pe::Res
 // The failure dialog's one static; null when it has none or more than one.
 pe::DialogItem* FailureStatic(pe::DialogTemplate& dialog);
 
-// Why the launcher dialog's progress bar (an owner-drawn static the launcher paints) cannot
-// be shown as it is: not such a static, not wholly inside the dialog, or not below the
-// message's box; "" when it can, or when there is none (older stubs show no progress).
-// The message must be there.
-std::string WhyBarIsMisplaced(const pe::DialogTemplate& question);
+// Refused, with why, when the launcher dialog's progress bar (an owner-drawn static the
+// launcher paints) cannot be shown as it is: not such a static, not wholly inside the dialog,
+// or not below the message's box; done when it can, or when there is none (older stubs show no
+// progress). The message must be there.
+pe::Result CheckBarPlace(const pe::DialogTemplate& question);
 
 // A static without SS_NOPREFIX shows "&" as an underline; the text as stored so it shows as is.
 std::u16string AsStaticText(const std::u16string& text, uint32_t style);

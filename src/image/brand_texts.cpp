@@ -15,19 +15,14 @@ namespace pack {
 
 namespace {
 
-bool Fail(std::string* why, const std::string& reason) {
-    *why = reason;
-    return false;
-}
-
 // Whose texts are branded: the base's (tag "") or a section's; refusals name its settings.
 struct Scope {
     const Branding& branding;
     std::string tag;
 
-    std::string Refuse(const char* key, const std::string& reason) const {
+    pe::Result Refuse(const char* key, const std::string& reason) const {
         std::string id = SettingName(tag, key);
-        return branding.Refusal(id, id, reason);
+        return pe::Refused(branding.Refusal(id, id, reason));
     }
 };
 
@@ -54,15 +49,16 @@ int HeightOf(const Placed& p) { return p.item ? p.item->cy : 8; }
 std::u16string Shown(const Placed& p) { return p.label ? ShownByStatic(p.text, 0) : p.text; }
 
 // The setting converted, and checked to be showable in the largest box its dialog may grow to.
-bool Convert(const Scope& s, Placed* p, const pe::DialogTemplate& d, std::string* why) {
+pe::Result Convert(const Scope& s, Placed* p, const pe::DialogTemplate& d) {
     int growth = MostDialogWidth(d.cx) - d.cx;
     bool grows = !p->label;
     int width = WidthOf(*p, d) + (grows ? growth : 0);
     int height = p->item && grows ? MostBoxHeight(p->item->cy) : HeightOf(*p);
-    std::string reason = WhyTextBytesCannotFit(p->utf8->size(), width, height, FontOf(*p));
-    if (reason.empty() && !pe::Utf8ToUtf16(*p->utf8, &p->text)) reason = "it is not valid UTF-8";
-    if (reason.empty()) reason = WhyTextIsUnfit(Shown(*p));
-    return reason.empty() || Fail(why, s.Refuse(p->key, reason));
+    pe::Result checked = CheckTextBytesFit(p->utf8->size(), width, height, FontOf(*p));
+    if (checked.ok() && !pe::Utf8ToUtf16(*p->utf8, &p->text))
+        checked = pe::Refused("it is not valid UTF-8");
+    if (checked.ok()) checked = CheckTextShowable(Shown(*p));
+    return checked.ok() ? checked : s.Refuse(p->key, checked.text);
 }
 
 // Grows `d` (of the stub's width `stubWidth`) for the texts: wider for the widest, the text box
@@ -81,18 +77,19 @@ void Grow(std::vector<Placed>& placed, int stubWidth, pe::DialogTemplate* d) {
 }
 
 // Every given text converted, the dialog grown for them, and each checked in its box.
-bool Place(const Scope& s, std::vector<Placed>& placed, pe::DialogTemplate* d, std::string* why) {
+pe::Result Place(const Scope& s, std::vector<Placed>& placed, pe::DialogTemplate* d) {
     int stubWidth = d->cx;
     for (Placed& p : placed) {
-        if (p.utf8 && !Convert(s, &p, *d, why)) return false;
+        pe::Result converted = p.utf8 ? Convert(s, &p, *d) : pe::Done();
+        if (!converted.ok()) return converted;
     }
     Grow(placed, stubWidth, d);
     for (const Placed& p : placed) {
         if (!p.utf8) continue;
-        std::string reason = WhyTextDoesNotFit(Shown(p), WidthOf(p, *d), HeightOf(p), FontOf(p));
-        if (!reason.empty()) return Fail(why, s.Refuse(p.key, reason));
+        pe::Result fits = CheckTextFits(Shown(p), WidthOf(p, *d), HeightOf(p), FontOf(p));
+        if (!fits.ok()) return s.Refuse(p.key, fits.text);
     }
-    return true;
+    return pe::Done();
 }
 
 // The placed texts written into the template: the caption, the statics' and the labels'.
@@ -104,89 +101,86 @@ void Store(const std::vector<Placed>& placed, pe::DialogTemplate* d, const char*
     }
 }
 
-// Control `id` of `d`; when it is `needed` and absent, `*why` says so (once).
-pe::DialogItem* NeedItem(pe::DialogTemplate* d, uint32_t id, uint16_t dialog, bool needed,
-                         std::string* why) {
-    pe::DialogItem* item = pe::FindItem(*d, id);
-    if (!item && needed && why->empty())
-        *why = "dialog " + std::to_string(dialog) + " of the stub has no control " +
-               std::to_string(id);
-    return item;
+// Refused, naming the first, when a control of `dialog` that `d` must hold is absent: each
+// control's id, and whether it is needed.
+pe::Result NeedItems(const pe::DialogTemplate& d, uint16_t dialog,
+                     std::initializer_list<std::pair<uint32_t, bool>> controls) {
+    for (const auto& control : controls) {
+        if (control.second && !pe::FindItem(d, control.first))
+            return pe::Refused("dialog " + std::to_string(dialog) + " of the stub has no control " +
+                               std::to_string(control.first));
+    }
+    return pe::Done();
 }
 
 // Dialog 102: the caption, the question and the buttons; the working text is shown in the
 // question's place, so its box fits it too.
-bool BrandQuestion(const Scope& s, const BrandTexts& t, pe::DialogTemplate* d, std::string* why) {
-    pe::DialogItem* message = NeedItem(d, IDC_MESSAGE, IDD_LAUNCHER_DIALOG, true, why);
-    pe::DialogItem* yes = NeedItem(d, COMMAND_OK, IDD_LAUNCHER_DIALOG, bool(t.yes), why);
-    pe::DialogItem* no = NeedItem(d, COMMAND_CANCEL, IDD_LAUNCHER_DIALOG, bool(t.no), why);
-    if (!why->empty()) return false;
+pe::Result BrandQuestion(const Scope& s, const BrandTexts& t, pe::DialogTemplate* d) {
+    pe::Result found =
+        NeedItems(*d, IDD_LAUNCHER_DIALOG,
+                  {{IDC_MESSAGE, true}, {COMMAND_OK, bool(t.yes)}, {COMMAND_CANCEL, bool(t.no)}});
+    if (!found.ok()) return found;
+    pe::DialogItem* message = pe::FindItem(*d, IDC_MESSAGE);
     std::vector<Placed> placed = {{"title", t.title, nullptr, false, {}},
                                   {"prompt", t.prompt, message, false, {}},
                                   {"working", t.working, message, false, {}},
-                                  {"yes", t.yes, yes, true, {}},
-                                  {"no", t.no, no, true, {}}};
-    if (!Place(s, placed, d, why)) return false;
-    Store(placed, d, "working");
-    return true;
+                                  {"yes", t.yes, pe::FindItem(*d, COMMAND_OK), true, {}},
+                                  {"no", t.no, pe::FindItem(*d, COMMAND_CANCEL), true, {}}};
+    pe::Result placedAll = Place(s, placed, d);
+    if (placedAll.ok()) Store(placed, d, "working");
+    return placedAll;
 }
 
 // Dialog 132: the caption, the static's text and the button.
-bool BrandFailure(const Scope& s, const BrandTexts& t, pe::DialogTemplate* d, std::string* why) {
+pe::Result BrandFailure(const Scope& s, const BrandTexts& t, pe::DialogTemplate* d) {
     pe::DialogItem* message = FailureStatic(*d);
-    if (!message) return Fail(why, "dialog 132 of the stub does not hold exactly one static");
-    pe::DialogItem* cancel = NeedItem(d, COMMAND_CANCEL, IDD_FAILURE_DIALOG, bool(t.cancel), why);
-    if (!why->empty()) return false;
+    if (!message) return pe::Refused("dialog 132 of the stub does not hold exactly one static");
+    pe::Result found = NeedItems(*d, IDD_FAILURE_DIALOG, {{COMMAND_CANCEL, bool(t.cancel)}});
+    if (!found.ok()) return found;
     std::vector<Placed> placed = {{"title", t.title, nullptr, false, {}},
                                   {"failure", t.failure, message, false, {}},
-                                  {"cancel", t.cancel, cancel, true, {}}};
-    if (!Place(s, placed, d, why)) return false;
-    Store(placed, d, nullptr);
-    return true;
+                                  {"cancel", t.cancel, pe::FindItem(*d, COMMAND_CANCEL), true, {}}};
+    pe::Result placedAll = Place(s, placed, d);
+    if (placedAll.ok()) Store(placed, d, nullptr);
+    return placedAll;
 }
 
 // The stub's template `leaf` of dialog `id` with `t` in it, as bytes.
-bool BrandedTemplate(const Scope& s, const BrandTexts& t, const pe::Launcher& l,
-                     const pe::ResourceLeaf& leaf, uint16_t id, std::vector<unsigned char>* out,
-                     std::string* why) {
+pe::Result BrandedTemplate(const Scope& s, const BrandTexts& t, const pe::Launcher& l,
+                           const pe::ResourceLeaf& leaf, uint16_t id,
+                           std::vector<unsigned char>* out) {
     pe::DialogTemplate d;
-    if (!pe::ReadDialog(LeafBytes(l, leaf), &d, why))
-        return Fail(why, "dialog " + std::to_string(id) + " of the stub: " + *why);
-    bool done =
-        id == IDD_LAUNCHER_DIALOG ? BrandQuestion(s, t, &d, why) : BrandFailure(s, t, &d, why);
-    if (done) *out = pe::WriteDialog(d);
+    pe::Result read = pe::ReadDialog(LeafBytes(l, leaf), &d);
+    if (!read.ok())
+        return pe::Refused("dialog " + std::to_string(id) + " of the stub: " + read.text);
+    pe::Result done = id == IDD_LAUNCHER_DIALOG ? BrandQuestion(s, t, &d) : BrandFailure(s, t, &d);
+    if (done.ok()) *out = pe::WriteDialog(d);
     return done;
-}
-
-// The resource leaves of `type` `id` in the stub; refused when there are none.
-pe::ResourceName* Leaves(pe::Launcher* l, uint16_t type, uint16_t id, std::string* why) {
-    pe::ResourceName* name = pe::FindNumbered(l->resources, type, id);
-    if (!name) *why = "the stub has no dialog " + std::to_string(id);
-    return name;
 }
 
 // Dialog `id` branded: the base's texts in each of the stub's own languages, and a copy of its
 // base language's template with each section's texts (over the base's) in that language.
-bool BrandDialog(const Branding& b, pe::Launcher* l, uint16_t id, std::string* why) {
-    pe::ResourceName* name = Leaves(l, pe::TYPE_DIALOG, id, why);
-    if (!name) return false;
+pe::Result BrandDialog(const Branding& b, pe::Launcher* l, uint16_t id) {
+    pe::ResourceName* name = pe::FindNumbered(l->resources, pe::TYPE_DIALOG, id);
+    if (!name) return pe::Refused("the stub has no dialog " + std::to_string(id));
     const pe::ResourceLeaf& base = *BaseLeaf(*name);
     std::vector<std::vector<unsigned char>> copies(b.languages.size());
     for (size_t i = 0; i < b.languages.size(); ++i) {
         const LanguageTexts& language = b.languages[i];
-        if (!BrandedTemplate({b, language.tag}, b.texts.With(language.texts), *l, base, id,
-                             &copies[i], why))
-            return false;
+        pe::Result branded = BrandedTemplate({b, language.tag}, b.texts.With(language.texts), *l,
+                                             base, id, &copies[i]);
+        if (!branded.ok()) return branded;
     }
     for (pe::ResourceLeaf& leaf : name->languages) {
-        std::vector<unsigned char> branded;
-        if (!BrandedTemplate({b, ""}, b.texts, *l, leaf, id, &branded, why)) return false;
-        pe::SetLeafData(&leaf, std::move(branded));
+        std::vector<unsigned char> bytes;
+        pe::Result branded = BrandedTemplate({b, ""}, b.texts, *l, leaf, id, &bytes);
+        if (!branded.ok()) return branded;
+        pe::SetLeafData(&leaf, std::move(bytes));
     }
     for (size_t i = 0; i < copies.size(); ++i)
         pe::PutResource(&l->resources, pe::TYPE_DIALOG, id, b.languages[i].id,
                         std::move(copies[i]));
-    return true;
+    return pe::Done();
 }
 
 // The message control's style, which decides how "&" in the working text is stored.
@@ -194,8 +188,7 @@ uint32_t MessageStyle(const pe::Launcher& l) {
     const pe::ResourceName* name =
         pe::FindNumbered(l.resources, pe::TYPE_DIALOG, IDD_LAUNCHER_DIALOG);
     pe::DialogTemplate d;
-    std::string ignored;
-    if (!name || !pe::ReadDialog(LeafBytes(l, *BaseLeaf(*name)), &d, &ignored)) return 0;
+    if (!name || !pe::ReadDialog(LeafBytes(l, *BaseLeaf(*name)), &d).ok()) return 0;
     const pe::DialogItem* message = pe::FindItem(d, IDC_MESSAGE);
     return message ? message->style : 0;
 }
@@ -229,15 +222,15 @@ void SetRunStrings(const Branding& b, std::vector<std::u16string>* strings) {
     }
 }
 
-bool ReadBlock(const pe::Launcher& l, const pe::ResourceLeaf& leaf,
-               std::vector<std::u16string>* strings, std::string* why) {
-    return pe::ReadStringBlock(LeafBytes(l, leaf), strings, why) ||
-           Fail(why, "the stub's string table: " + *why);
+pe::Result ReadBlock(const pe::Launcher& l, const pe::ResourceLeaf& leaf,
+                     std::vector<std::u16string>* strings) {
+    pe::Result read = pe::ReadStringBlock(LeafBytes(l, leaf), strings);
+    return read.ok() ? read : pe::Refused("the stub's string table: " + read.text);
 }
 
 // The block of strings 30000 on: the base's settings in every language the stub has it in
 // (made in English when it has none), and a copy of the base's with each section's texts.
-bool BrandStrings(const Branding& b, pe::Launcher* l, std::string* why) {
+pe::Result BrandStrings(const Branding& b, pe::Launcher* l) {
     uint16_t block = pe::StringBlockOf(IDS_WORKING);
     uint32_t style = MessageStyle(*l);
     if (!pe::FindNumbered(l->resources, pe::TYPE_STRING, block))
@@ -246,56 +239,62 @@ bool BrandStrings(const Branding& b, pe::Launcher* l, std::string* why) {
     pe::ResourceName* name = pe::FindNumbered(l->resources, pe::TYPE_STRING, block);
     for (pe::ResourceLeaf& leaf : name->languages) {
         std::vector<std::u16string> strings;
-        if (!ReadBlock(*l, leaf, &strings, why)) return false;
+        pe::Result read = ReadBlock(*l, leaf, &strings);
+        if (!read.ok()) return read;
         SetTextStrings(b.texts, style, &strings);
         SetRunStrings(b, &strings);
         pe::SetLeafData(&leaf, pe::WriteStringBlock(strings));
     }
     std::vector<std::u16string> base;
-    if (!ReadBlock(*l, *BaseLeaf(*name), &base, why)) return false;
+    pe::Result read = ReadBlock(*l, *BaseLeaf(*name), &base);
+    if (!read.ok()) return read;
     for (const LanguageTexts& language : b.languages) {
         std::vector<std::u16string> strings = base;
         SetTextStrings(language.texts, style, &strings);
         pe::PutResource(&l->resources, pe::TYPE_STRING, block, language.id,
                         pe::WriteStringBlock(strings));
     }
-    return true;
+    return pe::Done();
 }
 
-bool CheckUsage(const Scope& s, const BrandTexts& t, std::string* why) {
-    std::string reason = t.usage ? WhyUsageIsBad(*t.usage) : "";
-    return reason.empty() || Fail(why, s.Refuse("usage", reason));
+pe::Result CheckUsage(const Scope& s, const BrandTexts& t) {
+    pe::Result checked = t.usage ? CheckUsageText(*t.usage) : pe::Done();
+    return checked.ok() ? checked : s.Refuse("usage", checked.text);
 }
 
-bool CheckWaitClasses(const Branding& b, std::string* why) {
-    std::string tooMany = WhyWaitClassCountIsBad(b.waitClasses.size());
-    if (!tooMany.empty())
-        return Fail(why, b.Refusal("wait-window " + std::to_string(MAX_WAIT_CLASSES), "wait-window",
-                                   tooMany));
+pe::Result CheckWaitClasses(const Branding& b) {
+    pe::Result count = CheckWaitClassCount(b.waitClasses.size());
+    if (!count.ok())
+        return pe::Refused(b.Refusal("wait-window " + std::to_string(MAX_WAIT_CLASSES),
+                                     "wait-window", count.text));
     for (size_t i = 0; i < b.waitClasses.size(); ++i) {
         const std::string& c = b.waitClasses[i];
-        std::string reason = WhyWaitClassIsBad(c);
-        if (!reason.empty())
-            return Fail(why, b.Refusal("wait-window " + std::to_string(i),
-                                       "wait-window " + pe::Quoted(c), reason));
+        pe::Result checked = CheckWaitClassName(c);
+        if (!checked.ok())
+            return pe::Refused(b.Refusal("wait-window " + std::to_string(i),
+                                         "wait-window " + pe::Quoted(c), checked.text));
     }
-    return true;
+    return pe::Done();
 }
 
-bool CheckSilentArguments(const Branding& b, std::string* why) {
-    std::string reason = b.silentArguments ? WhySilentArgumentsAreBad(*b.silentArguments) : "";
-    if (!reason.empty())
-        return Fail(why, b.Refusal("silent-arguments", "silent-arguments", reason));
-    reason = b.run ? WhyRunProgramIsBad(*b.run) : "";
-    return reason.empty() || Fail(why, b.Refusal("run", "run " + pe::Quoted(*b.run), reason));
+pe::Result CheckSilentArguments(const Branding& b) {
+    pe::Result checked =
+        b.silentArguments ? CheckSilentArgumentsText(*b.silentArguments) : pe::Done();
+    if (!checked.ok())
+        return pe::Refused(b.Refusal("silent-arguments", "silent-arguments", checked.text));
+    checked = b.run ? CheckRunProgramName(*b.run) : pe::Done();
+    if (!checked.ok())
+        return pe::Refused(b.Refusal("run", "run " + pe::Quoted(*b.run), checked.text));
+    return pe::Done();
 }
 
-bool CheckRunSettings(const Branding& b, std::string* why) {
-    if (!CheckUsage({b, ""}, b.texts, why)) return false;
-    for (const LanguageTexts& language : b.languages) {
-        if (!CheckUsage({b, language.tag}, language.texts, why)) return false;
-    }
-    return CheckSilentArguments(b, why) && CheckWaitClasses(b, why);
+pe::Result CheckRunSettings(const Branding& b) {
+    pe::Result checked = CheckUsage({b, ""}, b.texts);
+    for (size_t i = 0; i < b.languages.size() && checked.ok(); ++i)
+        checked = CheckUsage({b, b.languages[i].tag}, b.languages[i].texts);
+    if (checked.ok()) checked = CheckSilentArguments(b);
+    if (checked.ok()) checked = CheckWaitClasses(b);
+    return checked;
 }
 
 // Whether anything of dialog 102 or 132 is branded, in any language.
@@ -320,14 +319,14 @@ std::string SettingName(const std::string& tag, const std::string& key) {
 }
 
 pe::Result ApplyTexts(const Branding& b, pe::Launcher* l) {
-    std::string why;
     bool strings = Brands(b, OfStrings) || !b.waitClasses.empty() || b.silentArguments || b.run;
     // The failure dialog first: its caption is the narrower, so a long title is refused
     // with the limit that binds.
-    bool applied = (!Brands(b, OfFailure) || BrandDialog(b, l, IDD_FAILURE_DIALOG, &why)) &&
-                   (!Brands(b, OfQuestion) || BrandDialog(b, l, IDD_LAUNCHER_DIALOG, &why)) &&
-                   CheckRunSettings(b, &why) && (!strings || BrandStrings(b, l, &why));
-    return applied ? pe::Done() : pe::Refuse(pe::Refusal::REFUSED, why);
+    pe::Result applied = Brands(b, OfFailure) ? BrandDialog(b, l, IDD_FAILURE_DIALOG) : pe::Done();
+    if (applied.ok() && Brands(b, OfQuestion)) applied = BrandDialog(b, l, IDD_LAUNCHER_DIALOG);
+    if (applied.ok()) applied = CheckRunSettings(b);
+    if (applied.ok() && strings) applied = BrandStrings(b, l);
+    return applied;
 }
 
 }  // namespace pack

@@ -65,20 +65,23 @@ std::string PrimaryOf(const std::string& tag) { return tag.substr(0, tag.find('-
 
 }  // namespace
 
-std::string WhyLanguageIsRefused(const std::string& tag, uint16_t* id) {
+pe::Result ReadLanguageTag(const std::string& tag, uint16_t* id) {
     for (const char* rtl : kRightToLeft) {
         if (SameTag(PrimaryOf(tag), rtl))
-            return "a language written right to left: the launcher's dialogs are laid out left "
-                   "to right only";
+            return pe::Refused(
+                "a language written right to left: the launcher's dialogs are "
+                "laid out left to right only");
     }
     if (SameTag(tag, "en-US"))
-        return "English (United States) is the base language: give its texts outside any "
-               "section";
+        return pe::Refused(
+            "English (United States) is the base language: give its texts "
+            "outside any section");
     for (const Language& l : kLanguages) {
-        if (SameTag(tag, l.tag)) return *id = l.id, "";
+        if (SameTag(tag, l.tag)) return *id = l.id, pe::Done();
     }
-    return "an unknown language tag: give a language (de, ja) or a language and region (fr-CA, "
-           "pt-BR); launcher-pack help wrap lists them";
+    return pe::Refused(
+        "an unknown language tag: give a language (de, ja) or a language and "
+        "region (fr-CA, pt-BR); launcher-pack help wrap lists them");
 }
 
 std::string LanguageTag(uint16_t id) {

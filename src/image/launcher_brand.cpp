@@ -59,95 +59,103 @@ bool IsDialogClassAtom(const std::string& name) {
 
 }  // namespace
 
-std::string WhyValueBytesAreTooMany(const std::string& key, uint64_t bytes) {
+pe::Result CheckValueBytes(const std::string& key, uint64_t bytes) {
     // Windows opens paths of up to 32767 UTF-16 units, each of at most 3 bytes of UTF-8.
     enum : uint64_t { PATH_BYTES_LIMIT = 3 * 32767 };
     if (key == "wait-window" && bytes > MAX_WAIT_CLASS_LENGTH)
-        return std::to_string(bytes) + " characters; at most " +
-               std::to_string(MAX_WAIT_CLASS_LENGTH) + " fit in a class name";
+        return pe::Refused(std::to_string(bytes) + " characters; at most " +
+                           std::to_string(MAX_WAIT_CLASS_LENGTH) + " fit in a class name");
     // No UTF-8 sequence gives more UTF-16 units than a third of its bytes.
     if (key == "version-info" && bytes > 3 * uint64_t(pe::VERSION_TEXT_LIMIT))
-        return std::to_string(bytes) + " bytes; no more than " +
-               std::to_string(3 * pe::VERSION_TEXT_LIMIT) + " bytes of UTF-8 give the " +
-               std::to_string(pe::VERSION_TEXT_LIMIT) + " characters that fit";
+        return pe::Refused(std::to_string(bytes) + " bytes; no more than " +
+                           std::to_string(3 * pe::VERSION_TEXT_LIMIT) +
+                           " bytes of UTF-8 give the " + std::to_string(pe::VERSION_TEXT_LIMIT) +
+                           " characters that fit");
     if (key == "icon" && bytes > PATH_BYTES_LIMIT)
-        return "a path of " + std::to_string(bytes) + " bytes; no system opens one of more than " +
-               std::to_string(uint64_t(PATH_BYTES_LIMIT));
-    return "";
+        return pe::Refused("a path of " + std::to_string(bytes) +
+                           " bytes; no system opens one of more than " +
+                           std::to_string(uint64_t(PATH_BYTES_LIMIT)));
+    return pe::Done();
 }
 
-std::string WhyWaitClassIsBad(const std::string& name) {
-    if (name.empty()) return "the class name is empty";
-    std::string tooLong = WhyValueBytesAreTooMany("wait-window", name.size());
-    if (!tooLong.empty()) return tooLong;
+pe::Result CheckWaitClassName(const std::string& name) {
+    if (name.empty()) return pe::Refused("the class name is empty");
+    pe::Result length = CheckValueBytes("wait-window", name.size());
+    if (!length.ok()) return length;
     for (char c : name) {
-        if (c < 0x20 || c > 0x7E) return "only printable ASCII characters can be looked up";
+        if (c < 0x20 || c > 0x7E)
+            return pe::Refused("only printable ASCII characters can be looked up");
     }
     // The launcher's own hidden dialog is of the dialog class: it would wait for itself.
     if (IsDialogClassAtom(name))
-        return "the launcher's own dialog is of that class (#32770, the dialogs' class)";
-    return "";
+        return pe::Refused(
+            "the launcher's own dialog is of that class (#32770, the dialogs' class)");
+    return pe::Done();
 }
 
-std::string WhySilentArgumentsAreBad(const std::string& arguments) {
-    if (arguments.empty()) return "they are empty";
+pe::Result CheckSilentArgumentsText(const std::string& arguments) {
+    if (arguments.empty()) return pe::Refused("they are empty");
     if (arguments.size() > MAX_SILENT_ARGUMENTS_LENGTH)
-        return std::to_string(arguments.size()) + " bytes, longer than " +
-               std::to_string(MAX_SILENT_ARGUMENTS_LENGTH);
+        return pe::Refused(std::to_string(arguments.size()) + " bytes, longer than " +
+                           std::to_string(MAX_SILENT_ARGUMENTS_LENGTH));
     // The launcher reads them as ANSI text and widens them byte by byte.
     for (char c : arguments) {
-        if (c < 0x20 || c > 0x7E) return "only printable ASCII characters can be stored";
+        if (c < 0x20 || c > 0x7E)
+            return pe::Refused("only printable ASCII characters can be stored");
     }
-    return "";
+    return pe::Done();
 }
 
-std::string WhyRunProgramIsBad(const std::string& name) {
-    if (name.empty()) return "the name is empty";
+pe::Result CheckRunProgramName(const std::string& name) {
+    if (name.empty()) return pe::Refused("the name is empty");
     if (name.size() >= payload::NAME_BUFFER_BYTES)
-        return std::to_string(name.size()) + " bytes; an entry's name has at most " +
-               std::to_string(payload::NAME_BUFFER_BYTES - 1);
+        return pe::Refused(std::to_string(name.size()) + " bytes; an entry's name has at most " +
+                           std::to_string(payload::NAME_BUFFER_BYTES - 1));
     // The launcher reads it as ANSI text, as it reads the entries' names.
     for (char c : name) {
-        if (c < 0x20 || c > 0x7E) return "only printable ASCII characters can be stored";
+        if (c < 0x20 || c > 0x7E)
+            return pe::Refused("only printable ASCII characters can be stored");
         if (std::string("\\/:<>\"|?*").find(c) != std::string::npos)
-            return "it is not a plain file name";
+            return pe::Refused("it is not a plain file name");
     }
     std::string end = name.size() < 4 ? "" : name.substr(name.size() - 4);
     for (char& c : end) c = char(std::tolower((unsigned char)c));
     if (end != ".exe" && !payload::IsInstallerPackageName(name.c_str()))
-        return "the launcher starts an .exe, or an .msi through msiexec";
-    return "";
+        return pe::Refused("the launcher starts an .exe, or an .msi through msiexec");
+    return pe::Done();
 }
 
-std::string WhyUsageIsBad(const std::string& usage) {
+pe::Result CheckUsageText(const std::string& usage) {
     // The launcher reads the /? text in the system's code page into 512 bytes, where a
     // character outside ASCII may take two; a message box of more lines leaves a small screen.
     enum { USAGE_BYTES = 511, USAGE_LINES = 30 };
     if (usage.size() > 3 * uint64_t(USAGE_BYTES))
-        return "it is too long: " + std::to_string(usage.size()) + " bytes; the launcher reads " +
-               std::to_string(int(USAGE_BYTES)) + " at most";
+        return pe::Refused("it is too long: " + std::to_string(usage.size()) +
+                           " bytes; the launcher reads " + std::to_string(int(USAGE_BYTES)) +
+                           " at most");
     std::u16string text;
-    if (!pe::Utf8ToUtf16(usage, &text)) return "it is not valid UTF-8";
+    if (!pe::Utf8ToUtf16(usage, &text)) return pe::Refused("it is not valid UTF-8");
     size_t bytes = 0;
     for (char16_t c : text) bytes += c < 0x80 ? 1 : 2;
     if (bytes > USAGE_BYTES)
-        return "it is too long: " + std::to_string(bytes) +
-               " bytes in a code page of two bytes a character outside ASCII; the launcher reads " +
-               std::to_string(int(USAGE_BYTES)) + " at most";
+        return pe::Refused("it is too long: " + std::to_string(bytes) +
+                           " bytes in a code page of two bytes a character outside ASCII; the "
+                           "launcher reads " +
+                           std::to_string(int(USAGE_BYTES)) + " at most");
     // A message box lays out tabs itself.
     std::replace(text.begin(), text.end(), u'\t', u' ');
-    std::string unfit = WhyTextIsUnfit(text);
-    if (!unfit.empty()) return unfit;
+    pe::Result showable = CheckTextShowable(text);
+    if (!showable.ok()) return showable;
     if (LinesOf(text) > USAGE_LINES)
-        return "it has " + std::to_string(LinesOf(text)) + " lines where " +
-               std::to_string(int(USAGE_LINES)) + " fit";
-    return "";
+        return pe::Refused("it has " + std::to_string(LinesOf(text)) + " lines where " +
+                           std::to_string(int(USAGE_LINES)) + " fit");
+    return pe::Done();
 }
 
-std::string WhyWaitClassCountIsBad(size_t count) {
-    if (count <= MAX_WAIT_CLASSES) return "";
-    return std::to_string(count) + " window classes; at most " + std::to_string(MAX_WAIT_CLASSES) +
-           " can be waited for";
+pe::Result CheckWaitClassCount(size_t count) {
+    if (count <= MAX_WAIT_CLASSES) return pe::Done();
+    return pe::Refused(std::to_string(count) + " window classes; at most " +
+                       std::to_string(MAX_WAIT_CLASSES) + " can be waited for");
 }
 
 pe::Result ApplyBranding(const Branding& branding, pe::Launcher* launcher) {

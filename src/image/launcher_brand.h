@@ -84,34 +84,34 @@ struct BrandingView : TextsView {
 // their controls, the wait classes are well-formed.
 pe::Result ReadBranding(const pe::Launcher& launcher, BrandingView* view);
 
-// Why `name` cannot be a wait class, or "" when it can.
-std::string WhyWaitClassIsBad(const std::string& name);
+// Refused, with why, when `name` cannot be a wait class.
+pe::Result CheckWaitClassName(const std::string& name);
 
-// Why a value of `bytes` of UTF-8 is too long for `key` (a wait class, a version field's value
-// or an icon's path) in any encoding, or "" when it might not be: checked before it is copied.
-std::string WhyValueBytesAreTooMany(const std::string& key, uint64_t bytes);
+// Refused when a value of `bytes` of UTF-8 is too long for `key` (a wait class, a version
+// field's value or an icon's path) in any encoding: checked before it is copied.
+pe::Result CheckValueBytes(const std::string& key, uint64_t bytes);
 
 // How refusals and listings name setting `key` of the language of section `tag` ("" for the
 // base): "title", "[de] title".
 std::string SettingName(const std::string& tag, const std::string& key);
 
-// Why `usage` cannot be the /? box's text, or "" when it can.
-std::string WhyUsageIsBad(const std::string& usage);
+// Refused, with why, when `usage` cannot be the /? box's text.
+pe::Result CheckUsageText(const std::string& usage);
 
-// Why `arguments` cannot be the stored silent arguments, or "" when they can.
-std::string WhySilentArgumentsAreBad(const std::string& arguments);
+// Refused, with why, when `arguments` cannot be the stored silent arguments.
+pe::Result CheckSilentArgumentsText(const std::string& arguments);
 
-// Why `name` cannot be the entry that the launcher starts, or "" when it can: a plain name of
-// printable ASCII ending in .exe or .msi.
-std::string WhyRunProgramIsBad(const std::string& name);
+// Refused, with why, when `name` cannot be the entry that the launcher starts: it must be a
+// plain name of printable ASCII ending in .exe or .msi.
+pe::Result CheckRunProgramName(const std::string& name);
 
-// Why `level` is not a requested execution level of a manifest, or "" when it is one.
-std::string WhyExecutionLevelIsBad(const std::string& level);
+// Refused when `level` is not a requested execution level of a manifest.
+pe::Result CheckExecutionLevelName(const std::string& level);
 
-// Why `count` wait classes are too many, or "" when they are not.
-std::string WhyWaitClassCountIsBad(size_t count);
+// Refused when `count` wait classes are too many.
+pe::Result CheckWaitClassCount(size_t count);
 
-// Why `field` is not a version field, or "" when it is one.
-std::string WhyVersionFieldIsBad(const std::string& field);
+// Refused when `field` is not a version field.
+pe::Result CheckVersionFieldName(const std::string& field);
 
 }  // namespace pack

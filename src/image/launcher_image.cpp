@@ -17,11 +17,6 @@ namespace {
 
 enum : uint32_t { PAGE_BYTES = 4096 };
 
-bool Fail(std::string* why, const std::string& reason) {
-    *why = reason;
-    return false;
-}
-
 // The refusal of a package that would take the launcher to `memory` bytes, or more.
 Result TooLarge(uint64_t memory) {
     return Refuse(Refusal::TOO_LARGE, "the package is too large (the launcher would take " +
@@ -110,12 +105,12 @@ Result CheckSizes(const Launcher& stub, const Moves& m, uint64_t signatureBytes)
 class CountingSink : public ByteSink {
   public:
     explicit CountingSink(ByteSink& sink) : m_sink(sink) {}
-    bool Write(const unsigned char* bytes, size_t size) override {
+    Result Write(const unsigned char* bytes, size_t size) override {
         checksum.Add(bytes, size);
         written += size;
         return m_sink.Write(bytes, size);
     }
-    bool Patch(uint64_t offset, const unsigned char* bytes, size_t size) override {
+    Result Patch(uint64_t offset, const unsigned char* bytes, size_t size) override {
         return m_sink.Patch(offset, bytes, size);
     }
     Checksum checksum;
@@ -125,8 +120,8 @@ class CountingSink : public ByteSink {
     ByteSink& m_sink;
 };
 
-bool WriteAll(ByteSink& sink, const std::vector<unsigned char>& bytes) {
-    return bytes.empty() || sink.Write(bytes.data(), bytes.size());
+Result WriteAll(ByteSink& sink, const std::vector<unsigned char>& bytes) {
+    return bytes.empty() ? Done() : sink.Write(bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -241,21 +236,21 @@ Result PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan, uint
     return Done();
 }
 
-bool WriteWrapped(const WrapPlan& plan, PayloadSource& payload, ByteSink& sink, std::string* why) {
+Result WriteWrapped(const WrapPlan& plan, PayloadSource& payload, ByteSink& sink) {
     CountingSink out(sink);
-    if (!WriteAll(out, plan.head) || !WriteAll(out, plan.resources))
-        return Fail(why, "the output cannot be written");
+    Result written = WriteAll(out, plan.head);
+    if (written.ok()) written = WriteAll(out, plan.resources);
     uint64_t before = out.written;
-    if (!payload.WriteTo(out, why)) return false;
+    if (written.ok()) written = payload.WriteTo(out);
+    if (!written.ok()) return written;
     if (out.written - before != plan.payloadSize)
-        return Fail(why, "the package changed while it was read");
-    if (!WriteAll(out, std::vector<unsigned char>(plan.resourcePadding, 0)) ||
-        !WriteAll(out, plan.tail))
-        return Fail(why, "the output cannot be written");
+        return BadInput("the package changed while it was read");
+    written = WriteAll(out, std::vector<unsigned char>(plan.resourcePadding, 0));
+    if (written.ok()) written = WriteAll(out, plan.tail);
+    if (!written.ok()) return written;
     unsigned char value[4];
     Write32(value, out.checksum.Value());
-    if (!out.Patch(plan.checksumOffset, value, 4)) return Fail(why, "the output cannot be written");
-    return true;
+    return out.Patch(plan.checksumOffset, value, 4);
 }
 
 }  // namespace pe

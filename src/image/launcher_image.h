@@ -32,20 +32,22 @@ struct Launcher {
 // input when they are not.
 Result ReadLauncher(const unsigned char* bytes, size_t size, Launcher* launcher);
 
-// Where the bytes of the output go. Patch rewrites bytes already written.
+// Where the bytes of the output go. Patch rewrites bytes already written. Each is refused, with
+// why, when the bytes cannot be taken.
 class ByteSink {
   public:
     virtual ~ByteSink() = default;
-    virtual bool Write(const unsigned char* bytes, size_t size) = 0;
-    virtual bool Patch(uint64_t offset, const unsigned char* bytes, size_t size) = 0;
+    virtual Result Write(const unsigned char* bytes, size_t size) = 0;
+    virtual Result Patch(uint64_t offset, const unsigned char* bytes, size_t size) = 0;
 };
 
-// The payload, written exactly Size() bytes long into a sink.
+// The payload, written exactly Size() bytes long into a sink; refused with why, the sink's
+// refusal passed on.
 class PayloadSource {
   public:
     virtual ~PayloadSource() = default;
     virtual uint64_t Size() const = 0;
-    virtual bool WriteTo(ByteSink& sink, std::string* why) = 0;
+    virtual Result WriteTo(ByteSink& sink) = 0;
 };
 
 // Everything of the output but the payload: the stub's bytes before the resources with
@@ -77,6 +79,6 @@ Result PlanWrap(const Launcher& stub, uint64_t payloadSize, WrapPlan* plan,
                 uint16_t payloadId = PAYLOAD_STORED_ID);
 
 // Writes the planned output with the payload streamed in, then patches its checksum.
-bool WriteWrapped(const WrapPlan& plan, PayloadSource& payload, ByteSink& sink, std::string* why);
+Result WriteWrapped(const WrapPlan& plan, PayloadSource& payload, ByteSink& sink);
 
 }  // namespace pe

@@ -36,9 +36,6 @@ std::string DirectoryName(size_t index) {
     return index < 16 ? kDirectoryNames[index] : "data directory " + std::to_string(index);
 }
 
-// A stub the rebuild cannot take as it is.
-Result Refused(const std::string& reason) { return Refuse(Refusal::REFUSED, reason); }
-
 // What the rebuild rewrites or moves: from the resources' first byte on, in memory and in the
 // file (from where the new resources begin, when that is before the old ones: the bytes between
 // are dropped), up to where the resources end when nothing after them moves.

@@ -13,12 +13,12 @@ namespace {
 
 pe::Result ReadFirstTemplate(const pe::Launcher& l, uint16_t id, pe::DialogTemplate* dialog) {
     const pe::ResourceName* name = pe::FindNumbered(l.resources, pe::TYPE_DIALOG, id);
-    std::string why;
     if (!name || name->languages.empty())
         return pe::Refuse(pe::Refusal::REFUSED, "the stub has no dialog " + std::to_string(id));
-    if (!pe::ReadDialog(LeafBytes(l, name->languages[0]), dialog, &why))
+    pe::Result read = pe::ReadDialog(LeafBytes(l, name->languages[0]), dialog);
+    if (!read.ok())
         return pe::Refuse(pe::Refusal::REFUSED,
-                          "dialog " + std::to_string(id) + " of the stub: " + why);
+                          "dialog " + std::to_string(id) + " of the stub: " + read.text);
     return pe::Done();
 }
 
@@ -34,8 +34,8 @@ pe::Result ReadTextBoxes(const pe::Launcher& launcher, std::vector<TextBox>* box
     if (!message || !text)
         return pe::Refuse(pe::Refusal::REFUSED, "the stub's dialogs lack their texts' controls");
     // The question's box may not run into the bar below it.
-    std::string misplaced = WhyBarIsMisplaced(question);
-    if (!misplaced.empty()) return pe::Refuse(pe::Refusal::REFUSED, "dialog 102: " + misplaced);
+    pe::Result bar = CheckBarPlace(question);
+    if (!bar.ok()) return pe::Refused("dialog 102: " + bar.text);
     const pe::DialogItem* yes = pe::FindItem(question, COMMAND_OK);
     const pe::DialogItem* no = pe::FindItem(question, COMMAND_CANCEL);
     const pe::DialogItem* cancel = pe::FindItem(failure, COMMAND_CANCEL);

@@ -89,15 +89,15 @@ std::string CodePoint(uint32_t c) {
 
 bool IsNonCharacter(uint32_t c) { return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE; }
 
-// Why no shown text may hold `c`, or "" when one may.
-std::string WhyCharacterIsRefused(uint32_t c) {
+// Refused, saying what `c` is, when no shown text may hold it.
+pe::Result CheckCharacter(uint32_t c) {
     if ((c < 0x20 && c != '\n') || (c >= 0x7F && c <= 0x9F))
-        return "a control character (" + CodePoint(c) + ")";
+        return pe::Refused("a control character (" + CodePoint(c) + ")");
     if (c == 0x61C || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
-        return "a bidirectional override (" + CodePoint(c) + ")";
-    if (c == 0xFEFF) return "a byte-order mark (U+FEFF)";
-    if (IsNonCharacter(c)) return "a non-character (" + CodePoint(c) + ")";
-    return "";
+        return pe::Refused("a bidirectional override (" + CodePoint(c) + ")");
+    if (c == 0xFEFF) return pe::Refused("a byte-order mark (U+FEFF)");
+    if (IsNonCharacter(c)) return pe::Refused("a non-character (" + CodePoint(c) + ")");
+    return pe::Done();
 }
 
 // Spaces, line breaks and the characters that take no room: a text of these alone shows nothing.
@@ -117,10 +117,11 @@ uint32_t NextCodePoint(const std::u16string& text, size_t* i) {
     return c;
 }
 
-std::string TooLong(size_t characters, size_t fitting, int width) {
-    return "a line of it is too long: " + std::to_string(characters) + " characters; at most " +
-           std::to_string(fitting) + " fit (its first ones, by the font's widths, in " +
-           std::to_string(width) + " dialog units)";
+pe::Result TooLong(size_t characters, size_t fitting, int width) {
+    return pe::Refused("a line of it is too long: " + std::to_string(characters) +
+                       " characters; at most " + std::to_string(fitting) +
+                       " fit (its first ones, by the font's widths, in " + std::to_string(width) +
+                       " dialog units)");
 }
 
 // The characters of the line from `*i` on, and how many of them fit; `*i` ends on its break.
@@ -138,16 +139,18 @@ void MeasureLine(const std::u16string& text, size_t* i, const FontWidths& font, 
 
 }  // namespace
 
-std::string WhyTextIsUnfit(const std::u16string& text) {
-    if (text.empty()) return "it is empty";
+pe::Result CheckTextShowable(const std::u16string& text) {
+    if (text.empty()) return pe::Refused("it is empty");
     bool visible = false;
     for (size_t i = 0; i < text.size();) {
         uint32_t c = NextCodePoint(text, &i);
-        std::string why = WhyCharacterIsRefused(c);
-        if (!why.empty()) return "it holds " + why;
+        pe::Result character = CheckCharacter(c);
+        if (!character.ok()) return pe::Within("it holds ", character);
         visible = visible || !IsInvisible(c);
     }
-    return visible ? "" : "it shows nothing: it holds only spaces and characters of no width";
+    return visible
+               ? pe::Done()
+               : pe::Refused("it shows nothing: it holds only spaces and characters of no width");
 }
 
 size_t CopiesThatFit(char16_t c, int width, TextFont font) {
@@ -178,21 +181,22 @@ int WidthNeeded(const std::u16string& text, TextFont font) {
     return int(std::min<int64_t>(units, INT32_MAX));
 }
 
-std::string WhyTextBytesCannotFit(uint64_t bytes, int width, int height, TextFont font) {
+pe::Result CheckTextBytesFit(uint64_t bytes, int width, int height, TextFont font) {
     const FontWidths& widths = font == TextFont::CAPTION ? kCaptionFont : kDialogFont;
     int64_t pixels = 0;
     while (width > 0 && Fits(pixels + 1, width)) ++pixels;
     int narrowest = *std::min_element(std::begin(widths.ascii), std::end(widths.ascii));
     uint64_t lines = LinesHeld(height);
     uint64_t most = lines * uint64_t(pixels / narrowest) + lines - 1;
-    if (width <= 0 || bytes <= most) return "";
-    return "it is too long: " + std::to_string(bytes) + " bytes; no text of more than " +
-           std::to_string(most) + " bytes fits (in " + std::to_string(width) + " by " +
-           std::to_string(height) + " dialog units)";
+    if (width <= 0 || bytes <= most) return pe::Done();
+    return pe::Refused("it is too long: " + std::to_string(bytes) +
+                       " bytes; no text of more than " + std::to_string(most) + " bytes fits (in " +
+                       std::to_string(width) + " by " + std::to_string(height) + " dialog units)");
 }
 
-std::string WhyTextDoesNotFit(const std::u16string& text, int width, int height, TextFont font) {
-    if (width <= 0) return "there is no room for it: its box leaves 0 dialog units for text";
+pe::Result CheckTextFits(const std::u16string& text, int width, int height, TextFont font) {
+    if (width <= 0)
+        return pe::Refused("there is no room for it: its box leaves 0 dialog units for text");
     const FontWidths& widths = font == TextFont::CAPTION ? kCaptionFont : kDialogFont;
     int linesHeld = LinesHeld(height);
     int lines = 0;
@@ -202,9 +206,9 @@ std::string WhyTextDoesNotFit(const std::u16string& text, int width, int height,
         if (fitting < characters) return TooLong(characters, fitting, width);
     }
     if (lines > linesHeld)
-        return "it has " + std::to_string(lines) + " lines where " + std::to_string(linesHeld) +
-               (linesHeld == 1 ? " fits" : " fit");
-    return "";
+        return pe::Refused("it has " + std::to_string(lines) + " lines where " +
+                           std::to_string(linesHeld) + (linesHeld == 1 ? " fits" : " fit"));
+    return pe::Done();
 }
 
 }  // namespace pack

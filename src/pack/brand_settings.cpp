@@ -17,11 +17,6 @@ namespace pack {
 
 namespace {
 
-bool Fail(std::string* why, const std::string& reason) {
-    *why = reason;
-    return false;
-}
-
 // A settings file or an icon, bounded: a larger one is a wrong file, not branding.
 enum : uint64_t { SMALL_FILE_LIMIT = 16 << 20 };
 
@@ -29,19 +24,18 @@ enum : uint64_t { SMALL_FILE_LIMIT = 16 << 20 };
 enum : size_t { KEY_BYTES_LIMIT = 64 };
 
 // Maps a file of at most 16 MiB.
-bool OpenSmallFile(const std::string& path, MappedFile* file, std::string* why) {
+pe::Result OpenSmallFile(const std::string& path, MappedFile* file) {
     pe::Result opened = file->Open(path);
-    if (!opened.ok()) return Fail(why, opened.text);
-    if (file->size() <= SMALL_FILE_LIMIT) return true;
-    return Fail(why, std::to_string(file->size()) + " bytes; at most 16 MiB (" +
-                         std::to_string(uint64_t(SMALL_FILE_LIMIT)) + " bytes) are read");
+    if (!opened.ok() || file->size() <= SMALL_FILE_LIMIT) return opened;
+    return pe::BadInput(std::to_string(file->size()) + " bytes; at most 16 MiB (" +
+                        std::to_string(uint64_t(SMALL_FILE_LIMIT)) + " bytes) are read");
 }
 
-bool ReadSmallFile(const std::string& path, std::vector<unsigned char>* bytes, std::string* why) {
+pe::Result ReadSmallFile(const std::string& path, std::vector<unsigned char>* bytes) {
     MappedFile file;
-    if (!OpenSmallFile(path, &file, why)) return false;
-    bytes->assign(file.data(), file.data() + file.size());
-    return true;
+    pe::Result opened = OpenSmallFile(path, &file);
+    if (opened.ok()) bytes->assign(file.data(), file.data() + file.size());
+    return opened;
 }
 
 std::string_view Trim(std::string_view text) {
@@ -75,49 +69,48 @@ std::string SettingId(const BrandSetting& s, const Branding& b) {
     return Identity(s);
 }
 
-// Why a value of `key` is too long to keep, named as the refusals after reading name it.
-std::string WhyValueIsTooLong(const std::string& key, std::string_view value) {
+// Refused when a value of `key` is too long to keep, named as the refusals after reading name it.
+pe::Result CheckValueLength(const std::string& key, std::string_view value) {
     size_t equals = value.find('=');
-    if (key == "version-info" && equals == std::string_view::npos) return "";
+    if (key == "version-info" && equals == std::string_view::npos) return pe::Done();
     if (key != "version-info") {
-        std::string reason = WhyValueBytesAreTooMany(key, value.size());
-        return reason.empty() ? "" : key + " " + pe::Quoted(value) + ": " + reason;
+        pe::Result checked = CheckValueBytes(key, value.size());
+        return pe::Within(key + " " + pe::Quoted(value) + ": ", checked);
     }
     // An unknown field first, as a short line of it is refused; a field too long is unknown.
     std::string_view field = Trim(value.substr(0, equals));
-    std::string reason =
-        WhyVersionFieldIsBad(field.size() > KEY_BYTES_LIMIT ? "" : std::string(field));
-    if (reason.empty())
-        reason = WhyValueBytesAreTooMany(key, Trim(value.substr(equals + 1)).size());
-    return reason.empty() ? "" : key + " " + pe::Clipped(field) + ": " + reason;
+    pe::Result checked =
+        CheckVersionFieldName(field.size() > KEY_BYTES_LIMIT ? "" : std::string(field));
+    if (checked.ok()) checked = CheckValueBytes(key, Trim(value.substr(equals + 1)).size());
+    return pe::Within(key + " " + pe::Clipped(field) + ": ", checked);
 }
 
 // The line's key and value; the value's bytes are checked before they are copied.
-bool ReadLine(std::string_view line, BrandSetting* setting, std::string* why) {
+pe::Result ReadLine(std::string_view line, BrandSetting* setting) {
     size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return Fail(why, "malformed line: expected key = value");
+    if (equals == std::string_view::npos)
+        return pe::BadInput("malformed line: expected key = value");
     std::string_view key = Trim(line.substr(0, equals)), value = Trim(line.substr(equals + 1));
     bool repeatable;
     if (!IsBrandKey(std::string(key.substr(0, KEY_BYTES_LIMIT)), &repeatable) ||
         key.size() > KEY_BYTES_LIMIT)
-        return Fail(why, "unknown key " + pe::Quoted(key) + NotInThisBuild(std::string(key)));
+        return pe::BadInput("unknown key " + pe::Quoted(key) + NotInThisBuild(std::string(key)));
     setting->key = std::string(key);
-    std::string tooLong = WhyValueIsTooLong(setting->key, value);
-    if (!tooLong.empty()) return Fail(why, tooLong);
+    pe::Result length = CheckValueLength(setting->key, value);
+    if (!length.ok()) return length;
     setting->value = std::string(value);
-    if (setting->value.empty()) return Fail(why, "'" + setting->key + "' has no value");
-    if (setting->key != "version-info") return true;
+    if (setting->value.empty()) return pe::BadInput("'" + setting->key + "' has no value");
+    if (setting->key != "version-info") return pe::Done();
     std::string field = VersionKey(setting->value);
-    if (field.empty()) return Fail(why, "version-info wants FIELD=VALUE");
+    if (field.empty()) return pe::BadInput("version-info wants FIELD=VALUE");
     // Refused here, so that no more than the known fields are ever kept.
-    std::string reason = WhyVersionFieldIsBad(field);
-    return reason.empty() || Fail(why, "version-info " + field + ": " + reason);
+    return pe::Within("version-info " + field + ": ", CheckVersionFieldName(field));
 }
 
 // The lines of a file's bytes, handed one by one to `visit` with their numbers, without their
-// line ends; a byte-order mark at the start is dropped. Stops when `visit` returns false.
+// line ends; a byte-order mark at the start is dropped. Stops at the first that `visit` refuses.
 template <typename Visit>
-bool ForEachLine(const unsigned char* bytes, uint64_t size, Visit visit) {
+pe::Result ForEachLine(const unsigned char* bytes, uint64_t size, Visit visit) {
     const char* at = reinterpret_cast<const char*>(bytes);
     const char* end = at + size;
     if (size >= 3 && std::string(at, 3) == "\xEF\xBB\xBF") at += 3;
@@ -126,10 +119,11 @@ bool ForEachLine(const unsigned char* bytes, uint64_t size, Visit visit) {
         if (!lineEnd) lineEnd = end;
         const char* last = lineEnd;
         if (last > at && last[-1] == '\r') --last;
-        if (!visit(std::string_view(at, size_t(last - at)), number)) return false;
+        pe::Result visited = visit(std::string_view(at, size_t(last - at)), number);
+        if (!visited.ok()) return visited;
         at = lineEnd + 1;
     }
-    return true;
+    return pe::Done();
 }
 
 // The texts a setting of language `tag` goes into: the base's, or its section's.
@@ -224,16 +218,15 @@ struct Section {
 };
 
 // A `[tag]` line: the language checked, and given once only.
-bool ReadSection(std::string_view line, Section* section, std::set<std::string>* seen,
-                 std::string* why) {
-    if (line.back() != ']') return Fail(why, "malformed line: expected [language]");
+pe::Result ReadSection(std::string_view line, Section* section, std::set<std::string>* seen) {
+    if (line.back() != ']') return pe::BadInput("malformed line: expected [language]");
     std::string tag = Trim(std::string(line.substr(1, line.size() - 2)));
     std::string shown = "[" + tag.substr(0, KEY_BYTES_LIMIT) + "]";
-    std::string reason = WhyLanguageIsRefused(tag, &section->id);
-    if (!reason.empty()) return Fail(why, shown + ": " + reason);
+    pe::Result known = ReadLanguageTag(tag, &section->id);
+    if (!known.ok()) return pe::BadInput(shown + ": " + known.text);
     section->tag = LanguageTag(section->id);
-    return seen->insert("[" + section->tag + "]").second ||
-           Fail(why, shown + " is given twice");
+    if (seen->insert("[" + section->tag + "]").second) return pe::Done();
+    return pe::BadInput(shown + " is given twice");
 }
 
 // A text's escapes undone: "\n" a line break, "\t" a tab, "\\" a backslash; any other
@@ -250,52 +243,54 @@ std::string Unescaped(const std::string& value) {
 }
 
 // The setting placed in the section it stands in, which holds texts only.
-bool InSection(const Section& section, BrandSetting* s, std::string* why) {
+pe::Result InSection(const Section& section, BrandSetting* s) {
     if (IsTextKey(s->key)) s->value = Unescaped(s->value);
-    if (section.tag.empty()) return true;
+    if (section.tag.empty()) return pe::Done();
     if (!IsTextKey(s->key))
-        return Fail(why, SettingName(section.tag, s->key) +
-                             ": a language's section holds texts only (title, prompt, working, "
-                             "failure, yes, no, cancel, usage)");
+        return pe::BadInput(SettingName(section.tag, s->key) +
+                            ": a language's section holds texts only (title, prompt, working, "
+                            "failure, yes, no, cancel, usage)");
     s->language = section.tag;
     s->languageId = section.id;
-    return true;
+    return pe::Done();
 }
 
-// ReadBrandSettings with a bool and the reason.
-bool ReadSettingsLines(const std::string& path, std::vector<BrandSetting>* settings,
-                       std::string* why) {
+}  // namespace
+
+pe::Result ReadBrandSettings(const std::string& path, std::vector<BrandSetting>* settings) {
     MappedFile file;
-    if (!OpenSmallFile(path, &file, why)) return Fail(why, path + ": cannot be read: " + *why);
+    pe::Result opened = OpenSmallFile(path, &file);
+    if (!opened.ok()) return pe::BadInput(path + ": cannot be read: " + opened.text);
     std::set<std::string> seen;
     size_t waits = 0;
     Section section;
     // Every setting that is kept is refused when given twice, and the wait classes past the
     // last one allowed: what is held stays bounded, whatever the file's length.
-    return ForEachLine(file.data(), file.size(), [&](std::string_view text, size_t number) {
-        std::string_view line = Trim(text);
-        if (line.empty() || line[0] == '#') return true;
-        BrandSetting s;
-        s.fileLine = path + ":" + std::to_string(number);
-        std::string where = s.fileLine + ": ";
-        if (line[0] == '[')
-            return ReadSection(line, &section, &seen, why) || Fail(why, where + *why);
-        if (!ReadLine(line, &s, why) || !InSection(section, &s, why))
-            return Fail(why, where + *why);
-        if (s.key != "wait-window" && !seen.insert(Identity(s)).second)
-            return Fail(why, where + Identity(s) + " is given twice");
-        std::string tooMany = WhyWaitClassCountIsBad(waits += s.key == "wait-window");
-        if (!tooMany.empty()) return Fail(why, where + "wait-window: " + tooMany);
-        if (s.key == "icon" && std::filesystem::path(s.value).is_relative())
-            s.value = (std::filesystem::path(path).parent_path() / s.value).string();
-        settings->push_back(std::move(s));
-        return true;
-    });
+    pe::Result read =
+        ForEachLine(file.data(), file.size(), [&](std::string_view text, size_t number) {
+            std::string_view line = Trim(text);
+            if (line.empty() || line[0] == '#') return pe::Done();
+            BrandSetting s;
+            s.fileLine = path + ":" + std::to_string(number);
+            std::string where = s.fileLine + ": ";
+            if (line[0] == '[') return pe::Within(where, ReadSection(line, &section, &seen));
+            pe::Result read = ReadLine(line, &s);
+            if (read.ok()) read = InSection(section, &s);
+            if (!read.ok()) return pe::Within(where, read);
+            if (s.key != "wait-window" && !seen.insert(Identity(s)).second)
+                return pe::BadInput(where + Identity(s) + " is given twice");
+            pe::Result count = CheckWaitClassCount(waits += s.key == "wait-window");
+            if (!count.ok()) return pe::BadInput(where + "wait-window: " + count.text);
+            if (s.key == "icon" && std::filesystem::path(s.value).is_relative())
+                s.value = (std::filesystem::path(path).parent_path() / s.value).string();
+            settings->push_back(std::move(s));
+            return pe::Done();
+        });
+    return read.ok() ? read : pe::BadInput(read.text);
 }
 
-// MakeBranding with a bool and the reason.
-bool Merge(const std::vector<BrandSetting>& fromFile,
-           const std::vector<BrandSetting>& fromCommandLine, Branding* b, std::string* why) {
+pe::Result MakeBranding(const std::vector<BrandSetting>& fromFile,
+                        const std::vector<BrandSetting>& fromCommandLine, Branding* b) {
     std::set<std::string> overridden;
     bool cliWaits = false;
     for (const BrandSetting& s : fromCommandLine) {
@@ -317,30 +312,15 @@ bool Merge(const std::vector<BrandSetting>& fromFile,
             continue;
         }
         if (VersionKey(s.value).empty())
-            return Fail(
-                why, b->Refusal(s.key, "version-info " + pe::Quoted(s.value), "wants FIELD=VALUE"));
+            return pe::BadInput(
+                b->Refusal(s.key, "version-info " + pe::Quoted(s.value), "wants FIELD=VALUE"));
         b->versionInfo.push_back({VersionKey(s.value), VersionValue(s.value)});
     }
-    if (b->iconPath && !ReadSmallFile(*b->iconPath, &b->icon, why))
-        return Fail(why, b->Refusal("icon", "icon " + pe::ClippedPath(*b->iconPath),
-                                    "cannot be read: " + *why));
-    return true;
-}
-
-}  // namespace
-
-pe::Result ReadBrandSettings(const std::string& path, std::vector<BrandSetting>* settings) {
-    std::string why;
-    return ReadSettingsLines(path, settings, &why) ? pe::Done()
-                                                   : pe::Refuse(pe::Refusal::BAD_INPUT, why);
-}
-
-pe::Result MakeBranding(const std::vector<BrandSetting>& fromFile,
-                        const std::vector<BrandSetting>& fromCommandLine, Branding* branding) {
-    std::string why;
-    return Merge(fromFile, fromCommandLine, branding, &why)
-               ? pe::Done()
-               : pe::Refuse(pe::Refusal::BAD_INPUT, why);
+    pe::Result read = b->iconPath ? ReadSmallFile(*b->iconPath, &b->icon) : pe::Done();
+    if (!read.ok())
+        return pe::BadInput(b->Refusal("icon", "icon " + pe::ClippedPath(*b->iconPath),
+                                       "cannot be read: " + read.text));
+    return pe::Done();
 }
 
 }  // namespace pack

@@ -12,19 +12,20 @@ namespace {
 
 const char DICTIONARY_LIMITS[] = "4 KiB to 64 MiB, in bytes, KiB or MiB (65536, 64KiB, 8MiB)";
 
-// "" or why the method is not one.
-std::string ReadMethod(const std::string& value, bool* on) {
+// Each of these reads a setting's value; refused, with why, when it is not one.
+pe::Result ReadMethod(const std::string& value, bool* on) {
     *on = value == "lzma";
-    return *on || value == "none" ? "" : "it is neither lzma nor none";
+    return *on || value == "none" ? pe::Done() : pe::BadInput("it is neither lzma nor none");
 }
 
-std::string ReadLevel(const std::string& value, unsigned* level) {
-    if (value.size() != 1 || value[0] < '0' || value[0] > '9') return "it is not one of 0 to 9";
+pe::Result ReadLevel(const std::string& value, unsigned* level) {
+    if (value.size() != 1 || value[0] < '0' || value[0] > '9')
+        return pe::BadInput("it is not one of 0 to 9");
     *level = unsigned(value[0] - '0');
-    return "";
+    return pe::Done();
 }
 
-std::string ReadDictionary(const std::string& value, uint32_t* bytes) {
+pe::Result ReadDictionary(const std::string& value, uint32_t* bytes) {
     size_t digits = 0;
     while (digits < value.size() && std::isdigit((unsigned char)value[digits])) ++digits;
     std::string unit = value.substr(digits);
@@ -34,9 +35,9 @@ std::string ReadDictionary(const std::string& value, uint32_t* bytes) {
     for (size_t i = 0; i < digits && i < 11; ++i) number = number * 10 + uint64_t(value[i] - '0');
     uint64_t size = shift < 0 || digits == 0 || digits > 11 ? 0 : number << shift;
     if (size < lzma::DICTIONARY_MIN || size > lzma::DICTIONARY_MAX)
-        return std::string("it is not ") + DICTIONARY_LIMITS;
+        return pe::BadInput(std::string("it is not ") + DICTIONARY_LIMITS);
     *bytes = uint32_t(size);
-    return "";
+    return pe::Done();
 }
 
 // The last setting of `key` among `settings`, or null.
@@ -60,8 +61,9 @@ std::string Named(const BrandSetting& s) {
                               : s.fileLine + ": " + s.key;
 }
 
-pe::Result BadValue(const BrandSetting& s, const std::string& why) {
-    return pe::Refuse(pe::Refusal::BAD_INPUT, Named(s) + ": " + why);
+// What reading the value of setting `s` gave, a refusal naming the setting.
+pe::Result ValueOf(const BrandSetting& s, const pe::Result& read) {
+    return read.ok() ? read : pe::BadInput(Named(s) + ": " + read.text);
 }
 
 // Every compression key, whether this build can compress or not.
@@ -97,8 +99,8 @@ std::string NotInThisBuild(const std::string& key) {
 pe::Result MakeCompression(const std::vector<BrandSetting>& fromFile,
                            const std::vector<BrandSetting>& fromCommandLine, Compression* c) {
     const BrandSetting* method = Pick(fromFile, fromCommandLine, "compress");
-    std::string why;
-    if (method && !(why = ReadMethod(method->value, &c->on)).empty()) return BadValue(*method, why);
+    pe::Result read = method ? ValueOf(*method, ReadMethod(method->value, &c->on)) : pe::Done();
+    if (!read.ok()) return read;
     // Compression turned off on the command line takes the file's level and dictionary with it.
     std::vector<BrandSetting> none;
     bool offHere = method && !c->on && Last(fromCommandLine, "compress");
@@ -108,11 +110,11 @@ pe::Result MakeCompression(const std::vector<BrandSetting>& fromFile,
     c->settings.level = DEFAULT_COMPRESS_LEVEL;
     c->settings.dictionaryBytes = 0;
     c->settings.x86 = compress::X86_AUTO;
-    if (level && !(why = ReadLevel(level->value, &c->settings.level)).empty())
-        return BadValue(*level, why);
-    if (dictionary &&
-        !(why = ReadDictionary(dictionary->value, &c->settings.dictionaryBytes)).empty())
-        return BadValue(*dictionary, why);
+    if (level) read = ValueOf(*level, ReadLevel(level->value, &c->settings.level));
+    if (read.ok() && dictionary)
+        read =
+            ValueOf(*dictionary, ReadDictionary(dictionary->value, &c->settings.dictionaryBytes));
+    if (!read.ok()) return read;
     const BrandSetting* stray = level ? level : dictionary;
     // A settings file's bad line is bad input, as every other one; the command line's, misuse.
     pe::Refusal kind =

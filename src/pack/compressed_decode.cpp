@@ -48,52 +48,57 @@ pe::Result DecodeOurs(const lzma::Header& h, const unsigned char* stream, uint64
 
 }  // namespace
 
-std::string DescribeHeaderResult(lzma::HeaderResult result) {
+pe::Result CheckHeaderResult(lzma::HeaderResult result) {
     switch (result) {
         case lzma::HEADER_OK:
-            return "";
+            return pe::Done();
         case lzma::HEADER_TOO_SHORT:
-            return "it is shorter than its header (" + std::to_string(int(lzma::HEADER_BYTES)) +
-                   " bytes)";
+            return pe::BadInput("it is shorter than its header (" +
+                                std::to_string(int(lzma::HEADER_BYTES)) + " bytes)");
         case lzma::HEADER_BAD_MAGIC:
-            return "its header does not begin with LPKZ";
+            return pe::BadInput("its header does not begin with LPKZ");
         case lzma::HEADER_BAD_VERSION:
-            return "its header's version is neither 1 nor 2: a later launcher-pack made it";
+            return pe::BadInput(
+                "its header's version is neither 1 nor 2: a later launcher-pack made it");
         case lzma::HEADER_BAD_METHOD:
-            return "its header's method is neither stored nor LZMA, or a stored body has LZMA's "
-                   "fields or a CRC-32 set";
+            return pe::BadInput(
+                "its header's method is neither stored nor LZMA, or a stored body has LZMA's "
+                "fields or a CRC-32 set");
         case lzma::HEADER_BAD_FILTER:
-            return "its header names a filter other than none and x86";
+            return pe::BadInput("its header names a filter other than none and x86");
         case lzma::HEADER_BAD_PROPERTIES:
-            return "its header's lc, lp and pb are not ones the launcher's decoder takes (lc + lp "
-                   "at most 4, pb at most 4, the reserved bytes 0)";
+            return pe::BadInput(
+                "its header's lc, lp and pb are not ones the launcher's decoder takes (lc + lp "
+                "at most 4, pb at most 4, the reserved bytes 0)");
         case lzma::HEADER_BAD_DICTIONARY:
-            return "its header's dictionary is not 4 KiB to 64 MiB";
+            return pe::BadInput("its header's dictionary is not 4 KiB to 64 MiB");
         case lzma::HEADER_BAD_SIZE:
-            return "its header's body size is below an end marker or more than its records hold";
+            return pe::BadInput(
+                "its header's body size is below an end marker or more than its records hold");
     }
-    return "its header is refused";
+    return pe::BadInput("its header is refused");
 }
 
-std::string CheckContainerHeader(const unsigned char* container, uint64_t size,
-                                 lzma::Header* header) {
-    std::string why = DescribeHeaderResult(lzma::ReadHeader(container, size, header));
-    if (why.empty() && header->stored && header->decodedBytes != size - lzma::HEADER_BYTES)
-        why = "its header's body size is " + std::to_string(header->decodedBytes) + " bytes; " +
-              std::to_string(size - lzma::HEADER_BYTES) + " follow it";
-    else if (why.empty() && size - lzma::HEADER_BYTES > UINT32_MAX)
-        why = "its stream is 4 GiB or more, which the launcher's decoder cannot count";
-    return why.empty() ? "" : "the compressed payload is refused: " + why;
+pe::Result CheckContainerHeader(const unsigned char* container, uint64_t size,
+                                lzma::Header* header) {
+    pe::Result read = CheckHeaderResult(lzma::ReadHeader(container, size, header));
+    if (read.ok() && header->stored && header->decodedBytes != size - lzma::HEADER_BYTES)
+        read = pe::BadInput("its header's body size is " + std::to_string(header->decodedBytes) +
+                            " bytes; " + std::to_string(size - lzma::HEADER_BYTES) + " follow it");
+    else if (read.ok() && size - lzma::HEADER_BYTES > UINT32_MAX)
+        read =
+            pe::BadInput("its stream is 4 GiB or more, which the launcher's decoder cannot count");
+    return pe::Within("the compressed payload is refused: ", read);
 }
 
 uint64_t DecodedSize(const unsigned char* container, uint64_t size) {
     lzma::Header header;
-    return CheckContainerHeader(container, size, &header).empty() ? header.decodedBytes : 0;
+    return CheckContainerHeader(container, size, &header).ok() ? header.decodedBytes : 0;
 }
 
-std::string DecodeContainer(const unsigned char* container, uint64_t size,
-                            const lzma::Header& header, DecoderChoice decoder,
-                            const compress::Sink& sink, bool* sinkStopped) {
+pe::Result DecodeContainer(const unsigned char* container, uint64_t size,
+                           const lzma::Header& header, DecoderChoice decoder,
+                           const compress::Sink& sink, bool* sinkStopped) {
     lzma::Crc32Table table;
     lzma::Crc32Init(&table);
     uint32_t crc = 0;
@@ -110,21 +115,23 @@ std::string DecodeContainer(const unsigned char* container, uint64_t size,
         // No stream: the body is handed on in place, in the same pieces.
         for (uint64_t at = 0; at < streamBytes; at += OUT_PIECE)
             if (!checked(stream + at, size_t(std::min<uint64_t>(OUT_PIECE, streamBytes - at))))
-                return "";
-        return "";
+                break;
+        return pe::Done();
     }
     pe::Result done = decoder == OUR_DECODER
                           ? DecodeOurs(header, stream, streamBytes, checked)
                           : compress::ReferenceDecode(header, stream, streamBytes, checked);
-    if (*sinkStopped) return "";
-    if (!done.ok()) return "the compressed payload is corrupt: " + done.text;
+    if (*sinkStopped) return pe::Done();
+    if (!done.ok()) return pe::BadInput("the compressed payload is corrupt: " + done.text);
     if (decoded != header.decodedBytes)
-        return "the compressed payload is corrupt: it decodes to " + std::to_string(decoded) +
-               " bytes; its header says " + std::to_string(header.decodedBytes);
+        return pe::BadInput("the compressed payload is corrupt: it decodes to " +
+                            std::to_string(decoded) + " bytes; its header says " +
+                            std::to_string(header.decodedBytes));
     if (crc != header.decodedCrc)
-        return "the compressed payload is corrupt: the CRC-32 of what it decodes to does not "
-               "match its header's";
-    return "";
+        return pe::BadInput(
+            "the compressed payload is corrupt: the CRC-32 of what it decodes to "
+            "does not match its header's");
+    return pe::Done();
 }
 
 }  // namespace pack

@@ -51,10 +51,10 @@ class RecordWalk {
   private:
     bool Begin() {
         const payload::EntryHeader& e = m_parser.Entry();
-        std::string why = m_listing.container ? ContainerNameFault(e.name) : CheckEntryName(e.name);
+        pe::Result name = m_listing.container ? CheckContainerName(e.name) : CheckEntryName(e.name);
         m_crc = ChecksumUpdate(0, e.name, e.nameLength);
-        if (!why.empty()) {
-            m_listing.fault = RecordPlace(m_listing, e.sizeOffset) + why;
+        if (!name.ok()) {
+            m_listing.fault = RecordPlace(m_listing, e.sizeOffset) + name.text;
             return false;
         }
         uint64_t dataOffset =
@@ -90,14 +90,15 @@ CompressedListing ListCompressed(const unsigned char* container, uint64_t size,
                                  ProgressRun* progress, const std::string& program) {
     CompressedListing c;
     c.containerBytes = size;
-    c.listing.fault = CheckContainerHeader(container, size, &c.header);
-    if (!c.listing.fault.empty()) return c;
+    pe::Result header = CheckContainerHeader(container, size, &c.header);
+    c.listing.fault = header.text;
+    if (!header.ok()) return c;
     c.headerRead = true;
     c.listing.bytes = c.header.decodedBytes;
     c.listing.container = c.header.container;
     RecordWalk walk(c.header.decodedBytes, c.header.container, &c.listing, visitor);
     bool stopped;
-    std::string streamFault = DecodeContainer(
+    pe::Result stream = DecodeContainer(
         container, size, c.header, decoder,
         [&walk, progress](const unsigned char* bytes, size_t n) {
             if (progress) progress->Add(n);
@@ -106,13 +107,13 @@ CompressedListing ListCompressed(const unsigned char* container, uint64_t size,
         &stopped);
     c.visitorStopped = walk.visitorStopped;
     if (stopped) return c;  // at a record's fault, or where the visitor stopped
-    c.listing.fault = streamFault;
-    if (!streamFault.empty()) return c;
+    c.listing.fault = stream.text;
+    if (!stream.ok()) return c;
     if (!c.listing.reachedEnd)
         c.listing.fault = RecordPlace(c.listing, c.listing.bytes) +
                           payload::DescribeWalkResult(payload::WALK_SIZE_PAST_END);
     else
-        c.listing.fault = ListFault(c.listing, program);
+        c.listing.fault = CheckListedEntries(c.listing, program).text;
     return c;
 }
 

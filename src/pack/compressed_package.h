@@ -19,17 +19,17 @@ class CompressedPayload : public pe::PayloadSource {
     // Compresses the records of `payload`; with the x86 filter left to judge, it reads samples of
     // the payload first, or compresses a payload no larger than the samples both ways. Tells
     // `sink` the progress of each pass, as of `subject`.
-    bool Compress(pe::PayloadSource& payload, const compress::Settings& settings, WorkSink& sink,
-                  const std::string& subject, std::string* why);
+    pe::Result Compress(pe::PayloadSource& payload, const compress::Settings& settings,
+                        WorkSink& sink, const std::string& subject);
 
     uint64_t Size() const override { return m_size; }
-    bool WriteTo(pe::ByteSink& sink, std::string* why) override;
+    pe::Result WriteTo(pe::ByteSink& sink) override;
     const lzma::Header& header() const { return m_header; }
 
   private:
     // Compresses with the x86 filter decided.
-    bool CompressWith(pe::PayloadSource& payload, const compress::Settings& settings,
-                      ProgressRun& progress, std::string* why);
+    pe::Result CompressWith(pe::PayloadSource& payload, const compress::Settings& settings,
+                            ProgressRun& progress);
 
     struct FileCloser {
         void operator()(std::FILE* file) const { std::fclose(file); }

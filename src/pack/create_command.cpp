@@ -19,9 +19,9 @@ pe::Result CreatePayload(const CreateRequest& request, WorkSink& sink, Created* 
     pe::Result placeable = CheckOutputPath(output, request.files);
     if (!placeable.ok()) return About(output, placeable);
     ProgressRun progress(sink, output, "writing", payload.Size());
-    auto body = [&](OutputFile& file, std::string* failure) {
+    auto body = [&](OutputFile& file) {
         ProgressSink counted(file, progress);
-        return payload.WriteTo(counted, failure);
+        return payload.WriteTo(counted);
     };
     pe::Result written = WriteOutput(output, body);
     progress.Finish();

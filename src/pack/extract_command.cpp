@@ -60,24 +60,25 @@ struct Extraction {
 
 #ifdef _WIN32
 // Windows would change a name or open a device for it, or take two names for one file.
-std::string NameFault(const PayloadListing& listing) {
+pe::Result CheckNames(const PayloadListing& listing) {
     std::vector<std::string> names;
     for (const ListedEntry& entry : listing.entries) {
-        std::string why = WindowsNameFault(entry.name);
-        if (!why.empty()) return "'" + entry.name + "': " + why;
+        pe::Result name = CheckWindowsName(entry.name);
+        if (!name.ok()) return pe::Within("'" + entry.name + "': ", name);
         names.push_back(entry.name);
     }
-    return CaseDuplicate(names);
+    return CheckCaseDistinct(names);
 }
 #else
 // A name given twice would have its second file replace the first.
-std::string NameFault(const PayloadListing& listing) {
+pe::Result CheckNames(const PayloadListing& listing) {
     std::set<std::string> seen;
     for (const ListedEntry& entry : listing.entries) {
         if (!seen.insert(entry.name).second)
-            return "two entries are named '" + entry.name + "'; the second would replace the first";
+            return pe::BadInput("two entries are named '" + entry.name +
+                                "'; the second would replace the first");
     }
-    return "";
+    return pe::Done();
 }
 #endif
 
@@ -102,16 +103,17 @@ bool CheckPlaces(Extraction* x) {
 
 // Writes an entry's data in pieces, so that the progress moves within a large entry; each
 // piece's pages of the input are let go once written, so memory stays small.
-bool WriteData(OutputFile& file, const PayloadFile& payload, const ListedEntry& entry,
-               ProgressRun& progress) {
+pe::Result WriteData(OutputFile& file, const PayloadFile& payload, const ListedEntry& entry,
+                     ProgressRun& progress) {
     ProgressSink counted(file, progress);
     const unsigned char* data = payload.data() + entry.dataOffset;
     for (uint64_t done = 0; done < entry.size; done += PIECE_BYTES) {
         size_t piece = size_t(std::min<uint64_t>(PIECE_BYTES, entry.size - done));
-        if (!counted.Write(data + done, piece)) return false;
+        pe::Result written = counted.Write(data + done, piece);
+        if (!written.ok()) return written;
         payload.Release(data + done, piece);
     }
-    return true;
+    return pe::Done();
 }
 
 // Writes each entry of a compressed payload as the decoder hands it out, as WriteAll does.
@@ -128,8 +130,8 @@ class DecodedEntries : public EntryVisitor {
         return created.ok() || m_x.Fail(m_path, created.text);
     }
     bool Data(const unsigned char* bytes, size_t size) override {
-        return m_sink->Write(bytes, size) ||
-               m_x.Fail(m_path, "cannot be written: " + m_files.back()->WriteError());
+        pe::Result written = m_sink->Write(bytes, size);
+        return written.ok() || m_x.Fail(m_path, written.text);
     }
     bool End() override {
         pe::Result closed = m_files.back()->Close();
@@ -162,10 +164,9 @@ bool WriteAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
         OutputFile& file = *files->back();
         std::string path = x->PathOf(entry);
         pe::Result made = file.Create(path);
+        if (made.ok()) made = WriteData(file, x->payload, entry, x->progress);
+        if (made.ok()) made = file.Close();
         if (!made.ok()) return x->Fail(path, made.text);
-        if (!WriteData(file, x->payload, entry, x->progress))
-            return x->Fail(path, "cannot be written: " + file.WriteError());
-        if (!(made = file.Close()).ok()) return x->Fail(path, made.text);
     }
     return true;
 }
@@ -199,19 +200,16 @@ bool PlaceAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
 
 // Makes the folder when it is missing (its parent must exist); `made` is -1 when it was there,
 // else its registration for removal on a signal.
-bool MakeFolder(const fs::path& folder, int* made, std::string* why) {
+pe::Result MakeFolder(const fs::path& folder, int* made) {
     std::error_code code;
     fs::file_type type = fs::status(folder, code).type();
     *made = -1;
-    if (type == fs::file_type::directory) return true;
-    if (type != fs::file_type::not_found) {
-        *why = "cannot be the output: it is not a folder";
-        return false;
-    }
+    if (type == fs::file_type::directory) return pe::Done();
+    if (type != fs::file_type::not_found)
+        return pe::BadInput("cannot be the output: it is not a folder");
     if (fs::create_directory(folder, code)) *made = RegisterTemporary(folder.string(), true);
-    if (!code) return true;
-    *why = "cannot be created: " + code.message();
-    return false;
+    if (!code) return pe::Done();
+    return pe::BadInput("cannot be created: " + code.message());
 }
 
 // Writes and places every entry; after a failure removes the folder when it was `made`.
@@ -254,12 +252,14 @@ pe::Result ExtractFile(const ExtractRequest& request, WorkSink& sink, Extracted*
                                  ? CheckedFirst(file, payload, sink)
                                  : ListPayload(payload.data(), payload.size(), payload.program());
     // A damaged entry is never written: the classic layout's checksums, where it has them.
-    std::string damaged =
-        listing.reachedEnd && !payload.isCompressed() ? ClassicChecksumFault(payload, listing) : "";
+    std::string damaged = listing.reachedEnd && !payload.isCompressed()
+                              ? CheckClassicChecksums(payload, listing).text
+                              : "";
     // A compressed payload is written only when its stream decoded whole with its CRC.
-    bool whole = listing.reachedEnd && (!payload.isCompressed() || listing.fault.empty() ||
-                                        listing.fault == ListFault(listing, payload.program()));
-    std::string why = !damaged.empty() ? damaged : whole ? NameFault(listing) : listing.fault;
+    bool whole = listing.reachedEnd &&
+                 (!payload.isCompressed() || listing.fault.empty() ||
+                  listing.fault == CheckListedEntries(listing, payload.program()).text);
+    std::string why = !damaged.empty() ? damaged : whole ? CheckNames(listing).text : listing.fault;
     if (!why.empty()) return RefuseAbout(file, "refused: " + why);
     if (!listing.fault.empty())
         sink.Warning(file, "the launcher would refuse it: " + listing.fault);
@@ -268,7 +268,8 @@ pe::Result ExtractFile(const ExtractRequest& request, WorkSink& sink, Extracted*
     int made;
     {
         SignalsHeld held;  // a folder made is registered before a signal can stop the run
-        if (!MakeFolder(x.folder, &made, &why)) return RefuseAbout(x.folder.string(), why);
+        pe::Result folder = MakeFolder(x.folder, &made);
+        if (!folder.ok()) return RefuseAbout(x.folder.string(), folder.text);
     }
     bool written = ExtractInto(&x, made);
     progress.Finish();

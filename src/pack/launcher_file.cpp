@@ -20,14 +20,14 @@ namespace pack {
 
 namespace {
 
-// "" when the bytes begin with the end marker or a whole record, else why they cannot.
-std::string FirstRecordFault(const unsigned char* bytes, uint64_t size) {
+// Done when the bytes begin with the end marker or a whole record, else refused with why not.
+pe::Result CheckFirstRecord(const unsigned char* bytes, uint64_t size) {
     // The walk's offsets are 32-bit; a larger file is refused later as more than a launcher holds.
     payload::Walker walker(bytes, uint32_t(std::min<uint64_t>(size, UINT32_MAX)));
     payload::Record record;
     payload::WalkResult result = walker.Next(&record);
     bool whole = result == payload::WALK_END || result == payload::WALK_RECORD;
-    return whole ? "" : payload::DescribeWalkResult(result);
+    return whole ? pe::Done() : pe::BadInput(payload::DescribeWalkResult(result));
 }
 
 }  // namespace
@@ -41,13 +41,12 @@ bool LooksLikeLauncher(const unsigned char* bytes, uint64_t size) {
 
 pe::Result FindPayload(const unsigned char* bytes, uint64_t size, PayloadPlace* place) {
     *place = {0, size, false};
-    std::string why;
     if (!LooksLikeLauncher(bytes, size)) {
-        why = FirstRecordFault(bytes, size);
-        if (why.empty()) return pe::Done();
-        return pe::Refuse(
-            pe::Refusal::BAD_INPUT,
-            "neither a launcher nor a payload (as a payload, record 1 at offset 0: " + why + ")");
+        pe::Result first = CheckFirstRecord(bytes, size);
+        if (first.ok()) return first;
+        return pe::BadInput(
+            "neither a launcher nor a payload (as a payload, record 1 at offset 0: " + first.text +
+            ")");
     }
     pe::Launcher launcher;
     pe::Result read = size > SIZE_MAX ? pe::Refuse(pe::Refusal::TOO_LARGE, "too large to be read")
@@ -76,17 +75,17 @@ pe::Result ReadHeaders(const PayloadFile& file, const MappedFile& mapped, pe::Im
     return pe::ReadImage(mapped.data(), size_t(mapped.size()), image);
 }
 
-// What a signature that does not vouch for the file says of it; "" when it does.
-std::string SignatureFault(const signature::FileSignature& s) {
-    if (!s.present) return "";
-    if (!s.fault.empty()) return "its signature cannot be read: " + s.fault;
+// Refused, with what the signature says of the file, when a signature does not vouch for it.
+pe::Result CheckSignatureVouches(const signature::FileSignature& s) {
+    if (!s.present) return pe::Done();
+    if (!s.fault.empty()) return pe::BadInput("its signature cannot be read: " + s.fault);
     if (!s.digestMatches)
-        return "changed after it was signed: its " + s.digestAlgorithm +
-               " digest is not the one signed";
+        return pe::BadInput("changed after it was signed: its " + s.digestAlgorithm +
+                            " digest is not the one signed");
     if (!s.signerHolds)
-        return "changed after it was signed: its signer's signature does not hold: " +
-               s.signerFault;
-    return "";
+        return pe::BadInput("changed after it was signed: its signer's signature does not hold: " +
+                            s.signerFault);
+    return pe::Done();
 }
 
 // A pass through the whole file: each piece let go once read, so only its pages stay, and
@@ -136,11 +135,10 @@ pe::Result CheckUndamaged(const PayloadFile& file, const std::string& subject, W
     pe::Result read = ReadHeaders(file, file.m_file, &image);
     if (!read.ok()) return read;
     *signature = ReadSignatureOf(image, file.m_file, subject, sink);
-    std::string why = SignatureFault(*signature);
-    if (!why.empty()) return pe::Refuse(pe::Refusal::BAD_INPUT, why);
+    pe::Result vouched = CheckSignatureVouches(*signature);
+    if (!vouched.ok()) return vouched;
     FilePass pass(file.m_file, sink, subject, "checking its checksum", image.size);
-    if (pe::ChecksumHolds(image, &why, pass.Reader())) return pe::Done();
-    return pe::Refuse(pe::Refusal::BAD_INPUT, "the file is damaged: " + why);
+    return pe::Within("the file is damaged: ", pe::CheckChecksum(image, pass.Reader()));
 }
 
 signature::FileSignature ReadSignature(const PayloadFile& file, const std::string& subject,
@@ -180,9 +178,9 @@ pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload) {
 
 // The classic layout's checksum resource (FILE 3), when the launcher holds one: its form, and
 // each entry's name and data against its checksum; "" or the fault.
-std::string ClassicChecksumFault(const PayloadFile& payload, const PayloadListing& listing) {
+pe::Result CheckClassicChecksums(const PayloadFile& payload, const PayloadListing& listing) {
     const std::vector<unsigned char>* sums = payload.checksums();
-    if (!sums) return "";
+    if (!sums) return pe::Done();
     const std::vector<unsigned char>& b = *sums;
     auto get32 = [&](size_t at) {
         return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
@@ -191,18 +189,18 @@ std::string ClassicChecksumFault(const PayloadFile& payload, const PayloadListin
     bool formed = b.size() >= 12 && std::equal(b.begin(), b.begin() + 8, "LPKS\1\0\0\0") &&
                   get32(8) == listing.entries.size() && b.size() == 12 + 4 * size_t(get32(8));
     if (!formed)
-        return "its checksums (resource FILE 3) are damaged or not of its " +
-               std::to_string(listing.entries.size()) + " entries";
+        return pe::BadInput("its checksums (resource FILE 3) are damaged or not of its " +
+                            std::to_string(listing.entries.size()) + " entries");
     for (size_t i = 0; i < listing.entries.size(); ++i) {
         const ListedEntry& e = listing.entries[i];
         uint32_t crc = ChecksumUpdate(ChecksumUpdate(0, e.name.data(), e.name.size()),
                                       payload.data() + e.dataOffset, e.size);
         if (crc != get32(12 + 4 * i))
-            return "record " + std::to_string(i + 1) + " at offset " +
-                   std::to_string(e.sizeOffset) + ": '" + e.name +
-                   "': its bytes differ from its checksum (the launcher is damaged)";
+            return pe::BadInput("record " + std::to_string(i + 1) + " at offset " +
+                                std::to_string(e.sizeOffset) + ": '" + e.name +
+                                "': its bytes differ from its checksum (the launcher is damaged)");
     }
-    return "";
+    return pe::Done();
 }
 
 }  // namespace pack

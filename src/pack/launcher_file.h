@@ -71,8 +71,8 @@ pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload);
 struct PayloadListing;
 
 // The classic layout's checksum resource (FILE 3), when the launcher holds one: its form, and
-// each entry's name and data against its checksum; "" or the fault.
-std::string ClassicChecksumFault(const PayloadFile& payload, const PayloadListing& listing);
+// each entry's name and data against its checksum; refused with the fault.
+pe::Result CheckClassicChecksums(const PayloadFile& payload, const PayloadListing& listing);
 
 // Whether the system can load the launcher of `file` and find its resources.
 pe::Result CheckLoads(const PayloadFile& file);

@@ -129,16 +129,12 @@ pe::Result CheckOutputPath(const std::string& path, const std::vector<std::strin
 }
 
 pe::Result WriteOutput(const std::string& path,
-                       const std::function<bool(OutputFile&, std::string*)>& body) {
+                       const std::function<pe::Result(OutputFile&)>& body) {
     OutputFile file;
     pe::Result made = file.Create(path);
-    std::string why;
-    bool written = made.ok() && body(file, &why);
-    if (written) made = file.Commit(true);
-    if (written && made.ok()) return pe::Done();
-    if (!made.ok()) return RefuseAbout(path, made.text);
-    if (file.WriteError().empty()) return RefuseAbout(path, why);
-    return RefuseAbout(path, "cannot be written: " + file.WriteError());
+    if (made.ok()) made = body(file);
+    if (made.ok()) made = file.Commit(true);
+    return made.ok() ? made : RefuseAbout(path, made.text);
 }
 
 OutputFile::~OutputFile() { Discard(); }
@@ -162,15 +158,16 @@ pe::Result OutputFile::Create(const std::string& path) {
     return Fail("cannot be created: every name for its temporary file is taken");
 }
 
-bool OutputFile::Write(const unsigned char* bytes, size_t size) {
-    if (std::fwrite(bytes, 1, size, m_file) == size) return true;
-    if (m_writeError.empty()) m_writeError = Reason();
-    return false;
+pe::Result OutputFile::Write(const unsigned char* bytes, size_t size) {
+    if (std::fwrite(bytes, 1, size, m_file) == size) return pe::Done();
+    return pe::BadInput("cannot be written: " + Reason());
 }
 
 // Only the headers are patched, so the offset always fits a long.
-bool OutputFile::Patch(uint64_t offset, const unsigned char* bytes, size_t size) {
-    return std::fseek(m_file, long(offset), SEEK_SET) == 0 && Write(bytes, size);
+pe::Result OutputFile::Patch(uint64_t offset, const unsigned char* bytes, size_t size) {
+    if (std::fseek(m_file, long(offset), SEEK_SET) != 0)
+        return pe::BadInput("the output cannot be written");
+    return Write(bytes, size);
 }
 
 pe::Result OutputFile::Close() {

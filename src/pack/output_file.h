@@ -25,16 +25,15 @@ class OutputFile : public pe::ByteSink {
 
     // Creates the unique file beside `path`; refused with why.
     pe::Result Create(const std::string& path);
-    bool Write(const unsigned char* bytes, size_t size) override;
-    bool Patch(uint64_t offset, const unsigned char* bytes, size_t size) override;
+    // Refused as "cannot be written: " and the system's reason.
+    pe::Result Write(const unsigned char* bytes, size_t size) override;
+    pe::Result Patch(uint64_t offset, const unsigned char* bytes, size_t size) override;
     // Closes the file, which stays under its unique name until Commit; refused with why, the
     // file removed.
     pe::Result Close();
     // Closes the file and renames it onto the path; over a file already there only when
     // `replace` is set. Refused with why, the file removed.
     pe::Result Commit(bool replace);
-    // Why the first write failed, or "".
-    const std::string& WriteError() const { return m_writeError; }
 
   private:
     pe::Result Fail(const std::string& what);
@@ -43,7 +42,6 @@ class OutputFile : public pe::ByteSink {
     std::FILE* m_file = nullptr;
     std::string m_path;
     std::string m_temporary;
-    std::string m_writeError;
     int m_registration = -1;  // the temporary file's, for removal on a signal
 };
 
@@ -62,7 +60,6 @@ bool PlaceWithoutReplacing(const std::string& from, const std::string& to,
 
 // Creates the output, has `body` write it, and renames it onto `path` (replacing a file there)
 // when `body` succeeds; otherwise nothing of it is left, and the refusal says "PATH: why".
-pe::Result WriteOutput(const std::string& path,
-                       const std::function<bool(OutputFile&, std::string*)>& body);
+pe::Result WriteOutput(const std::string& path, const std::function<pe::Result(OutputFile&)>& body);
 
 }  // namespace pack

@@ -35,46 +35,44 @@ std::string ContainerName(const fs::path& path) {
     return name;
 }
 
-// "" when the file can be read as an entry of either layout, else why not.
-std::string CheckFile(const std::string& path, const std::string& root, PackageFile* file) {
+// Refused, with why, unless the file can be read as an entry of either layout.
+pe::Result CheckFile(const std::string& path, const std::string& root, PackageFile* file) {
     std::error_code code;
     fs::file_type type = fs::status(path, code).type();
     if (type != fs::file_type::regular && type != fs::file_type::not_found)
-        return std::string("cannot be read: it is ") + DescribeFileType(type);
+        return pe::BadInput(std::string("cannot be read: it is ") + DescribeFileType(type));
     File in(std::fopen(path.c_str(), "rb"));
-    if (!in) return std::string("cannot be read: ") + std::strerror(errno);
+    if (!in) return pe::BadInput(std::string("cannot be read: ") + std::strerror(errno));
     file->path = path;
     file->name = ContainerName(root.empty() ? fs::path(path).filename()
                                             : fs::path(path).lexically_relative(root));
     file->size = fs::file_size(path, code);
-    if (code) return "cannot be read: " + code.message();
+    if (code) return pe::BadInput("cannot be read: " + code.message());
     if (file->size > UINT32_MAX)
-        return "is too large for one entry: " + std::to_string(file->size) + " bytes; at most " +
-               std::to_string(UINT32_MAX) + " fit";
-    return "";
+        return pe::BadInput("is too large for one entry: " + std::to_string(file->size) +
+                            " bytes; at most " + std::to_string(UINT32_MAX) + " fit");
+    return pe::Done();
 }
 
-// Why the classic layout cannot carry the file, or "": it holds no folders and no empty file.
-std::string ClassicFault(const PackageFile& file) {
-    if (file.size == 0) return "is empty (a payload cannot carry an empty file)";
-    std::string why = CheckEntryName(file.name);
-    return why.empty() ? "" : "cannot be an entry: " + why;
+// Refused, with why, when the classic layout cannot carry the file: it holds no folders and no
+// empty file.
+pe::Result CheckClassic(const PackageFile& file) {
+    if (file.size == 0) return pe::BadInput("is empty (a payload cannot carry an empty file)");
+    return pe::Within("cannot be an entry: ", CheckEntryName(file.name));
 }
-
-pe::Result Refused(const std::string& why) { return pe::Refuse(pe::Refusal::BAD_INPUT, why); }
 
 // The list's rules, once each file is read: the classic layout's or the container's.
 pe::Result CheckList(const std::vector<PackageFile>& files, bool container,
                      const std::string& program) {
     std::vector<std::string> names;
     for (const PackageFile& file : files) {
-        std::string why = container ? ContainerNameFault(file.name) : "";
-        if (!why.empty()) return Refused(file.path + ": cannot be an entry: " + why);
+        pe::Result name = container ? CheckContainerName(file.name) : pe::Done();
+        if (!name.ok()) return pe::Within(file.path + ": cannot be an entry: ", name);
         names.push_back(file.name);
     }
-    std::string why =
-        container ? ContainerListFault(names, program) : CheckEntryList(names, program);
-    return why.empty() ? pe::Done() : Refused("the package is refused: " + why);
+    pe::Result list =
+        container ? CheckContainerList(names, program) : CheckEntryList(names, program);
+    return pe::Within("the package is refused: ", list);
 }
 
 }  // namespace
@@ -98,29 +96,28 @@ pe::Result PackagePaths(const std::vector<std::string>& args, std::vector<std::s
 pe::Result CheckPackage(const std::vector<std::string>& paths, std::vector<PackageFile>* files,
                         const std::string& root, bool* container, const std::string& program) {
     bool classic = paths.size() <= payload::MAX_ENTRIES;
-    std::string classicWhy;
+    pe::Result classicFit;
     // A name in UTF-8 that is not ASCII arrives as given only from the container.
     bool ascii = true, bytes = false;
     for (const std::string& path : paths) {
         PackageFile file;
-        std::string why = CheckFile(path, root, &file);
-        if (!why.empty()) return Refused(path + ": " + why);
-        std::string fault = ClassicFault(file);
-        if (classicWhy.empty() && !fault.empty()) classicWhy = path + ": " + fault;
+        pe::Result readable = CheckFile(path, root, &file);
+        if (!readable.ok()) return pe::Within(path + ": ", readable);
+        if (classicFit.ok()) classicFit = pe::Within(path + ": ", CheckClassic(file));
         ascii = ascii && NonAsciiNameWarning(file.name).empty();
         // The container's names are UTF-8: other bytes only the classic layout can carry,
         // read in the ANSI code page as its names are.
         bytes = bytes || !IsUtf8Name(file.name);
         files->push_back(file);
     }
-    classic = (classic && classicWhy.empty() && ascii) || bytes;
+    classic = (classic && classicFit.ok() && ascii) || bytes;
     // Without the container (create), or where it cannot serve, the classic refusal stands.
-    if ((!container || bytes) && !classicWhy.empty()) return Refused(classicWhy);
+    if ((!container || bytes) && !classicFit.ok()) return classicFit;
     if (container) *container = !classic;
     return CheckList(*files, container && !classic, program);
 }
 
-bool ChecksumFiles(std::vector<PackageFile>* files, std::string* why) {
+pe::Result ChecksumFiles(std::vector<PackageFile>* files) {
     std::vector<unsigned char> buffer(CHUNK_BYTES);
     for (PackageFile& file : *files) {
         File in(std::fopen(file.path.c_str(), "rb"));
@@ -129,15 +126,14 @@ bool ChecksumFiles(std::vector<PackageFile>* files, std::string* why) {
         for (size_t got; in && (got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0;
              read += got)
             crc = ChecksumUpdate(crc, buffer.data(), got);
-        if (!in || std::ferror(in.get()) || read != file.size) {
-            *why = file.path + (in && !std::ferror(in.get())
-                                    ? " changed while it was read"
-                                    : " cannot be read: " + std::string(std::strerror(errno)));
-            return false;
-        }
+        if (!in || std::ferror(in.get()) || read != file.size)
+            return pe::BadInput(file.path +
+                                (in && !std::ferror(in.get())
+                                     ? " changed while it was read"
+                                     : " cannot be read: " + std::string(std::strerror(errno))));
         file.crc = crc;
     }
-    return true;
+    return pe::Done();
 }
 
 void WarnAboutSystemFiles(const std::vector<PackageFile>& files, WorkSink& sink) {
@@ -161,7 +157,7 @@ uint64_t PackagePayload::Size() const {
     return size;
 }
 
-bool PackagePayload::WriteTo(pe::ByteSink& sink, std::string* why) {
+pe::Result PackagePayload::WriteTo(pe::ByteSink& sink) {
     std::vector<unsigned char> bytes;
     if (m_layout == STORED_CONTAINER) {
         lzma::Header header = {};
@@ -170,33 +166,30 @@ bool PackagePayload::WriteTo(pe::ByteSink& sink, std::string* why) {
         bytes.resize(lzma::HEADER_BYTES);
         lzma::WriteHeader(header, bytes.data());
     }
-    if (!bytes.empty() && !sink.Write(bytes.data(), bytes.size()))
-        return *why = "the output cannot be written", false;
-    for (const PackageFile& file : m_files) {
-        if (!WriteFile(file, sink, why)) return false;
-    }
+    pe::Result written = bytes.empty() ? pe::Done() : sink.Write(bytes.data(), bytes.size());
+    for (size_t i = 0; i < m_files.size() && written.ok(); ++i)
+        written = WriteFile(m_files[i], sink);
+    if (!written.ok()) return written;
     bytes.clear();
     if (m_layout == CLASSIC_RECORDS)
         bytes.assign(payload::SIZE_FIELD_BYTES, 0);
     else
         AppendContainerEnd(&bytes);
-    if (sink.Write(bytes.data(), bytes.size())) return true;
-    *why = "the output cannot be written";
-    return false;
+    return sink.Write(bytes.data(), bytes.size());
 }
 
-bool PackagePayload::WriteFile(const PackageFile& file, pe::ByteSink& sink, std::string* why) {
+pe::Result PackagePayload::WriteFile(const PackageFile& file, pe::ByteSink& sink) {
     std::vector<unsigned char> buffer;
     if (m_layout == CLASSIC_RECORDS)
         AppendRecordHeader(&buffer, file.name, uint32_t(file.size));
     else
         AppendContainerRecordHeader(&buffer, file.name, file.size, file.crc);
     File in(std::fopen(file.path.c_str(), "rb"));
-    if (!in || !sink.Write(buffer.data(), buffer.size())) {
-        *why = in ? "the output cannot be written"
-                  : "cannot be written: " + file.path + " cannot be read: " + std::strerror(errno);
-        return false;
-    }
+    if (!in)
+        return pe::BadInput("cannot be written: " + file.path +
+                            " cannot be read: " + std::strerror(errno));
+    pe::Result written = sink.Write(buffer.data(), buffer.size());
+    if (!written.ok()) return written;
     buffer.resize(CHUNK_BYTES);
     uint64_t copied = 0;
     uint32_t crc = ChecksumUpdate(0, file.name.data(), file.name.size());
@@ -204,19 +197,15 @@ bool PackagePayload::WriteFile(const PackageFile& file, pe::ByteSink& sink, std:
          copied += got) {
         if (copied + got > file.size) break;
         if (m_layout != CLASSIC_RECORDS) crc = ChecksumUpdate(crc, buffer.data(), got);
-        if (!sink.Write(buffer.data(), got)) {
-            *why = "the output cannot be written";
-            return false;
-        }
+        if (!(written = sink.Write(buffer.data(), got)).ok()) return written;
     }
     bool changed = copied != file.size || (m_layout != CLASSIC_RECORDS && crc != file.crc);
-    if (std::ferror(in.get()) || changed) {
-        *why = "cannot be written: " + file.path +
-               (std::ferror(in.get()) ? " cannot be read: " + std::string(std::strerror(errno))
-                                      : " changed while it was read");
-        return false;
-    }
-    return true;
+    if (std::ferror(in.get()) || changed)
+        return pe::BadInput("cannot be written: " + file.path +
+                            (std::ferror(in.get())
+                                 ? " cannot be read: " + std::string(std::strerror(errno))
+                                 : " changed while it was read"));
+    return pe::Done();
 }
 
 std::vector<unsigned char> ChecksumResource(const std::vector<PackageFile>& files) {

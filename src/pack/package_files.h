@@ -45,8 +45,8 @@ class WorkSink;
 // Thumbs.db): packed as asked, but most likely by mistake.
 void WarnAboutSystemFiles(const std::vector<PackageFile>& files, WorkSink& sink);
 
-// Reads each file once for its checksum (its name's bytes, then its data); false with why.
-bool ChecksumFiles(std::vector<PackageFile>* files, std::string* why);
+// Reads each file once for its checksum (its name's bytes, then its data); refused with why.
+pe::Result ChecksumFiles(std::vector<PackageFile>* files);
 
 // How the package's records are laid out.
 enum PackageLayout {
@@ -63,10 +63,10 @@ class PackagePayload : public pe::PayloadSource {
                             PackageLayout layout = CLASSIC_RECORDS)
         : m_files(files), m_layout(layout) {}
     uint64_t Size() const override;
-    bool WriteTo(pe::ByteSink& sink, std::string* why) override;
+    pe::Result WriteTo(pe::ByteSink& sink) override;
 
   private:
-    bool WriteFile(const PackageFile& file, pe::ByteSink& sink, std::string* why);
+    pe::Result WriteFile(const PackageFile& file, pe::ByteSink& sink);
 
     const std::vector<PackageFile>& m_files;
     PackageLayout m_layout;

@@ -63,15 +63,16 @@ std::u16string Utf16(const std::string& text) {
 }
 
 // The list's count against `most`, and its one installer.
-std::string ListFaultUpTo(const std::vector<std::string>& names, size_t most,
-                          const std::string& program) {
+pe::Result CheckListUpTo(const std::vector<std::string>& names, size_t most,
+                         const std::string& program) {
     if (names.size() > most)
-        return std::to_string(names.size()) + " entries; at most " + std::to_string(most) + " fit";
+        return pe::BadInput(std::to_string(names.size()) + " entries; at most " +
+                            std::to_string(most) + " fit");
     int installers = 0;
     for (const std::string& name : names) installers += IsInstallerEntry(name, program);
-    if (installers == 0) return "no entry is named " + program;
-    if (installers > 1) return "more than one entry is named " + program;
-    return "";
+    if (installers == 0) return pe::BadInput("no entry is named " + program);
+    if (installers > 1) return pe::BadInput("more than one entry is named " + program);
+    return pe::Done();
 }
 
 }  // namespace
@@ -93,23 +94,23 @@ void AppendRecordHeader(std::vector<unsigned char>* out, const std::string& name
     out->push_back(0);
 }
 
-std::string CheckEntryName(const std::string& name) {
-    if (name.empty()) return "the name is empty";
+pe::Result CheckEntryName(const std::string& name) {
+    if (name.empty()) return pe::BadInput("the name is empty");
     if (!payload::StaysInDirectory(name.c_str(), SingleBytePage()))
-        return "the name is not a plain file name";
-    std::string why = WindowsNameFault(name);
-    if (!why.empty() || name.size() < payload::NAME_BUFFER_BYTES) return why;
-    return "the name is " + std::to_string(name.size()) + " bytes long; at most " +
-           std::to_string(payload::NAME_BUFFER_BYTES - 1) + " fit";
+        return pe::BadInput("the name is not a plain file name");
+    pe::Result windows = CheckWindowsName(name);
+    if (!windows.ok() || name.size() < payload::NAME_BUFFER_BYTES) return windows;
+    return pe::BadInput("the name is " + std::to_string(name.size()) + " bytes long; at most " +
+                        std::to_string(payload::NAME_BUFFER_BYTES - 1) + " fit");
 }
 
 bool IsInstallerEntry(const std::string& name, const std::string& program) {
     return payload::EqualNoCase(name.c_str(), program.c_str(), SingleBytePage());
 }
 
-std::string CheckEntryList(const std::vector<std::string>& names, const std::string& program) {
-    std::string why = ListFaultUpTo(names, payload::MAX_ENTRIES, program);
-    return why.empty() ? CaseDuplicate(names) : why;
+pe::Result CheckEntryList(const std::vector<std::string>& names, const std::string& program) {
+    pe::Result counted = CheckListUpTo(names, payload::MAX_ENTRIES, program);
+    return counted.ok() ? CheckCaseDistinct(names) : counted;
 }
 
 uint32_t ChecksumUpdate(uint32_t crc, const void* bytes, size_t size) {
@@ -121,22 +122,22 @@ uint32_t ChecksumUpdate(uint32_t crc, const void* bytes, size_t size) {
     return lzma::Crc32Update(table, crc, bytes, size);
 }
 
-std::string ContainerNameFault(const std::string& name) {
+pe::Result CheckContainerName(const std::string& name) {
     if (name.size() > payload::CONTAINER_NAME_MAX)
-        return "the name is " + std::to_string(name.size()) + " bytes long; at most " +
-               std::to_string(payload::CONTAINER_NAME_MAX) + " fit";
-    if (!IsUtf8(name)) return "the name is not UTF-8";
-    return EntryPathFault(Utf16(name));
+        return pe::BadInput("the name is " + std::to_string(name.size()) + " bytes long; at most " +
+                            std::to_string(payload::CONTAINER_NAME_MAX) + " fit");
+    if (!IsUtf8(name)) return pe::BadInput("the name is not UTF-8");
+    return CheckWindowsPath(Utf16(name));
 }
 
 bool IsUtf8Name(const std::string& name) { return IsUtf8(name); }
 
-std::string ContainerListFault(const std::vector<std::string>& names, const std::string& program) {
-    std::string why = ListFaultUpTo(names, payload::CONTAINER_ENTRIES_MAX, program);
-    if (!why.empty()) return why;
+pe::Result CheckContainerList(const std::vector<std::string>& names, const std::string& program) {
+    pe::Result counted = CheckListUpTo(names, payload::CONTAINER_ENTRIES_MAX, program);
+    if (!counted.ok()) return counted;
     std::vector<std::u16string> wide;
     for (const std::string& name : names) wide.push_back(Utf16(name));
-    return CaseDuplicate(wide, names);
+    return CheckCaseDistinct(wide, names);
 }
 
 void AppendContainerRecordHeader(std::vector<unsigned char>* out, const std::string& name,

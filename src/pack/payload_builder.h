@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pe/pe_result.h"
+
 namespace pack {
 
 struct PackEntry {
@@ -20,8 +22,8 @@ std::vector<unsigned char> BuildPayload(const std::vector<PackEntry>& entries);
 void AppendRecordHeader(std::vector<unsigned char>* out, const std::string& name,
                         uint32_t dataSize);
 
-// Why the launcher would refuse an entry of this name, or "" when it accepts it.
-std::string CheckEntryName(const std::string& name);
+// Refused, with why, when the launcher would refuse an entry of this name.
+pe::Result CheckEntryName(const std::string& name);
 
 // The entry a launcher runs unless wrap names another.
 inline const std::string INSTALLER_ENTRY = "setup.exe";
@@ -30,25 +32,26 @@ inline const std::string INSTALLER_ENTRY = "setup.exe";
 // wrap named another) in any letter case.
 bool IsInstallerEntry(const std::string& name, const std::string& program = INSTALLER_ENTRY);
 
-// Why the launcher would refuse the list as a whole (count, exactly one entry named as the
-// program it runs, two names that are one file on Windows), or "".
-std::string CheckEntryList(const std::vector<std::string>& names,
-                           const std::string& program = INSTALLER_ENTRY);
+// Refused, with why, when the launcher would refuse the list as a whole (count, exactly one
+// entry named as the program it runs, two names that are one file on Windows).
+pe::Result CheckEntryList(const std::vector<std::string>& names,
+                          const std::string& program = INSTALLER_ENTRY);
 
 // The CRC-32 of `size` more bytes after `crc` (0 to begin): an entry's checksum is that of its
 // name's bytes and then its data's, in either layout.
 uint32_t ChecksumUpdate(uint32_t crc, const void* bytes, size_t size);
 
-// Why the container would not carry an entry of this name (UTF-8, '\\' between folders), or "":
-// at most 1023 bytes, UTF-8, each part a plain Windows name.
-std::string ContainerNameFault(const std::string& name);
+// Refused, with why, when the container would not carry an entry of this name (UTF-8, '\\'
+// between folders): at most 1023 bytes, UTF-8, each part a plain Windows name.
+pe::Result CheckContainerName(const std::string& name);
 
 // Whether the name's bytes are UTF-8 as Windows converts it (no overlong forms, no surrogates).
 bool IsUtf8Name(const std::string& name);
 
-// Why the launcher would refuse the container's list as a whole (count, installer), or "".
-std::string ContainerListFault(const std::vector<std::string>& names,
-                               const std::string& program = INSTALLER_ENTRY);
+// Refused, with why, when the launcher would refuse the container's list as a whole (count,
+// installer).
+pe::Result CheckContainerList(const std::vector<std::string>& names,
+                              const std::string& program = INSTALLER_ENTRY);
 
 // Appends a container record's fixed part and name: what precedes its data.
 void AppendContainerRecordHeader(std::vector<unsigned char>* out, const std::string& name,

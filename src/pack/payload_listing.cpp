@@ -11,23 +11,24 @@ namespace pack {
 
 namespace {
 
-// "" when the walk reached the end marker, else where and why not.
-std::string Walk(const unsigned char* bytes, uint32_t size, PayloadListing* listing) {
+// Done when the walk reached the end marker, else refused with where and why not.
+pe::Result Walk(const unsigned char* bytes, uint32_t size, PayloadListing* listing) {
     payload::Walker walker(bytes, size);
     payload::Record record;
     for (;;) {
         payload::WalkResult result = walker.Next(&record);
         if (result == payload::WALK_END) break;
         if (result != payload::WALK_RECORD)
-            return RecordPlace(*listing, walker.Offset()) + payload::DescribeWalkResult(result);
-        std::string why = CheckEntryName(record.name);
-        if (!why.empty()) return RecordPlace(*listing, record.sizeOffset) + why;
+            return pe::BadInput(RecordPlace(*listing, walker.Offset()) +
+                                payload::DescribeWalkResult(result));
+        pe::Result name = CheckEntryName(record.name);
+        if (!name.ok()) return pe::Within(RecordPlace(*listing, record.sizeOffset), name);
         uint32_t dataOffset = record.sizeOffset + payload::SIZE_FIELD_BYTES + record.nameLength + 1;
         listing->entries.push_back({record.name, record.dataSize, record.sizeOffset, dataOffset});
     }
     listing->reachedEnd = true;
     listing->endOffset = walker.Offset();
-    return "";
+    return pe::Done();
 }
 
 }  // namespace
@@ -41,8 +42,9 @@ PayloadListing ListPayload(const unsigned char* bytes, uint64_t size, const std:
                         " MiB: " + pe::MemoryLimitText();
         return listing;
     }
-    listing.fault = Walk(bytes, uint32_t(size), &listing);
-    if (listing.fault.empty()) listing.fault = ListFault(listing, program);
+    pe::Result walked = Walk(bytes, uint32_t(size), &listing);
+    if (walked.ok()) walked = CheckListedEntries(listing, program);
+    listing.fault = walked.text;
     return listing;
 }
 
@@ -51,10 +53,10 @@ std::string RecordPlace(const PayloadListing& listing, uint64_t offset) {
            std::to_string(offset) + ": ";
 }
 
-std::string ListFault(const PayloadListing& listing, const std::string& program) {
+pe::Result CheckListedEntries(const PayloadListing& listing, const std::string& program) {
     std::vector<std::string> names;
     for (const ListedEntry& entry : listing.entries) names.push_back(entry.name);
-    return listing.container ? ContainerListFault(names, program) : CheckEntryList(names, program);
+    return listing.container ? CheckContainerList(names, program) : CheckEntryList(names, program);
 }
 
 std::vector<std::string> NameWarnings(const PayloadListing& listing) {

@@ -33,9 +33,10 @@ PayloadListing ListPayload(const unsigned char* bytes, uint64_t size,
 // "record N at offset O: ", for the record after those listed.
 std::string RecordPlace(const PayloadListing& listing, uint64_t offset);
 
-// The rules of the whole list (count, the program to run), once every record was read: "" or
-// the fault.
-std::string ListFault(const PayloadListing& listing, const std::string& program = INSTALLER_ENTRY);
+// The rules of the whole list (count, the program to run), once every record was read; refused
+// with the fault.
+pe::Result CheckListedEntries(const PayloadListing& listing,
+                              const std::string& program = INSTALLER_ENTRY);
 
 // What the launcher takes but may write otherwise than its name says: each name that is not
 // ASCII, whose bytes Windows reads in its own code page.

@@ -69,14 +69,14 @@ CompressedListing Decoded(const std::string& file, const PayloadFile& payload,
 }
 
 // A compressed payload decoded by liblzma (the reference, where this build has it) and by our
-// own decoder, each walked and checked whole; "" or the first fault, and what checked it.
-std::string CheckCompressed(const std::string& file, const PayloadFile& payload,
-                            PayloadListing* listing, InstallerHead* installer,
-                            std::string* checkedBy, WorkSink& sink) {
+// own decoder, each walked and checked whole, and what checked it; refused with the first fault.
+pe::Result CheckCompressed(const std::string& file, const PayloadFile& payload,
+                           PayloadListing* listing, InstallerHead* installer,
+                           std::string* checkedBy, WorkSink& sink) {
     bool reference = compress::ReferenceDecoderAvailable();
     if (reference) {
         CompressedListing c = Decoded(file, payload, REFERENCE_DECODER, nullptr, sink);
-        if (!c.listing.fault.empty()) return c.listing.fault;
+        if (!c.listing.fault.empty()) return pe::BadInput(c.listing.fault);
     }
     CompressedListing ours = Decoded(file, payload, OUR_DECODER, installer, sink);
     *listing = ours.listing;
@@ -84,7 +84,7 @@ std::string CheckCompressed(const std::string& file, const PayloadFile& payload,
                  : reference        ? "compressed, decoded by liblzma and by our own decoder"
                                     : "compressed, decoded by our own decoder only: this build "
                                       "has no liblzma";
-    return ours.listing.fault;
+    return ours.listing.fault.empty() ? pe::Done() : pe::BadInput(ours.listing.fault);
 }
 
 }  // namespace
@@ -102,10 +102,10 @@ pe::Result VerifyFile(const VerifyRequest& request, WorkSink& sink, Verified* ve
     InstallerHead installer(payload.program());
     listing.fault =
         payload.isCompressed()
-            ? CheckCompressed(file, payload, &listing, &installer, &verified->checkedBy, sink)
+            ? CheckCompressed(file, payload, &listing, &installer, &verified->checkedBy, sink).text
             : (listing = ListPayload(payload.data(), payload.size(), payload.program())).fault;
     if (listing.fault.empty() && !payload.isCompressed())
-        listing.fault = ClassicChecksumFault(payload, listing);
+        listing.fault = CheckClassicChecksums(payload, listing).text;
     if (!listing.fault.empty()) return RefuseAbout(file, "refused: " + listing.fault);
     WarnAboutNames(file, listing, sink);
     if (payload.isCompressed())

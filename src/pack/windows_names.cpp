@@ -89,37 +89,42 @@ std::u16string AnsiNameAsWide(const std::string& bytes) {
     return text;
 }
 
-std::string EntryPathFault(const std::u16string& name) {
+pe::Result CheckWindowsPath(const std::u16string& name) {
     std::basic_string<payload::WideChar> wide(name.begin(), name.end());
     switch (payload::CheckEntryPath(wide.c_str(), payload::BUILDER_RUN_FOLDER_LENGTH)) {
         case payload::NAME_OK:
-            return "";
+            return pe::Done();
         case payload::NAME_EMPTY_PART:
-            return "the name or a folder in it is empty";
+            return pe::BadInput("the name or a folder in it is empty");
         case payload::NAME_DOT_PART:
-            return "a part of the name is '.' or '..'";
+            return pe::BadInput("a part of the name is '.' or '..'");
         case payload::NAME_COLON:
-            return "the name holds a ':', which Windows takes for a drive or an alternate stream";
+            return pe::BadInput(
+                "the name holds a ':', which Windows takes for a drive or an alternate stream");
         case payload::NAME_FORBIDDEN:
-            return "the name holds a character no file name may hold (<>\"/|?* or a control "
-                   "character)";
+            return pe::BadInput(
+                "the name holds a character no file name may hold (<>\"/|?* or a control "
+                "character)");
         case payload::NAME_TRAILING:
-            return "the name ends in a dot or a space, which Windows drops, so the file would "
-                   "be written under another name";
+            return pe::BadInput(
+                "the name ends in a dot or a space, which Windows drops, so the file would "
+                "be written under another name");
         case payload::NAME_DEVICE:
-            return "the name is a device on Windows (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, "
-                   "COM¹-COM³, LPT¹-LPT³, CONIN$, CONOUT$, CLOCK$, with any extension)";
+            return pe::BadInput(
+                "the name is a device on Windows (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, "
+                "COM¹-COM³, LPT¹-LPT³, CONIN$, CONOUT$, CLOCK$, with any extension)");
         case payload::NAME_PATH_TOO_LONG:
-            return "the path is " + Length(name.size()) + "; " + LimitReason(payload::PATH_LIMIT);
+            return pe::BadInput("the path is " + Length(name.size()) + "; " +
+                                LimitReason(payload::PATH_LIMIT));
         case payload::NAME_FOLDER_TOO_LONG:
-            return "its folder's path is " + Length(name.rfind(u'\\')) + "; " +
-                   LimitReason(payload::FOLDER_PATH_LIMIT);
+            return pe::BadInput("its folder's path is " + Length(name.rfind(u'\\')) + "; " +
+                                LimitReason(payload::FOLDER_PATH_LIMIT));
     }
-    return "the name is refused";
+    return pe::BadInput("the name is refused");
 }
 
-std::string WindowsNameFault(const std::string& name) {
-    return EntryPathFault(AnsiNameAsWide(name));
+pe::Result CheckWindowsName(const std::string& name) {
+    return CheckWindowsPath(AnsiNameAsWide(name));
 }
 
 char16_t FileSystemUpper(char16_t c) {
@@ -130,22 +135,22 @@ char16_t FileSystemUpper(char16_t c) {
     return c;
 }
 
-std::string CaseDuplicate(const std::vector<std::u16string>& names,
-                          const std::vector<std::string>& shown) {
+pe::Result CheckCaseDistinct(const std::vector<std::u16string>& names,
+                             const std::vector<std::string>& shown) {
     std::map<std::u16string, size_t> seen;
     for (size_t i = 0; i < names.size(); ++i) {
         auto [at, added] = seen.emplace(Upper(names[i]), i);
         if (!added)
-            return "'" + shown[at->second] + "' and '" + shown[i] +
-                   "' are one file on Windows, which ignores letter case";
+            return pe::BadInput("'" + shown[at->second] + "' and '" + shown[i] +
+                                "' are one file on Windows, which ignores letter case");
     }
-    return "";
+    return pe::Done();
 }
 
-std::string CaseDuplicate(const std::vector<std::string>& names) {
+pe::Result CheckCaseDistinct(const std::vector<std::string>& names) {
     std::vector<std::u16string> wide;
     for (const std::string& name : names) wide.push_back(AnsiNameAsWide(name));
-    return CaseDuplicate(wide, names);
+    return CheckCaseDistinct(wide, names);
 }
 
 }  // namespace pack

@@ -18,15 +18,15 @@ void ProgressRun::Finish() {
     m_running = false;
 }
 
-bool ProgressSink::Write(const unsigned char* bytes, size_t size) {
-    if (!m_sink.Write(bytes, size)) return false;
-    m_progress.Add(size);
-    return true;
+pe::Result ProgressSink::Write(const unsigned char* bytes, size_t size) {
+    pe::Result written = m_sink.Write(bytes, size);
+    if (written.ok()) m_progress.Add(size);
+    return written;
 }
 
-bool ProgressPayload::WriteTo(pe::ByteSink& sink, std::string* why) {
+pe::Result ProgressPayload::WriteTo(pe::ByteSink& sink) {
     ProgressSink counted(sink, m_progress);
-    return m_payload.WriteTo(counted, why);
+    return m_payload.WriteTo(counted);
 }
 
 pe::Result RefuseAbout(const std::string& subject, const std::string& text, pe::Refusal kind) {

@@ -45,8 +45,8 @@ class ProgressRun {
 class ProgressSink : public pe::ByteSink {
   public:
     ProgressSink(pe::ByteSink& sink, ProgressRun& progress) : m_sink(sink), m_progress(progress) {}
-    bool Write(const unsigned char* bytes, size_t size) override;
-    bool Patch(uint64_t offset, const unsigned char* bytes, size_t size) override {
+    pe::Result Write(const unsigned char* bytes, size_t size) override;
+    pe::Result Patch(uint64_t offset, const unsigned char* bytes, size_t size) override {
         return m_sink.Patch(offset, bytes, size);
     }
 
@@ -61,7 +61,7 @@ class ProgressPayload : public pe::PayloadSource {
     ProgressPayload(pe::PayloadSource& payload, ProgressRun& progress)
         : m_payload(payload), m_progress(progress) {}
     uint64_t Size() const override { return m_payload.Size(); }
-    bool WriteTo(pe::ByteSink& sink, std::string* why) override;
+    pe::Result WriteTo(pe::ByteSink& sink) override;
 
   private:
     pe::PayloadSource& m_payload;

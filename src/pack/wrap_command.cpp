@@ -69,9 +69,7 @@ pe::Result ReadStub(const WrapRequest& request, const std::vector<BrandSetting>&
     pe::Result read = stubFile->size() > SIZE_MAX
                           ? pe::Refuse(pe::Refusal::TOO_LARGE, "too large to be read")
                           : pe::ReadLauncher(stubFile->data(), size_t(stubFile->size()), stub);
-    std::string why;
-    if (read.ok() && !pe::ChecksumHolds(stub->image, &why))
-        read = pe::Refuse(pe::Refusal::BAD_INPUT, "the file is damaged: " + why);
+    if (read.ok()) read = pe::Within("the file is damaged: ", pe::CheckChecksum(stub->image));
     if (!read.ok()) return RefuseAbout(*stubPath, "not a launcher stub: " + read.text, read.kind);
     pe::Result branded = Brand(request, fromFile, stub);
     return branded.ok() ? VerifiesAsLauncher(*stub, *stubPath, branding) : branded;
@@ -103,9 +101,8 @@ pe::Result ReadPackage(const std::vector<std::string>& package, const std::strin
     if (!found.ok()) return found;
     pe::Result checked = CheckPackage(*paths, files, PackageFolder(package), container, program);
     if (!checked.ok()) return About(PackageSubject(package, checked.text), checked);
-    std::string why;
-    if (!ChecksumFiles(files, &why)) return RefuseAbout("", "cannot be wrapped: " + why);
-    return pe::Done();
+    pe::Result read = ChecksumFiles(files);
+    return read.ok() ? read : RefuseAbout("", "cannot be wrapped: " + read.text);
 }
 
 // The checksum resource beside the classic layout, the stub's own (a launcher's) replaced; none
@@ -153,12 +150,13 @@ pe::Result RefusePlan(pe::Result planned, const WrapRequest& request, const std:
 }
 
 // The payload as the launcher will hold it: stored, or compressed (with its progress).
-pe::PayloadSource* FinalPayload(const Compression& compression, PackagePayload& stored,
-                                CompressedPayload* compressed, std::string* why, WorkSink& sink,
-                                const std::string& subject) {
-    if (!compression.on) return &stored;
-    return compressed->Compress(stored, compression.settings, sink, subject, why) ? compressed
-                                                                                  : nullptr;
+pe::Result FinalPayload(const Compression& compression, PackagePayload& stored,
+                        CompressedPayload* compressed, WorkSink& sink, const std::string& subject,
+                        pe::PayloadSource** final) {
+    *final = &stored;
+    if (!compression.on) return pe::Done();
+    *final = compressed;
+    return compressed->Compress(stored, compression.settings, sink, subject);
 }
 
 // What was wrapped: the entries, and how the payload was compressed.
@@ -214,11 +212,11 @@ pe::Result WrapLauncher(const WrapRequest& request, WorkSink& sink, Wrapped* wra
     paths.push_back(stubPath);
     pe::Result placeable = CheckOutputPath(output, paths);
     if (!placeable.ok()) return About(output, placeable);
-    std::string why;
     CompressedPayload compressed;
-    pe::PayloadSource* final =
-        FinalPayload(compression, payload, &compressed, &why, sink, PackageName(request.package));
-    if (!final) return RefuseAbout(PackageName(request.package), why);
+    pe::PayloadSource* final = nullptr;
+    pe::Result made =
+        FinalPayload(compression, payload, &compressed, sink, PackageName(request.package), &final);
+    if (!made.ok()) return RefuseAbout(PackageName(request.package), made.text);
     if (compression.on && !(planned = pe::PlanWrap(stub, final->Size(), &plan, payloadId)).ok())
         return RefusePlan(planned, request, stubPath, false);
     ProgressRun progress(sink, output, "writing", final->Size());

@@ -31,9 +31,8 @@ fs::path ToolDirectory() {
 
 pe::Result WriteLauncherFile(const std::string& path, const pe::WrapPlan& plan,
                              pe::PayloadSource& payload) {
-    return WriteOutput(path, [&](OutputFile& file, std::string* failure) {
-        return pe::WriteWrapped(plan, payload, file, failure);
-    });
+    return WriteOutput(path,
+                       [&](OutputFile& file) { return pe::WriteWrapped(plan, payload, file); });
 }
 
 std::vector<std::string> StubCandidates() {

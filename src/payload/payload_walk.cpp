@@ -3,12 +3,7 @@
 
 namespace payload {
 
-uint32_t ReadLittleEndian32(const unsigned char* bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-           uint32_t(bytes[3]) << 24;
-}
-
-Walker::Walker(const void* bytes, uint32_t length) : m_parser(length) {
+Walker::Walker(const void* bytes, uint32_t length, bool container) : m_parser(length, container) {
     m_parser.Feed(bytes, length);
 }
 
@@ -17,6 +12,8 @@ WalkResult Walker::Next(Record* record) {
     for (;;) {
         switch (m_parser.Next(&event)) {
             case PARSE_ENTRY_BEGIN:
+                // An empty entry (the container's) has no chunk.
+                record->data = nullptr;
                 continue;
             case PARSE_DATA:
                 // The whole payload was fed, so the data comes as one chunk in place.
@@ -24,6 +21,7 @@ WalkResult Walker::Next(Record* record) {
                 continue;
             case PARSE_ENTRY_END: {
                 const EntryHeader& entry = m_parser.Entry();
+                static_assert(sizeof record->name >= sizeof entry.name, "a name must fit whole");
                 record->sizeOffset = uint32_t(entry.sizeOffset);
                 record->nameLength = entry.nameLength;
                 for (uint32_t i = 0; i <= entry.nameLength; ++i) record->name[i] = entry.name[i];

@@ -9,10 +9,10 @@
 namespace payload {
 
 // Walks the records of `length` bytes at `bytes` in place, never reading past them: the parser
-// fed the whole payload at once.
+// fed the whole payload at once. `container`: the container's records, its body's bytes.
 class Walker {
   public:
-    Walker(const void* bytes, uint32_t length);
+    Walker(const void* bytes, uint32_t length, bool container = false);
 
     // Reads the record at the current offset; moves past it only when it is whole.
     WalkResult Next(Record* record);

@@ -11,11 +11,6 @@ namespace {
 
 enum : uint32_t { CERTIFICATE_HEADER_BYTES = 8, REVISION_2 = 0x0200, PKCS_SIGNED_DATA = 2 };
 
-bool Fail(std::string* why, const std::string& text) {
-    *why = text;
-    return false;
-}
-
 const Directory* SecurityDirectory(const Image& image) {
     if (image.directories.size() <= DIRECTORY_SECURITY) return nullptr;
     const Directory& d = image.directories[DIRECTORY_SECURITY];
@@ -24,27 +19,27 @@ const Directory* SecurityDirectory(const Image& image) {
 
 }  // namespace
 
-bool FindSignature(const Image& image, SignatureBlob* blob, std::string* why) {
+Result FindSignature(const Image& image, SignatureBlob* blob) {
     *blob = {};
     const Directory* table = SecurityDirectory(image);
-    if (!table) return true;
+    if (!table) return Done();
     blob->present = true;
     uint64_t end = uint64_t(table->address) + table->size;
-    if (end > image.size) return Fail(why, "its certificate table runs past the end of the file");
+    if (end > image.size) return BadInput("its certificate table runs past the end of the file");
     if (end < image.size)
-        return Fail(why, std::to_string(image.size - end) +
-                             " bytes follow its certificate table, which no signature covers");
+        return BadInput(std::to_string(image.size - end) +
+                        " bytes follow its certificate table, which no signature covers");
     ByteReader entry(image.bytes + table->address, table->size);
     uint32_t length = entry.U32();
     uint16_t revision = entry.U16();
     uint16_t type = entry.U16();
     if (!entry.ok() || length < CERTIFICATE_HEADER_BYTES || length > table->size)
-        return Fail(why, "its certificate table's first entry does not fit the table");
+        return BadInput("its certificate table's first entry does not fit the table");
     if (revision != REVISION_2 || type != PKCS_SIGNED_DATA)
-        return Fail(why, "its certificate table's first entry is not a PKCS#7 signature");
+        return BadInput("its certificate table's first entry is not a PKCS#7 signature");
     blob->offset = uint64_t(table->address) + CERTIFICATE_HEADER_BYTES;
     blob->size = length - CERTIFICATE_HEADER_BYTES;
-    return true;
+    return Done();
 }
 
 std::vector<FileRange> SignedRanges(const Image& image) {

@@ -24,9 +24,9 @@ struct SignatureBlob {
     uint64_t size = 0;
 };
 
-// Finds the signature of the image; false, with why, when the security directory names a table
-// that is not a whole PKCS#7 entry at the end of the file (bytes after it are not signed).
-bool FindSignature(const Image& image, SignatureBlob* blob, std::string* why);
+// Finds the signature of the image; refused, with why, when the security directory names a
+// table that is not a whole PKCS#7 entry at the end of the file (bytes after it are not signed).
+Result FindSignature(const Image& image, SignatureBlob* blob);
 
 // What the file's digest covers: every byte before the certificate table but the checksum field
 // and the security directory's entry, which signing changes. Both signers and the system sum

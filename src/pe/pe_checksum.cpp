@@ -46,10 +46,10 @@ uint32_t ImageChecksum(const unsigned char* bytes, size_t size, size_t checksumO
     return checksum.Value();
 }
 
-bool ChecksumHolds(const Image& image, std::string* why, const PieceRead& read) {
+Result CheckChecksum(const Image& image, const PieceRead& read) {
     size_t at = image.optionalOffset + OPTIONAL_CHECKSUM;
     uint32_t stored = ByteReader(image.bytes, image.size).U32At(at);
-    if (stored == 0) return true;
+    if (stored == 0) return Done();
     static const unsigned char zeros[4] = {0, 0, 0, 0};
     Checksum checksum;
     checksum.Add(image.bytes, at);
@@ -61,12 +61,11 @@ bool ChecksumHolds(const Image& image, std::string* why, const PieceRead& read) 
         if (read) read(image.bytes + from, size);
     }
     uint32_t computed = checksum.Value();
-    if (stored == computed) return true;
+    if (stored == computed) return Done();
     char text[64];
     std::snprintf(text, sizeof text, "checksum 0x%08X where its bytes give 0x%08X", stored,
                   computed);
-    *why = text;
-    return false;
+    return BadInput(text);
 }
 
 }  // namespace pe

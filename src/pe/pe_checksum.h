@@ -26,8 +26,8 @@ class Checksum {
 // The checksum of a whole image whose checksum field lies at `checksumOffset`.
 uint32_t ImageChecksum(const unsigned char* bytes, size_t size, size_t checksumOffset);
 
-// Whether the image's checksum field is 0 (never set) or what its bytes give; when it is
-// neither, `why` says "checksum 0x... where its bytes give 0x...".
-bool ChecksumHolds(const Image& image, std::string* why, const PieceRead& read = nullptr);
+// Done when the image's checksum field is 0 (never set) or what its bytes give; else refused as
+// bad input with "checksum 0x... where its bytes give 0x...".
+Result CheckChecksum(const Image& image, const PieceRead& read = nullptr);
 
 }  // namespace pe

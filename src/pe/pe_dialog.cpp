@@ -110,7 +110,7 @@ void ReadHeader(ByteReader& r, DialogTemplate* d, uint16_t* count) {
 
 }  // namespace
 
-bool ReadDialog(const std::vector<unsigned char>& bytes, DialogTemplate* d, std::string* why) {
+Result ReadDialog(const std::vector<unsigned char>& bytes, DialogTemplate* d) {
     *d = DialogTemplate();
     ByteReader r(bytes.data(), bytes.size());
     uint16_t count = 0;
@@ -120,17 +120,13 @@ bool ReadDialog(const std::vector<unsigned char>& bytes, DialogTemplate* d, std:
     d->windowClass = ReadName(r);
     d->title = ReadName(r);
     ReadFont(r, d);
-    if (count > ITEMS_LIMIT) {
-        *why = "the dialog template claims " + std::to_string(count) + " controls";
-        return false;
-    }
+    if (count > ITEMS_LIMIT)
+        return BadInput("the dialog template claims " + std::to_string(count) + " controls");
     for (uint16_t i = 0; i < count && r.ok(); ++i) {
         d->items.emplace_back();
         ReadItem(r, d->extended, &d->items.back());
     }
-    if (r.ok()) return true;
-    *why = "the dialog template is cut short";
-    return false;
+    return r.ok() ? Done() : BadInput("the dialog template is cut short");
 }
 
 std::vector<unsigned char> WriteDialog(const DialogTemplate& d) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pe/pe_result.h"
+
 namespace pe {
 
 // A menu, window class or title field: an ordinal or a text.
@@ -47,8 +49,8 @@ struct DialogTemplate {
 // The predefined control class that an ordinal names (0x0082 is "Static").
 enum : uint16_t { CLASS_BUTTON = 0x80, CLASS_STATIC = 0x82 };
 
-// Reads a template; says why when the bytes do not hold one.
-bool ReadDialog(const std::vector<unsigned char>& bytes, DialogTemplate* dialog, std::string* why);
+// Reads a template; refused as bad input, with why, when the bytes do not hold one.
+Result ReadDialog(const std::vector<unsigned char>& bytes, DialogTemplate* dialog);
 
 // Writes `dialog` in its own form (DIALOG or DIALOGEX).
 std::vector<unsigned char> WriteDialog(const DialogTemplate& dialog);

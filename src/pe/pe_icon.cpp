@@ -22,11 +22,6 @@ enum : uint32_t {
 
 const unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-bool Fail(std::string* why, const std::string& reason) {
-    *why = reason;
-    return false;
-}
-
 uint32_t BigEndian32(const unsigned char* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
@@ -77,22 +72,22 @@ std::string WhyPngChunksAreBad(const std::vector<unsigned char>& data) {
     }
 }
 
-bool CheckPng(IconImage* image, const std::string& where, std::string* why) {
+Result CheckPng(IconImage* image, const std::string& where) {
     const unsigned char* p = image->data.data();
     if (BigEndian32(p + 8) != 13 || std::string(p + 12, p + 16) != "IHDR")
-        return Fail(why, where + "its PNG data does not begin with an IHDR chunk");
+        return BadInput(where + "its PNG data does not begin with an IHDR chunk");
     if (BigEndian32(p + 16) != image->width || BigEndian32(p + 20) != image->height)
-        return Fail(why, where + "its PNG is not the size that the directory states");
+        return BadInput(where + "its PNG is not the size that the directory states");
     std::string chunks = WhyPngChunksAreBad(image->data);
-    if (!chunks.empty()) return Fail(why, where + chunks);
+    if (!chunks.empty()) return BadInput(where + chunks);
     image->png = true;
     if (image->bitCount == 0) image->bitCount = 32;
     if (image->planes == 0) image->planes = 1;
-    return true;
+    return Done();
 }
 
 // A bitmap icon: the header, the colour table, the colour rows and the mask rows.
-bool CheckDib(IconImage* image, const std::string& where, std::string* why) {
+Result CheckDib(IconImage* image, const std::string& where) {
     ByteReader r(image->data.data(), image->data.size());
     uint32_t headerSize = r.U32();
     int32_t width = int32_t(r.U32()), height = int32_t(r.U32());
@@ -101,21 +96,21 @@ bool CheckDib(IconImage* image, const std::string& where, std::string* why) {
     r.SkipTo(32);
     uint32_t colorsUsed = r.U32();
     if (!r.ok() || headerSize != DIB_HEADER_BYTES)
-        return Fail(why, where + "it is neither a PNG nor a bitmap with a 40-byte header");
+        return BadInput(where + "it is neither a PNG nor a bitmap with a 40-byte header");
     if (width != int32_t(image->width) || height != 2 * int32_t(image->height) || planes != 1)
-        return Fail(why, where + "its bitmap is not the size that the directory states");
+        return BadInput(where + "its bitmap is not the size that the directory states");
     if (compression != 0 ||
         (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
-        return Fail(why, where + "its bitmap has an unsupported format");
+        return BadInput(where + "its bitmap has an unsupported format");
     uint64_t colors = colorsUsed ? colorsUsed : bits <= 8 ? 1u << bits : 0;
     uint64_t colorRow = (uint64_t(width) * bits + 31) / 32 * 4;
     uint64_t maskRow = (uint64_t(width) + 31) / 32 * 4;
     if (colors > 256 ||
         DIB_HEADER_BYTES + colors * 4 + (colorRow + maskRow) * image->height > image->data.size())
-        return Fail(why, where + "its bitmap is cut short");
+        return BadInput(where + "its bitmap is cut short");
     image->planes = 1;
     image->bitCount = bits;
-    return true;
+    return Done();
 }
 
 // The fields that both forms' entries begin with.
@@ -137,72 +132,70 @@ struct ImageRange {
     size_t index;
 };
 
-bool ReadIcoEntry(ByteReader& r, size_t fileSize, size_t index, IconImage* image, ImageRange* range,
-                  std::string* why) {
+Result ReadIcoEntry(ByteReader& r, size_t fileSize, size_t index, IconImage* image,
+                    ImageRange* range) {
     ReadEntryHead(r, image);
     uint32_t size = r.U32(), offset = r.U32();
     if (size == 0 || offset > fileSize || size > fileSize - offset)
-        return Fail(why, ImageName(index) + "its data lies outside the file");
+        return BadInput(ImageName(index) + "its data lies outside the file");
     *range = ImageRange{offset, size, index};
     image->bytes = size;
-    return true;
+    return Done();
 }
 
 // Each image stored once: entries sharing data would multiply the file's bytes in the output.
-bool CheckDisjoint(std::vector<ImageRange> ranges, std::string* why) {
+Result CheckDisjoint(std::vector<ImageRange> ranges) {
     std::sort(ranges.begin(), ranges.end(), [](const ImageRange& a, const ImageRange& b) {
         return a.offset != b.offset ? a.offset < b.offset : a.index < b.index;
     });
     for (size_t i = 1; i < ranges.size(); ++i) {
         const ImageRange &before = ranges[i - 1], &after = ranges[i];
         if (uint64_t(before.offset) + before.size > after.offset)
-            return Fail(why, ImageName(std::max(before.index, after.index)) +
-                                 "its data overlaps that of image " +
-                                 std::to_string(std::min(before.index, after.index) + 1));
+            return BadInput(ImageName(std::max(before.index, after.index)) +
+                            "its data overlaps that of image " +
+                            std::to_string(std::min(before.index, after.index) + 1));
     }
-    return true;
+    return Done();
 }
 
-bool LoadImage(const std::vector<unsigned char>& file, const ImageRange& range, IconImage* image,
-               std::string* why) {
+Result LoadImage(const std::vector<unsigned char>& file, const ImageRange& range,
+                 IconImage* image) {
     image->data.assign(file.begin() + range.offset, file.begin() + range.offset + range.size);
     std::string where = ImageName(range.index);
-    return IsPng(image->data) ? CheckPng(image, where, why) : CheckDib(image, where, why);
+    return IsPng(image->data) ? CheckPng(image, where) : CheckDib(image, where);
 }
 
 // The header shared by both forms: reserved 0, type 1 (an icon), and the count.
-bool ReadCount(ByteReader& r, size_t entryBytes, uint16_t* count, std::string* why) {
+Result ReadCount(ByteReader& r, size_t entryBytes, uint16_t* count) {
     uint16_t reserved = r.U16(), type = r.U16();
     *count = r.U16();
     if (!r.ok() || reserved != 0 || type != ICON_TYPE)
-        return Fail(why, "it does not begin as an icon file does (0, 1, count)");
-    if (*count == 0) return Fail(why, "it holds no image");
+        return BadInput("it does not begin as an icon file does (0, 1, count)");
+    if (*count == 0) return BadInput("it holds no image");
     if (*count > ICON_IMAGES_LIMIT)
-        return Fail(why, "it holds " + std::to_string(*count) + " images, more than the " +
-                             std::to_string(ICON_IMAGES_LIMIT) + " allowed");
+        return BadInput("it holds " + std::to_string(*count) + " images, more than the " +
+                        std::to_string(ICON_IMAGES_LIMIT) + " allowed");
     if (size_t(*count) * entryBytes > r.size() - r.offset())
-        return Fail(why, "its directory of " + std::to_string(*count) + " images is cut short");
-    return true;
+        return BadInput("its directory of " + std::to_string(*count) + " images is cut short");
+    return Done();
 }
 
 }  // namespace
 
-bool ReadIcoFile(const std::vector<unsigned char>& bytes, std::vector<IconImage>* images,
-                 std::string* why) {
+Result ReadIcoFile(const std::vector<unsigned char>& bytes, std::vector<IconImage>* images) {
     images->clear();
     ByteReader r(bytes.data(), bytes.size());
     uint16_t count;
-    if (!ReadCount(r, ICO_ENTRY_BYTES, &count, why)) return false;
+    Result read = ReadCount(r, ICO_ENTRY_BYTES, &count);
+    if (!read.ok()) return read;
     images->resize(count);
     std::vector<ImageRange> ranges(count);
-    for (size_t i = 0; i < count; ++i) {
-        if (!ReadIcoEntry(r, bytes.size(), i, &(*images)[i], &ranges[i], why)) return false;
-    }
-    if (!CheckDisjoint(ranges, why)) return false;
-    for (size_t i = 0; i < count; ++i) {
-        if (!LoadImage(bytes, ranges[i], &(*images)[i], why)) return false;
-    }
-    return true;
+    for (size_t i = 0; i < count && read.ok(); ++i)
+        read = ReadIcoEntry(r, bytes.size(), i, &(*images)[i], &ranges[i]);
+    if (read.ok()) read = CheckDisjoint(ranges);
+    for (size_t i = 0; i < count && read.ok(); ++i)
+        read = LoadImage(bytes, ranges[i], &(*images)[i]);
+    return read;
 }
 
 std::vector<unsigned char> WriteIconGroup(const std::vector<IconImage>& images) {
@@ -223,19 +216,19 @@ std::vector<unsigned char> WriteIconGroup(const std::vector<IconImage>& images) 
     return w.bytes;
 }
 
-bool ReadIconGroup(const std::vector<unsigned char>& bytes, std::vector<IconImage>* images,
-                   std::string* why) {
+Result ReadIconGroup(const std::vector<unsigned char>& bytes, std::vector<IconImage>* images) {
     images->clear();
     ByteReader r(bytes.data(), bytes.size());
     uint16_t count;
-    if (!ReadCount(r, GROUP_ENTRY_BYTES, &count, why)) return false;
+    Result read = ReadCount(r, GROUP_ENTRY_BYTES, &count);
+    if (!read.ok()) return read;
     images->resize(count);
     for (IconImage& image : *images) {
         ReadEntryHead(r, &image);
         image.bytes = r.U32();
         image.id = r.U16();
     }
-    return true;
+    return Done();
 }
 
 std::string DescribeIcon(const IconImage& image) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pe/pe_result.h"
+
 namespace pe {
 
 // At most this many images in one .ico: real ones hold a dozen at the most.
@@ -23,16 +25,14 @@ struct IconImage {
     std::vector<unsigned char> data;  // empty in a group read back
 };
 
-// Reads a .ico file's images; says why when it is not a valid icon file.
-bool ReadIcoFile(const std::vector<unsigned char>& bytes, std::vector<IconImage>* images,
-                 std::string* why);
+// Reads a .ico file's images; refused as bad input, with why, when it is not a valid icon file.
+Result ReadIcoFile(const std::vector<unsigned char>& bytes, std::vector<IconImage>* images);
 
 // The icon-group resource for `images`, which name their icon resources in `id`.
 std::vector<unsigned char> WriteIconGroup(const std::vector<IconImage>& images);
 
-// Reads an icon-group resource's entries (without their data); says why when malformed.
-bool ReadIconGroup(const std::vector<unsigned char>& bytes, std::vector<IconImage>* images,
-                   std::string* why);
+// Reads an icon-group resource's entries (without their data); refused when malformed.
+Result ReadIconGroup(const std::vector<unsigned char>& bytes, std::vector<IconImage>* images);
 
 // "16x16 32-bit" and the like: one image as a listing shows it.
 std::string DescribeIcon(const IconImage& image);

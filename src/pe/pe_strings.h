@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pe/pe_result.h"
+
 namespace pe {
 
 enum : uint32_t { STRINGS_PER_BLOCK = 16 };
@@ -13,9 +15,9 @@ enum : uint32_t { STRINGS_PER_BLOCK = 16 };
 inline uint16_t StringBlockOf(uint32_t id) { return uint16_t(id / STRINGS_PER_BLOCK + 1); }
 inline uint32_t StringIndexOf(uint32_t id) { return id % STRINGS_PER_BLOCK; }
 
-// Reads a block's sixteen strings (absent ones empty); says why when the bytes are not one.
-bool ReadStringBlock(const std::vector<unsigned char>& bytes, std::vector<std::u16string>* strings,
-                     std::string* why);
+// Reads a block's sixteen strings (absent ones empty); refused when the bytes are not one.
+Result ReadStringBlock(const std::vector<unsigned char>& bytes,
+                       std::vector<std::u16string>* strings);
 
 // Writes sixteen strings (missing ones empty) as a block.
 std::vector<unsigned char> WriteStringBlock(const std::vector<std::u16string>& strings);

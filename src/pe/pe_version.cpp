@@ -151,7 +151,7 @@ std::vector<unsigned char> WriteVersionInfo(const VersionInfo& info) {
     return w.bytes;
 }
 
-bool ReadVersionInfo(const std::vector<unsigned char>& bytes, VersionInfo* info, std::string* why) {
+Result ReadVersionInfo(const std::vector<unsigned char>& bytes, VersionInfo* info) {
     *info = VersionInfo();
     ByteReader r(bytes.data(), bytes.size());
     Block root;
@@ -172,9 +172,7 @@ bool ReadVersionInfo(const std::vector<unsigned char>& bytes, VersionInfo* info,
                  return ReadTable(r, table, info);
              });
          });
-    if (ok) return true;
-    *why = "the version resource is malformed";
-    return false;
+    return ok ? Done() : BadInput("the version resource is malformed");
 }
 
 }  // namespace pe

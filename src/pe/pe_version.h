@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "pe/pe_result.h"
+
 namespace pe {
 
 // At most this many UTF-16 units in one version text: Explorer shows no more on one line.
@@ -28,7 +30,7 @@ bool ParseDottedVersion(const std::string& text, uint32_t halves[2]);
 // The resource for `info`, in the layout the system's version calls read.
 std::vector<unsigned char> WriteVersionInfo(const VersionInfo& info);
 
-// Reads a version resource's fixed versions and its first table of texts; says why not.
-bool ReadVersionInfo(const std::vector<unsigned char>& bytes, VersionInfo* info, std::string* why);
+// Reads a version resource's fixed versions and its first table of texts; refused when malformed.
+Result ReadVersionInfo(const std::vector<unsigned char>& bytes, VersionInfo* info);
 
 }  // namespace pe

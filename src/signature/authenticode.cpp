@@ -31,11 +31,6 @@ const Digest kDigests[] = {
     {{0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x03}, 9, "sha512"},
 };
 
-bool Fail(std::string* why, const std::string& text) {
-    *why = text;
-    return false;
-}
-
 // An AlgorithmIdentifier's name: a known digest's, else its object identifier.
 std::string DigestName(const DerElement& algorithm) {
     DerReader fields(algorithm);
@@ -82,19 +77,19 @@ bool FindAttribute(const DerElement& attributes, const unsigned char* type, size
 }
 
 // SpcIndirectDataContent: SEQUENCE { data, DigestInfo { algorithm, OCTET STRING } }.
-bool ReadIndirectData(const DerElement& content, Statement* s, std::string* why) {
+pe::Result ReadIndirectData(const DerElement& content, Statement* s) {
     DerReader fields(content);
     DerElement data, digestInfo, algorithm, digest;
     if (!fields.Expect(DER_SEQUENCE, &data) || !fields.Expect(DER_SEQUENCE, &digestInfo))
-        return Fail(why, "its signed statement is not of the form Authenticode gives it");
+        return pe::BadInput("its signed statement is not of the form Authenticode gives it");
     DerReader info(digestInfo);
     if (!info.Expect(DER_SEQUENCE, &algorithm) || !info.Expect(DER_OCTET_STRING, &digest))
-        return Fail(why, "its signed statement holds no digest of the file");
+        return pe::BadInput("its signed statement holds no digest of the file");
     s->fileDigestAlgorithm = DigestName(algorithm);
     s->fileDigest.assign(digest.contents, digest.contents + digest.size);
     s->content = content.contents;
     s->contentSize = content.size;
-    return true;
+    return pe::Done();
 }
 
 // A time stamp of the signature: an RFC 3161 token's time, or a counter-signer's signing time.
@@ -135,47 +130,48 @@ std::string TimeStamp(const DerElement& unsignedAttributes) {
 
 // SignerInfo: version, issuer and serial, digest algorithm, [0] signed attributes, ...,
 // [1] unsigned attributes.
-bool ReadSigner(const DerElement& signer, Statement* s, std::string* why) {
+pe::Result ReadSigner(const DerElement& signer, Statement* s) {
     DerReader fields(signer);
     DerElement version, issuer, algorithm, attributes, field;
     if (!fields.Expect(DER_INTEGER, &version) || !fields.Expect(DER_SEQUENCE, &issuer) ||
         !fields.Expect(DER_SEQUENCE, &algorithm) || !fields.Expect(DER_CONTEXT_0, &attributes))
-        return Fail(why, "its signer carries no signed attributes");
+        return pe::BadInput("its signer carries no signed attributes");
     s->attributesAlgorithm = DigestName(algorithm);
     DerElement digest;
     if (!FindAttribute(attributes, kMessageDigest, sizeof kMessageDigest, &digest) ||
         digest.tag != DER_OCTET_STRING)
-        return Fail(why, "its signed attributes hold no message digest");
+        return pe::BadInput("its signed attributes hold no message digest");
     s->messageDigest.assign(digest.contents, digest.contents + digest.size);
     while (fields.Next(&field))
         if (field.tag == DER_CONTEXT_1) s->timestamp = TimeStamp(field);
-    return true;
+    return pe::Done();
 }
 
 }  // namespace
 
-bool ReadStatement(const unsigned char* der, size_t size, Statement* s, std::string* why) {
+pe::Result ReadStatement(const unsigned char* der, size_t size, Statement* s) {
     *s = {};
     DerReader whole(der, size);
     DerElement contentInfo, signedData;
     if (!whole.Expect(DER_SEQUENCE, &contentInfo) ||
         !ExplicitContent(contentInfo, kSignedData, sizeof kSignedData, &signedData) ||
         signedData.tag != DER_SEQUENCE)
-        return Fail(why, "its signature is not a PKCS#7 signed message");
+        return pe::BadInput("its signature is not a PKCS#7 signed message");
     DerReader fields(signedData);
     DerElement version, algorithms, info, content, field, signers;
     if (!fields.Expect(DER_INTEGER, &version) || !fields.Expect(DER_SET, &algorithms) ||
         !fields.Expect(DER_SEQUENCE, &info) ||
         !ExplicitContent(info, kIndirectData, sizeof kIndirectData, &content) ||
         content.tag != DER_SEQUENCE)
-        return Fail(why, "its signature signs no Authenticode statement of a file");
-    if (!ReadIndirectData(content, s, why)) return false;
+        return pe::BadInput("its signature signs no Authenticode statement of a file");
+    pe::Result read = ReadIndirectData(content, s);
+    if (!read.ok()) return read;
     while (fields.Next(&field)) signers = field;  // certificates and lists come before
     DerReader list(signers);
     DerElement signer;
     if (!fields.ok() || signers.tag != DER_SET || !list.Expect(DER_SEQUENCE, &signer))
-        return Fail(why, "its signature names no signer");
-    return ReadSigner(signer, s, why);
+        return pe::BadInput("its signature names no signer");
+    return ReadSigner(signer, s);
 }
 
 bool KnownDigest(const std::string& name) {

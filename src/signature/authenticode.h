@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "pe/pe_result.h"
+
 namespace signature {
 
 struct Statement {
@@ -18,9 +20,9 @@ struct Statement {
     std::string timestamp;  // "2026-12-23T04:26:40Z", of a time stamp's signer; "" without one
 };
 
-// Reads a PKCS#7 signature of a file by Authenticode's layout; false, with why, when it is not
+// Reads a PKCS#7 signature of a file by Authenticode's layout; refused, with why, when it is not
 // one or its encoding is broken. The statement points into `der`.
-bool ReadStatement(const unsigned char* der, size_t size, Statement* statement, std::string* why);
+pe::Result ReadStatement(const unsigned char* der, size_t size, Statement* statement);
 
 // The name of the digest algorithm "sha256" and its kin, as a statement gives them; false for
 // one this tool does not know.

@@ -79,23 +79,21 @@ std::string LastError() {
 
 // PKCS#7's own check: the content's digest against the signed attributes' message digest, and
 // the signature over those attributes by the certificate's key.
-bool Verify(PKCS7* p7, PKCS7_SIGNER_INFO* signer, X509* certificate, const unsigned char* content,
-            size_t contentSize, std::string* why) {
+pe::Result Verify(PKCS7* p7, PKCS7_SIGNER_INFO* signer, X509* certificate,
+                  const unsigned char* content, size_t contentSize) {
     const EVP_MD* md = EVP_get_digestbyobj(signer->digest_alg->algorithm);
     std::unique_ptr<BIO, Freed> chain(BIO_new(BIO_f_md()));
     BIO* data = BIO_new_mem_buf(content, int(contentSize));
     if (!md || !chain || !data || BIO_set_md(chain.get(), md) != 1) {
         BIO_free(data);
-        *why = "its signer's digest cannot be made: " + LastError();
-        return false;
+        return pe::BadInput("its signer's digest cannot be made: " + LastError());
     }
     BIO_push(chain.get(), data);
     unsigned char piece[4096];
     while (BIO_read(chain.get(), piece, sizeof piece) > 0) {
     }
-    if (PKCS7_signatureVerify(chain.get(), p7, signer, certificate) == 1) return true;
-    *why = "libcrypto: " + LastError();
-    return false;
+    if (PKCS7_signatureVerify(chain.get(), p7, signer, certificate) == 1) return pe::Done();
+    return pe::BadInput("libcrypto: " + LastError());
 }
 
 }  // namespace
@@ -121,7 +119,9 @@ bool CheckSigner(const unsigned char* der, size_t size, const unsigned char* con
         return true;
     }
     signer->subject = Subject(certificate);
-    signer->holds = Verify(p7.get(), first, certificate, content, contentSize, &signer->why);
+    pe::Result verified = Verify(p7.get(), first, certificate, content, contentSize);
+    signer->holds = verified.ok();
+    signer->why = verified.text;
     return true;
 }
 

@@ -40,10 +40,14 @@ FileSignature ReadFileSignature(const pe::Image& image, const pe::PieceRead& rea
     FileSignature s;
     pe::SignatureBlob blob;
     s.present = true;
-    if (!pe::FindSignature(image, &blob, &s.fault) || !(s.present = blob.present)) return s;
+    pe::Result found = pe::FindSignature(image, &blob);
+    s.fault = found.text;
+    if (!found.ok() || !(s.present = blob.present)) return s;
     const unsigned char* der = image.bytes + blob.offset;
     Statement statement;
-    if (!ReadStatement(der, size_t(blob.size), &statement, &s.fault)) return s;
+    found = ReadStatement(der, size_t(blob.size), &statement);
+    s.fault = found.text;
+    if (!found.ok()) return s;
     s.digestAlgorithm = statement.fileDigestAlgorithm;
     s.timestamp = statement.timestamp;
     if (!KnownDigest(s.digestAlgorithm) || !KnownDigest(statement.attributesAlgorithm)) {

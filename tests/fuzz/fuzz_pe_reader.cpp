@@ -125,14 +125,12 @@ void CheckVerifyAccepts(const Bytes& out, const Bytes& payload) {
             payload);
     Require(pack::ListPayload(out.data() + place.offset, place.length).fault.empty());
     pe::Launcher launcher;
-    std::string why;
     Require(pe::ReadLauncher(out.data(), out.size(), &launcher).ok() &&
             pe::CheckLoadable(launcher).ok());
 }
 
 // Reads every leaf of the branded types with its reader; a template must survive a rewrite.
 void ReadBrandingResources(const pe::Launcher& l) {
-    std::string why;
     for (const pe::ResourceType& t : l.resources.types) {
         for (const pe::ResourceName& n : t.names) {
             for (const pe::ResourceLeaf& leaf : n.languages) {
@@ -143,15 +141,15 @@ void ReadBrandingResources(const pe::Launcher& l) {
                 std::vector<std::u16string> strings;
                 std::vector<pe::IconImage> icons;
                 pe::VersionInfo version;
-                if (type == pe::TYPE_DIALOG && pe::ReadDialog(data, &d, &why)) {
+                if (type == pe::TYPE_DIALOG && pe::ReadDialog(data, &d).ok()) {
                     std::vector<unsigned char> written = pe::WriteDialog(d);
-                    Require(pe::ReadDialog(written, &again, &why) &&
+                    Require(pe::ReadDialog(written, &again).ok() &&
                             pe::WriteDialog(again) == written);
                 }
-                if (type == pe::TYPE_STRING) pe::ReadStringBlock(data, &strings, &why);
-                if (type == pe::TYPE_GROUP_ICON) pe::ReadIconGroup(data, &icons, &why);
-                if (type == pe::TYPE_VERSION) pe::ReadVersionInfo(data, &version, &why);
-                if (type == pe::TYPE_ICON) pe::ReadIcoFile(data, &icons, &why);
+                if (type == pe::TYPE_STRING) pe::ReadStringBlock(data, &strings);
+                if (type == pe::TYPE_GROUP_ICON) pe::ReadIconGroup(data, &icons);
+                if (type == pe::TYPE_VERSION) pe::ReadVersionInfo(data, &version);
+                if (type == pe::TYPE_ICON) pe::ReadIcoFile(data, &icons);
             }
         }
     }

@@ -21,8 +21,7 @@ void Require(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     signature::Statement statement;
-    std::string why;
-    if (signature::ReadStatement(data, size, &statement, &why)) {
+    if (signature::ReadStatement(data, size, &statement).ok()) {
         Require(statement.content >= data &&
                 statement.content + statement.contentSize <= data + size);
         signature::Signer signer;

@@ -8,7 +8,7 @@ set(rows
     "pack/a.cpp|#include \"payload/payload_walk.h\"|"
     "payload/a.cpp|#include \"ui/run_log.h\"|"
     "image/a.h|#include \"res/resource.h\"|"
-    "pe/a.cpp|#include \"image/result.h\"|pe may not include from image"
+    "pe/a.cpp|#include \"image/loadable.h\"|pe may not include from image"
     "cli/a.cpp|#include \"platform/os.h\"|cli may not include from platform"
     "pack/a.cpp|#include \"ui/launcher_dlg.h\"|pack may not include from ui"
     "payload/a.cpp|#include \"ui/launcher_app.h\"|payload may not include from ui"

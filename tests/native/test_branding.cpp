@@ -32,8 +32,7 @@ TEST(BrandingWriters, DialogTemplatesRoundTripByteForByteAndFieldForField) {
     for (uint16_t id : {102, 132}) {
         Bytes bytes = ResourceOf(stub, pe::TYPE_DIALOG, id);
         pe::DialogTemplate d;
-        std::string why;
-        ASSERT_TRUE(pe::ReadDialog(bytes, &d, &why)) << why;
+        ASSERT_EQ("", pe::ReadDialog(bytes, &d).text);
         EXPECT_EQ(id == 102, d.extended);
         EXPECT_EQ(u"Brelvane 2.0 Setup", d.title.text);
         EXPECT_EQ(u"MS Sans Serif", d.typeface);
@@ -43,7 +42,7 @@ TEST(BrandingWriters, DialogTemplatesRoundTripByteForByteAndFieldForField) {
         d.items.back().title.text = u"\u30BB\u30C3\u30C8\u30A2\u30C3\u30D7";
         d.items.back().creationData = {1, 2, 3};
         pe::DialogTemplate back;
-        ASSERT_TRUE(pe::ReadDialog(pe::WriteDialog(d), &back, &why)) << why;
+        ASSERT_EQ("", pe::ReadDialog(pe::WriteDialog(d), &back).text);
         EXPECT_EQ(pe::WriteDialog(d), pe::WriteDialog(back));
         EXPECT_EQ(d.title.text, back.title.text);
         ASSERT_EQ(d.items.size(), back.items.size());
@@ -58,9 +57,9 @@ TEST(BrandingWriters, TemplatesCutShortAreRefused) {
     Bytes bytes = ResourceOf(ReadAll(kStub), pe::TYPE_DIALOG, 102);
     for (size_t size : {size_t(0), size_t(10), bytes.size() / 2, bytes.size() - 4}) {
         pe::DialogTemplate d;
-        std::string why;
-        EXPECT_FALSE(pe::ReadDialog(Bytes(bytes.begin(), bytes.begin() + size), &d, &why)) << size;
-        EXPECT_NE(std::string::npos, why.find("cut short")) << why;
+        pe::Result read = pe::ReadDialog(Bytes(bytes.begin(), bytes.begin() + size), &d);
+        EXPECT_FALSE(read.ok()) << size;
+        EXPECT_NE(std::string::npos, read.text.find("cut short")) << read.text;
     }
 }
 
@@ -73,8 +72,7 @@ TEST(BrandingWriters, VersionInformationRoundTripsAndReadsTheLinkersOwn) {
                     {u"CompanyName", u"M"},
                     {u"LegalCopyright", u"(c) 2026"}};
     pe::VersionInfo back;
-    std::string why;
-    ASSERT_TRUE(pe::ReadVersionInfo(pe::WriteVersionInfo(info), &back, &why)) << why;
+    ASSERT_EQ("", pe::ReadVersionInfo(pe::WriteVersionInfo(info), &back).text);
     EXPECT_EQ(info.strings, back.strings);
     EXPECT_EQ(0x00020000u, back.fileVersion[0]);
     EXPECT_EQ(0x00030029u, back.fileVersion[1]);
@@ -82,8 +80,7 @@ TEST(BrandingWriters, VersionInformationRoundTripsAndReadsTheLinkersOwn) {
     EXPECT_EQ(0u, back.productVersion[1]);
     // windres's own layout of the test stub's version resource reads the same way.
     pe::VersionInfo linked;
-    ASSERT_TRUE(
-        pe::ReadVersionInfo(ResourceOf(ReadAll(kStub), pe::TYPE_VERSION, 1), &linked, &why));
+    ASSERT_TRUE(pe::ReadVersionInfo(ResourceOf(ReadAll(kStub), pe::TYPE_VERSION, 1), &linked).ok());
     EXPECT_EQ(0x00010002u, linked.fileVersion[0]);
     EXPECT_EQ(0x00030004u, linked.fileVersion[1]);
     ASSERT_EQ(1u, linked.strings.size());
@@ -98,19 +95,18 @@ TEST(BrandingWriters, StringBlocksAndIconGroupsRoundTrip) {
     strings[0] = u"Bitte warten...";
     strings[1] = u"Acme_Win";
     std::vector<std::u16string> back;
-    std::string why;
-    ASSERT_TRUE(pe::ReadStringBlock(pe::WriteStringBlock(strings), &back, &why)) << why;
+    ASSERT_EQ("", pe::ReadStringBlock(pe::WriteStringBlock(strings), &back).text);
     EXPECT_EQ(strings, back);
     Bytes cut = pe::WriteStringBlock(strings);
     cut.resize(10);
-    EXPECT_FALSE(pe::ReadStringBlock(cut, &back, &why));
+    EXPECT_FALSE(pe::ReadStringBlock(cut, &back).ok());
 
     std::vector<pe::IconImage> images;
-    ASSERT_TRUE(pe::ReadIcoFile(GoodIco(), &images, &why)) << why;
+    ASSERT_EQ("", pe::ReadIcoFile(GoodIco(), &images).text);
     ASSERT_EQ(3u, images.size());
     for (size_t i = 0; i < images.size(); ++i) images[i].id = uint16_t(7 + i);
     std::vector<pe::IconImage> group;
-    ASSERT_TRUE(pe::ReadIconGroup(pe::WriteIconGroup(images), &group, &why)) << why;
+    ASSERT_EQ("", pe::ReadIconGroup(pe::WriteIconGroup(images), &group).text);
     ASSERT_EQ(3u, group.size());
     EXPECT_EQ("16x16 32-bit", pe::DescribeIcon(group[0]));
     EXPECT_EQ("32x32 8-bit", pe::DescribeIcon(group[1]));
@@ -189,14 +185,14 @@ TEST_F(Branding, EverySettingIsListedAndVerified) {
         EXPECT_NE(std::string::npos, run.out.find(part)) << part << "\n" << run.out;
     // "&" is stored doubled where a static would take it for a mnemonic.
     pe::DialogTemplate failure;
-    std::string why;
-    ASSERT_TRUE(pe::ReadDialog(ResourceOf(ReadAll(Out()), pe::TYPE_DIALOG, 132), &failure, &why));
+    ASSERT_TRUE(pe::ReadDialog(ResourceOf(ReadAll(Out()), pe::TYPE_DIALOG, 132), &failure).ok());
     EXPECT_EQ(u"Fehler && Abbruch", failure.items.back().title.text);
     // The /? box's caption is the title too.
     std::vector<std::u16string> strings;
-    ASSERT_TRUE(pe::ReadStringBlock(
-        ResourceOf(ReadAll(Out()), pe::TYPE_STRING, pe::StringBlockOf(USAGE_CAPTION)), &strings,
-        &why));
+    ASSERT_TRUE(
+        pe::ReadStringBlock(
+            ResourceOf(ReadAll(Out()), pe::TYPE_STRING, pe::StringBlockOf(USAGE_CAPTION)), &strings)
+            .ok());
     EXPECT_EQ(u"M\u00FCller B\u00FCro 2.0 Setup", strings[pe::StringIndexOf(USAGE_CAPTION)]);
     // The stub's old icon images are gone, its other resources are as they were.
     pe::Launcher l;
@@ -248,10 +244,9 @@ TEST_F(Branding, SilentArgumentsAreStoredListedAndVerified) {
     for (const std::string& given : {arguments, std::string(255, '~')}) {
         ASSERT_EQ(0,
                   WrapWith({"--settings", PathOf("s.conf"), "--silent-arguments", given}).status);
-        std::string why;
         std::vector<std::u16string> strings;
         ASSERT_TRUE(
-            pe::ReadStringBlock(ResourceOf(ReadAll(Out()), pe::TYPE_STRING, 1876), &strings, &why));
+            pe::ReadStringBlock(ResourceOf(ReadAll(Out()), pe::TYPE_STRING, 1876), &strings).ok());
         EXPECT_EQ(std::u16string(given.begin(), given.end()), strings[3]);
         EXPECT_EQ(0, Pack({"verify", Out()}).status);
     }
@@ -347,7 +342,6 @@ TEST_F(Branding, VerifyRefusesBrokenTemplatesAndWaitClasses) {
                      .status);
     Bytes good = ReadAll(Out());
     pe::Launcher l;
-    std::string why;
     ASSERT_EQ("", pe::ReadLauncher(good.data(), good.size(), &l).text);
     auto leafOf = [&](uint16_t type, uint16_t id) {
         return pe::FindNumbered(l.resources, type, id)->languages[0];
@@ -358,7 +352,8 @@ TEST_F(Branding, VerifyRefusesBrokenTemplatesAndWaitClasses) {
         std::vector<std::u16string> s;
         EXPECT_TRUE(pe::ReadStringBlock(Bytes(good.begin() + strings.fileOffset,
                                               good.begin() + strings.fileOffset + strings.dataSize),
-                                        &s, &why));
+                                        &s)
+                        .ok());
         change(&s);
         return pe::WriteStringBlock(s);
     };
@@ -389,7 +384,7 @@ TEST_F(Branding, VerifyRefusesBrokenTemplatesAndWaitClasses) {
             pe::DialogTemplate d;
             Bytes data(good.begin() + dialog.fileOffset,
                        good.begin() + dialog.fileOffset + dialog.dataSize);
-            ASSERT_TRUE(pe::ReadDialog(data, &d, &why));
+            ASSERT_TRUE(pe::ReadDialog(data, &d).ok());
             pe::FindItem(d, 1001)->id = 1002;
             Bytes changed = pe::WriteDialog(d);
             std::copy(changed.begin(), changed.end(), bytes.begin() + dialog.fileOffset);

@@ -20,7 +20,6 @@ namespace {
 using BrandingChecks = BrandingTest;
 
 void ReadStub(const Bytes& bytes, pe::Launcher* l) {
-    std::string why;
     EXPECT_EQ("", pe::ReadLauncher(bytes.data(), bytes.size(), l).text);
 }
 
@@ -228,11 +227,11 @@ TEST_F(BrandingChecks, EveryLanguageOfAResourceIsBrandedAndChecked) {
             std::vector<std::u16string> strings;
             pe::DialogTemplate d;
             if (type == pe::TYPE_STRING) {
-                ASSERT_TRUE(pe::ReadStringBlock(data, &strings, &why)) << why;
+                ASSERT_EQ("", pe::ReadStringBlock(data, &strings).text);
                 EXPECT_EQ(u"Wait", strings[pe::StringIndexOf(30000)]) << leaf.language;
                 EXPECT_EQ(u"AcmeWizard", strings[pe::StringIndexOf(30008)]) << leaf.language;
             } else {
-                ASSERT_TRUE(pe::ReadDialog(data, &d, &why)) << why;
+                ASSERT_EQ("", pe::ReadDialog(data, &d).text);
                 EXPECT_EQ(u"Install Acme?", pe::FindItem(d, 1001)->title.text) << leaf.language;
             }
         }
@@ -243,7 +242,8 @@ TEST_F(BrandingChecks, EveryLanguageOfAResourceIsBrandedAndChecked) {
     pe::DialogTemplate d;
     ASSERT_TRUE(pe::ReadDialog(Bytes(out.begin() + english.fileOffset,
                                      out.begin() + english.fileOffset + english.dataSize),
-                               &d, &why));
+                               &d)
+                    .ok());
     pe::FindItem(d, 2)->id = 3;
     Bytes changed = pe::WriteDialog(d);
     std::copy(changed.begin(), changed.end(), out.begin() + english.fileOffset);

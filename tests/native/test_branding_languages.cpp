@@ -34,11 +34,11 @@ pe::DialogTemplate DialogIn(const Bytes& file, uint16_t id, uint32_t language) {
     pe::Launcher l;
     Read(file, &l);
     pe::DialogTemplate d;
-    std::string why;
-    for (const pe::ResourceLeaf& leaf : pe::FindNumbered(l.resources, pe::TYPE_DIALOG, id)->languages) {
+    for (const pe::ResourceLeaf& leaf :
+         pe::FindNumbered(l.resources, pe::TYPE_DIALOG, id)->languages) {
         if (leaf.language != language) continue;
         const unsigned char* data = pe::LeafData(l.image, leaf);
-        EXPECT_TRUE(pe::ReadDialog(Bytes(data, data + leaf.dataSize), &d, &why)) << why;
+        EXPECT_EQ("", pe::ReadDialog(Bytes(data, data + leaf.dataSize), &d).text);
     }
     return d;
 }
@@ -110,7 +110,7 @@ TEST_F(BrandingLanguages, EachSectionIsALanguageOfItsOwnListedAndVerified) {
     std::string why;
     const pe::ResourceLeaf& german = block->languages[0];
     const unsigned char* data = pe::LeafData(l.image, german);
-    ASSERT_TRUE(pe::ReadStringBlock(Bytes(data, data + german.dataSize), &strings, &why));
+    ASSERT_EQ("", pe::ReadStringBlock(Bytes(data, data + german.dataSize), &strings).text);
     strings[pe::StringIndexOf(30008)] = u"OtherWizard";
     pe::PutResource(&l.resources, pe::TYPE_STRING, pe::StringBlockOf(30000), 0x0007,
                     pe::WriteStringBlock(strings));
@@ -262,7 +262,8 @@ TEST_F(BrandingLanguages, TheSamplesNameLeftInALauncherIsWarnedOf) {
         {{"--title", "Acme Setup", "--prompt", "Install Acme?"}, ProgramHeaders(), waits},
         // An installer that names a built-in class (in UTF-16 here) may be the sample's own.
         {{"--title", "Acme Setup", "--prompt", "Install Acme?"},
-         Text(std::string("MZ..T\0a\0m\0b\0e\0r\0l\0o\0c\0h\0v\0i\0n\0_\0W\0i\0n\0", 39)), ""},
+         Text(std::string("MZ..T\0a\0m\0b\0e\0r\0l\0o\0c\0h\0v\0i\0n\0_\0W\0i\0n\0", 39)),
+         ""},
     };
     for (const Case& c : cases) {
         File("pkg/setup.exe", c.installer);

@@ -129,9 +129,8 @@ TEST_F(BrandingLimits, AStubWithTooFewFreeIconIdsIsRefused) {
                        Executable("icons.exe", StubWithIconIds(TestStub(), {40000, 65535}, false)))
                   .status);
     std::vector<pe::IconImage> group;
-    std::string why;
     ASSERT_TRUE(
-        pe::ReadIconGroup(ResourceOf(ReadAll(Out()), pe::TYPE_GROUP_ICON, 128), &group, &why));
+        pe::ReadIconGroup(ResourceOf(ReadAll(Out()), pe::TYPE_GROUP_ICON, 128), &group).ok());
     ASSERT_EQ(3u, group.size());
     EXPECT_EQ(1, group[0].id);
     EXPECT_EQ(40000, group[1].id);

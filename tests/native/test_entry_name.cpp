@@ -280,11 +280,11 @@ TEST(EntryName, TheBuilderFoldsLetterCaseInLatinGreekCyrillicAndArmenian) {
         {u"i", u"İ", false},
     };
     for (const auto& p : pairs) {
-        std::string said = pack::CaseDuplicate({p.left, p.right}, {"left", "right"});
+        std::string said = pack::CheckCaseDistinct({p.left, p.right}, {"left", "right"}).text;
         EXPECT_EQ(p.one, !said.empty()) << pe::Utf16ToUtf8(p.left);
     }
     EXPECT_EQ("'Data.Cab' and 'dATA.cAB' are one file on Windows, which ignores letter case",
-              pack::CaseDuplicate(std::vector<std::string>{"Data.Cab", "x", "dATA.cAB"}));
+              pack::CheckCaseDistinct(std::vector<std::string>{"Data.Cab", "x", "dATA.cAB"}).text);
     // Bytes of a stored name read in code page 1252: 0xC9 and 0xE9 are É and é there.
-    EXPECT_NE("", pack::CaseDuplicate(std::vector<std::string>{"\xC9", "\xE9"}));
+    EXPECT_FALSE(pack::CheckCaseDistinct(std::vector<std::string>{"\xC9", "\xE9"}).ok());
 }

@@ -93,6 +93,28 @@ TEST(PayloadWalk, NameLengthLimitIs99Bytes) {
     }
 }
 
+// The walker given the container's records: every name, the longest a record holds too, and an
+// empty entry, reach the record whole.
+TEST(PayloadWalk, AContainerNameOfAnyLengthReachesTheRecordWhole) {
+    std::vector<pack::PackEntry> entries = {{std::string(99, 'a'), Text("x")},
+                                            {std::string(100, 'b'), Text("yz")},
+                                            {std::string(payload::CONTAINER_NAME_MAX, 'c'), {}},
+                                            {"setup.exe", Text("MZ")}};
+    Bytes body = pack::BuildContainerBody(entries);
+    Walker walker(body.data(), uint32_t(body.size()), true);
+    Record record;
+    for (const pack::PackEntry& entry : entries) {
+        ASSERT_EQ(payload::WALK_RECORD, walker.Next(&record)) << entry.name.size();
+        EXPECT_EQ(entry.name, record.name);
+        EXPECT_EQ(entry.name.size(), record.nameLength);
+        ASSERT_EQ(entry.data.size(), record.dataSize);
+        EXPECT_TRUE(entry.data.empty()
+                        ? !record.data
+                        : std::equal(entry.data.begin(), entry.data.end(), record.data));
+    }
+    EXPECT_EQ(payload::WALK_END, walker.Next(&record));
+}
+
 // Every cut of a two-record payload stops at the record it cuts, naming the field it cuts.
 TEST(PayloadWalk, TruncatedPayloadStopsAtTheCutRecord) {
     Bytes whole = pack::BuildPayload({{"first.txt", Text("12345")}, {"setup.exe", Text("MZ")}});

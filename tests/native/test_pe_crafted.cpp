@@ -101,7 +101,6 @@ void Put32(Bytes& b, size_t at, uint32_t value) { pe::Write32(b.data() + at, val
 Bytes Crafted(const Shape& shape, bool bssWithoutOffset = false) {
     Bytes b = ReadAll(std::string(PE_STUB_DIR) + "/stub_resources_last.exe");
     pe::Launcher l;
-    std::string why;
     EXPECT_EQ("", pe::ReadLauncher(b.data(), b.size(), &l).text);
     const pe::Image& image = l.image;
     const pe::Section& rs = image.sections[l.resources.section];
@@ -195,7 +194,6 @@ TEST_F(CraftedStub, SharedOrOutsideDataIsRefusedByEveryCommand) {
     File("pkg/setup.exe", Text("MZ"));
     for (const auto& c : cases) {
         pe::Launcher l;
-        std::string why;
         pe::Result read = pe::ReadLauncher(c.stub.data(), c.stub.size(), &l);
         EXPECT_EQ(int(pe::Refusal::BAD_INPUT), int(read.kind)) << c.what;
         EXPECT_EQ("malformed resources: " + std::string(c.message), read.text) << c.what;

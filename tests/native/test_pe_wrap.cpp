@@ -26,7 +26,6 @@ Bytes Stub(const std::string& name) {
     if (name != kUnaligned) return ReadAll(kStubs + "/" + name + ".exe");
     Bytes bytes = Stub("stub_stripped");
     pe::Launcher l;
-    std::string why;
     EXPECT_EQ("", pe::ReadLauncher(bytes.data(), bytes.size(), &l).text);
     const pe::Section& rsrc = l.image.sections[l.resources.section];
     EXPECT_NE(0u, rsrc.virtualSize % l.image.fileAlignment);
@@ -45,7 +44,6 @@ struct Parsed {
     Bytes bytes;
     pe::Launcher launcher;
     explicit Parsed(Bytes b) : bytes(std::move(b)) {
-        std::string why;
         EXPECT_EQ("", pe::ReadLauncher(bytes.data(), bytes.size(), &launcher).text);
     }
     const pe::Image& image() const { return launcher.image; }

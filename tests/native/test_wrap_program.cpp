@@ -84,10 +84,10 @@ TEST_F(WrapProgram, TheNamedEntryIsStoredListedAndVerifiedAsTheOneToRun) {
         ASSERT_EQ(0, run.status) << c.run << run.err;
         EXPECT_EQ("", run.err) << c.run;
         std::vector<std::u16string> strings;
-        std::string why;
-        ASSERT_TRUE(pe::ReadStringBlock(
-            ResourceOf(ReadAll(Out()), pe::TYPE_STRING, pe::StringBlockOf(RUN_PROGRAM)), &strings,
-            &why));
+        ASSERT_EQ("", pe::ReadStringBlock(ResourceOf(ReadAll(Out()), pe::TYPE_STRING,
+                                                     pe::StringBlockOf(RUN_PROGRAM)),
+                                          &strings)
+                          .text);
         std::string run16(c.run);
         EXPECT_EQ(std::u16string(run16.begin(), run16.end()),
                   strings[pe::StringIndexOf(RUN_PROGRAM)]);

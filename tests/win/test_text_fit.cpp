@@ -31,9 +31,9 @@ std::wstring TextW(HWND window) {
 // The longest run of `c` that wrap's fit accepts in a box `width` units wide.
 std::string WidestAccepted(char c, int width, pack::TextFont font) {
     std::string text;
-    while (pack::WhyTextDoesNotFit(std::u16string(text.size() + 1, char16_t(c)), width,
-                                   QUESTION_HEIGHT, font)
-               .empty())
+    while (pack::CheckTextFits(std::u16string(text.size() + 1, char16_t(c)), width, QUESTION_HEIGHT,
+                               font)
+               .ok())
         text.push_back(c);
     return text;
 }
@@ -311,7 +311,7 @@ TEST_F(TextFit, EveryClassNameThatFindsADialogIsRefused) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.findsTheDialog, FindWindowA(c.name.c_str(), TITLE) == dialog) << c.name;
-        EXPECT_EQ(c.refused, !pack::WhyWaitClassIsBad(c.name).empty()) << c.name;
+        EXPECT_EQ(c.refused, !pack::CheckWaitClassName(c.name).ok()) << c.name;
     }
     DestroyWindow(dialog);
 }

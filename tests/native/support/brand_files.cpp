@@ -11,7 +11,6 @@ namespace pack_test {
 // The data of resource `type` `id` of a launcher's bytes.
 Bytes ResourceOf(const Bytes& file, uint16_t type, uint16_t id) {
     pe::Launcher l;
-    std::string why;
     EXPECT_EQ("", pe::ReadLauncher(file.data(), file.size(), &l).text);
     const pe::ResourceName* name = pe::FindNumbered(l.resources, type, id);
     if (!name) return {};
@@ -21,11 +20,10 @@ Bytes ResourceOf(const Bytes& file, uint16_t type, uint16_t id) {
 
 Bytes WithDialog(Bytes file, uint16_t id, const std::function<void(pe::DialogTemplate*)>& edit) {
     pe::Launcher l;
-    std::string why;
     EXPECT_EQ("", pe::ReadLauncher(file.data(), file.size(), &l).text);
     const pe::ResourceLeaf& leaf = pe::FindNumbered(l.resources, pe::TYPE_DIALOG, id)->languages[0];
     pe::DialogTemplate d;
-    EXPECT_TRUE(pe::ReadDialog(ResourceOf(file, pe::TYPE_DIALOG, id), &d, &why)) << why;
+    EXPECT_EQ("", pe::ReadDialog(ResourceOf(file, pe::TYPE_DIALOG, id), &d).text);
     edit(&d);
     Bytes changed = pe::WriteDialog(d);
     EXPECT_EQ(leaf.dataSize, changed.size());

@@ -11,14 +11,14 @@ namespace {
 
 class MemorySink : public pe::ByteSink {
   public:
-    bool Write(const unsigned char* bytes, size_t size) override {
+    pe::Result Write(const unsigned char* bytes, size_t size) override {
         out.insert(out.end(), bytes, bytes + size);
-        return true;
+        return pe::Done();
     }
-    bool Patch(uint64_t offset, const unsigned char* bytes, size_t size) override {
-        if (offset + size > out.size()) return false;
+    pe::Result Patch(uint64_t offset, const unsigned char* bytes, size_t size) override {
+        if (offset + size > out.size()) return pe::Refused("a patch past the bytes written");
         std::memcpy(out.data() + offset, bytes, size);
-        return true;
+        return pe::Done();
     }
     std::vector<unsigned char> out;
 };
@@ -27,8 +27,8 @@ class BytesSource : public pe::PayloadSource {
   public:
     explicit BytesSource(const std::vector<unsigned char>& bytes) : m_bytes(bytes) {}
     uint64_t Size() const override { return m_bytes.size(); }
-    bool WriteTo(pe::ByteSink& sink, std::string*) override {
-        return m_bytes.empty() || sink.Write(m_bytes.data(), m_bytes.size());
+    pe::Result WriteTo(pe::ByteSink& sink) override {
+        return m_bytes.empty() ? pe::Done() : sink.Write(m_bytes.data(), m_bytes.size());
     }
 
   private:
@@ -48,7 +48,11 @@ std::vector<unsigned char> WrapLauncherInMemory(const pe::Launcher& launcher,
         *why = planned.text;
         return {};
     }
-    if (!pe::WriteWrapped(plan, source, sink, why)) return {};
+    pe::Result written = pe::WriteWrapped(plan, source, sink);
+    if (!written.ok()) {
+        *why = written.text;
+        return {};
+    }
     return sink.out;
 }
 

@@ -24,13 +24,6 @@ bool MsiexecPath(wchar_t* path) {
 
 }  // namespace
 
-void CLauncherDlg::LoadWaitClasses() {
-    // Stored from IDS_WAIT_CLASS_FIRST on, up to the first one missing.
-    while (m_nWaitClasses < MAX_WAIT_CLASSES &&
-           m_waitClasses[m_nWaitClasses].LoadString(IDS_WAIT_CLASS_FIRST + m_nWaitClasses))
-        ++m_nWaitClasses;
-}
-
 bool CLauncherDlg::StartInstaller() {
     // Each part of the arguments, and where it came from.
     m_log.Line(*m_pszStoredArgs || !m_bSilent ? "arguments: stored: %s; command line: %s"
@@ -68,7 +61,6 @@ void CLauncherDlg::Supervise() {
         EndDialog(IDCANCEL);
         return;
     }
-    LoadWaitClasses();
     platform::os().ShowWindow(m_hWnd, SW_HIDE);
     platform::os().SetTimer(m_hWnd, SUPERVISION_TIMER_ID, PROCESS_POLL_INTERVAL, nullptr);
 }

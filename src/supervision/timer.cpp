@@ -1,7 +1,9 @@
 // CLauncherDlg::OnTimer: one supervision step per tick, answered by the real system.
 #include "ui/launcher_dlg.h"
 
+#include "framework/winapp.h"
 #include "platform/os.h"
+#include "res/resource.h"
 
 static_assert(EXIT_TEST_RUNNING == WAIT_TIMEOUT, "the exit test's running answer");
 
@@ -25,12 +27,12 @@ class DialogSupervision {
         return platform::os().FindWindowA(className, nullptr) != nullptr;
     }
 
-    // The stored classes, or the built-in ones when none are stored (none for a package that
-    // msiexec installs, whose windows are the system's).
+    // The stored classes, read from the string table (IDS_WAIT_CLASS_FIRST on, the step stops
+    // at the first one missing), or the built-in ones when none are stored (none for a package
+    // that msiexec installs, whose windows are the system's).
     const char* WaitClass(int index) {
-        if (m_dlg.m_nWaitClasses == 0)
-            return m_dlg.m_bInstallerPackage ? nullptr : BuiltInWaitClass(index);
-        return index < m_dlg.m_nWaitClasses ? (LPCSTR)m_dlg.m_waitClasses[index] : nullptr;
+        if (!LoadClass(0)) return m_dlg.m_bInstallerPackage ? nullptr : BuiltInWaitClass(index);
+        return index < MAX_WAIT_CLASSES && LoadClass(index) ? m_class : nullptr;
     }
 
     void CleanUp() {
@@ -45,7 +47,13 @@ class DialogSupervision {
     }
 
   private:
+    bool LoadClass(int index) {
+        return ::LoadStringA(AfxGetResourceHandle(), IDS_WAIT_CLASS_FIRST + index, m_class,
+                             sizeof m_class) > 0;
+    }
+
     CLauncherDlg& m_dlg;
+    char m_class[MAX_WAIT_CLASS_LENGTH + 1];  // the last class read
 };
 
 }  // namespace

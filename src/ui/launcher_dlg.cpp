@@ -27,7 +27,6 @@ CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent
     m_bSilent = false;
     m_pszStoredArgs = m_pszSetupArgs = L"";
     m_dwSetupExitCode = 1;
-    m_nWaitClasses = 0;
     m_hWorker = nullptr;
     m_nWork = WORK_NOT_BEGUN;
     m_nOutcome = OUTCOME_FAILED;

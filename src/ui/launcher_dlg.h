@@ -2,7 +2,6 @@
 #pragma once
 
 #include "framework/controls.h"
-#include "framework/cstring.h"
 #include "framework/dialog.h"
 #include "payload/payload_records.h"
 #include "payload/run_failure.h"
@@ -52,9 +51,6 @@ class CLauncherDlg : public CDialog {
     bool StartInstaller();
     // Hides the dialog and arms the supervision timer; ends it when nothing can be followed.
     void Supervise();
-    // Reads the window classes to wait for from the string table into m_waitClasses (inline,
-    // defined beside its one caller, Supervise).
-    inline void LoadWaitClasses();
     // The "Yes" sequence: shows work and starts its steps on a thread of their own.
     void StartSetup();
     // The thread's procedure: runs the steps and posts WM_WORK_DONE.
@@ -102,7 +98,6 @@ class CLauncherDlg : public CDialog {
     LPCWSTR m_pszSetupArgs;
     // The installer's exit code, read when supervision ends; 1 until then.
     DWORD m_dwSetupExitCode;
-    int m_nWaitClasses;  // 0: the built-in classes apply
     // Owned by the work's thread from StartSetup until WM_WORK_DONE: the run folder, the paths
     // written, the failure, the installer's handle and the log; then by the dialog again.
     HANDLE m_hWorker;  // null before the work, or when it ran without a thread
@@ -116,7 +111,6 @@ class CLauncherDlg : public CDialog {
     // The arrays last, so that the members above lie within a short offset of the object.
     // The entry to run, as wrap named it (string IDS_RUN_PROGRAM), else setup.exe.
     char m_szProgram[payload::NAME_BUFFER_BYTES];
-    CString m_waitClasses[MAX_WAIT_CLASSES];
     wchar_t* m_extracted[MAX_EXTRACTED];  // heap texts; null where a path could not be made
 
     void DoDataExchange(CDataExchange* pDX) override;

@@ -25,7 +25,9 @@ struct PayloadBytes {
     DWORD size;
 };
 
-bool LockPayload(int id, PayloadBytes* payload) {
+// Not inlined: at each of its three callers the resource type's name would be an address the
+// loader relocates.
+__attribute__((noinline)) bool LockPayload(int id, PayloadBytes* payload) {
     payload->data =
         (const unsigned char*)AfxLockResource(MAKEINTRESOURCEA(id), "FILE", &payload->size);
     return payload->data != nullptr;
@@ -64,6 +66,12 @@ bool ExtractEither(const payload::RunFiles& files, payload::RunFailure* failure)
     if (!LockPayload(IDR_COMPRESSED_PAYLOAD, &bytes))
         return payload::NoteRefusal(failure, payload::REASON_NO_PAYLOAD, 0, nullptr);
     return payload::ExtractContainer(bytes.data, bytes.size, files, failure);
+}
+
+// A folder's path ends in a backslash (no path is empty: each starts with the run folder's).
+bool IsFolderPath(const wchar_t* path) {
+    while (path[1]) ++path;
+    return *path == L'\\';
 }
 
 }  // namespace
@@ -111,20 +119,15 @@ void CLauncherDlg::RemoveRunFiles() {
     // is empty. A file or folder that cannot be deleted stays; the others are still deleted. A
     // slot without a path (no memory for it) had no file; one already gone counts as deleted.
     int files = 0, deleted = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int k = 0; k < count; ++k) {
-            const wchar_t* path = m_paths[pass ? count - 1 - k : k];
-            if (!path) continue;
-            const wchar_t* end = path;
-            while (*end) ++end;
-            bool folder = end[-1] == L'\\';
-            if (pass == 0 && !folder) {
-                ++files;
-                if (os.DeleteFileW(path) || os.GetLastError() == ERROR_FILE_NOT_FOUND) ++deleted;
-            } else if (pass == 1 && folder) {
-                os.RemoveDirectoryW(path);
-            }
-        }
+    for (int k = 0; k < count; ++k) {
+        const wchar_t* path = m_paths[k];
+        if (!path || IsFolderPath(path)) continue;
+        ++files;
+        if (os.DeleteFileW(path) || os.GetLastError() == ERROR_FILE_NOT_FOUND) ++deleted;
+    }
+    for (int k = count; k-- > 0;) {
+        const wchar_t* path = m_paths[k];
+        if (path && IsFolderPath(path)) os.RemoveDirectoryW(path);
     }
     if (!m_nRunDirLength) return;
     // Only an empty folder goes: what the installer left there is not ours to delete.

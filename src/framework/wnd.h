@@ -9,7 +9,8 @@
 // control object a relocated address in its constructor.
 class CWindow {
 public:
-    CWindow() : m_hWnd(nullptr) {}
+    // Not user-provided, so that a value-initialised owner zeroes its controls with the rest.
+    CWindow() = default;
 
     // Inline, as each has one caller, where its call would take more bytes than its body.
     BOOL Attach(HWND window) {
@@ -31,7 +32,7 @@ public:
         return ::SendMessageA(m_hWnd, message, wParam, lParam);
     }
 
-    HWND m_hWnd;
+    HWND m_hWnd = nullptr;
 
 private:
     // The next control bound to the same dialog (see DDX_Control).

@@ -26,9 +26,10 @@ bool MsiexecPath(wchar_t* path) {
 
 bool CLauncherDlg::StartInstaller() {
     // Each part of the arguments, and where it came from.
-    m_log.Line(*m_pszStoredArgs || !m_bSilent ? "arguments: stored: %s; command line: %s"
-                                              : "arguments: /S, but none are stored%s; "
-                                                "command line: %s",
+    bool stored = m_pszStoredArgs && *m_pszStoredArgs;
+    m_log.Line(stored || !m_bSilent ? "arguments: stored: %s; command line: %s"
+                                    : "arguments: /S, but none are stored%s; "
+                                      "command line: %s",
                m_pszStoredArgs, m_pszSetupArgs);
     // The name as wrap stored it: the file system finds the entry whatever its stored case.
     wchar_t* path = payload::JoinEntryPath(m_pszRunDir, m_nRunDirLength, m_szProgram);

@@ -10,29 +10,19 @@
 #include "res/resource.h"
 #include "ui/icon_position.h"
 
-CLauncherDlg::CLauncherDlg(CWnd* pParent) : CDialog(IDD_LAUNCHER_DIALOG, pParent) {
-    m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
-    m_nPhase = PHASE_IDLE;
-    m_hSetupProcess = nullptr;
-    m_bUnfollowed = false;
-    m_bInstallerPackage = false;
-    m_bKeepFolder = false;
-    m_pszRunDir = nullptr;
-    m_nRunDirLength = 0;
-    m_nExtracted = 0;
-    memset(m_extracted, 0, sizeof m_extracted);
+// The fields that the run state's zeroing sets to their first values.
+static_assert(PHASE_IDLE == 0 && CLauncherDlg::WORK_NOT_BEGUN == 0 &&
+                  CLauncherDlg::OUTCOME_FAILED == 0 && payload::STEP_NONE == 0,
+              "the run state starts zeroed");
+
+CLauncherDlg::CLauncherDlg(CWnd* pParent)
+    : CDialog(IDD_LAUNCHER_DIALOG, pParent), CLauncherRunState() {
+    HINSTANCE module = AfxGetResourceHandle();
+    m_hIcon = ::LoadIconA(module, MAKEINTRESOURCEA(IDR_MAINFRAME));
     m_paths = m_extracted;
     m_nPathCapacity = MAX_EXTRACTED;
-    m_failure.step = payload::STEP_NONE;
-    m_bSilent = false;
-    m_pszStoredArgs = m_pszSetupArgs = L"";
     m_dwSetupExitCode = 1;
-    m_hWorker = nullptr;
-    m_nWork = WORK_NOT_BEGUN;
-    m_nOutcome = OUTCOME_FAILED;
-    m_nBarFilled = 0;
-    memset(&m_progress, 0, sizeof m_progress);
-    if (!::LoadStringA(AfxGetResourceHandle(), IDS_RUN_PROGRAM, m_szProgram, sizeof m_szProgram))
+    if (!::LoadStringA(module, IDS_RUN_PROGRAM, m_szProgram, sizeof m_szProgram))
         memcpy(m_szProgram, payload::INSTALLER_NAME, sizeof payload::INSTALLER_NAME);
 }
 

@@ -10,17 +10,65 @@
 #include "supervision/supervision_step.h"
 #include "ui/run_log.h"
 
-class CLauncherDlg : public CDialog {
+// The launcher dialog's controls and run state: a base of its own, so that the dialog's
+// constructor zeroes them at once (0, false, null: the idle phase, the work not begun, its
+// outcome a failure, no failed step) and then sets only the fields that start otherwise.
+struct CLauncherRunState {
+    enum { MAX_EXTRACTED = 32 };
+    // The run folder's path, ending in a backslash (a heap text, with room for the name of
+    // its creation); m_nRunDirLength its length, 0 until the folder exists.
+    wchar_t* m_pszRunDir;
+    int m_nRunDirLength;
+    CStatic m_message;
+    CButton m_btnYes;
+    CButton m_btnNo;
+    CWindow m_bar;  // the progress bar; no window in a template without one
+    HICON m_hIcon;
+    int m_nPhase;
+    HANDLE m_hSetupProcess;  // null until the installer has started, and when not followed
+    // Started by the shell without a process to follow: the run ends as if closed.
+    bool m_bUnfollowed;
+    // The program is a Windows Installer package, started by msiexec.
+    bool m_bInstallerPackage;
+    // The folder was there before /EXTRACT: it stays, even empty.
+    bool m_bKeepFolder;
+    // The paths written, files and folders made (those end in a backslash), in the order made:
+    // m_extracted until the container's road needs more, then a list on the heap.
+    wchar_t** m_paths;
+    int m_nExtracted;
+    int m_nPathCapacity;
+    // The first step that failed before the installer started, for a report.
+    payload::RunFailure m_failure;
+    // Unattended: the "Yes" sequence at once, no window shown and no failure dialog.
+    bool m_bSilent;
+    // What the installer is handed after its path: the stored silent arguments (under /S),
+    // then the command line's, as typed; null (as before a run is set up) or L"" for none.
+    LPCWSTR m_pszStoredArgs;
+    LPCWSTR m_pszSetupArgs;
+    // The installer's exit code, read when supervision ends; 1 until then.
+    DWORD m_dwSetupExitCode;
+    // Owned by the work's thread from StartSetup until WM_WORK_DONE: the run folder, the paths
+    // written, the failure, the installer's handle and the log; then by the dialog again.
+    HANDLE m_hWorker;  // null before the work, or when it ran without a thread
+    int m_nWork;
+    int m_nOutcome;    // set by the work before it posts its end
+    int m_nBarFilled;  // pixels
+    // The work's count and the dialog's request to stop, shared while the work runs.
+    payload::RunProgress m_progress;
+    wchar_t* m_extracted[MAX_EXTRACTED];  // heap texts; null where a path could not be made
+};
+
+class CLauncherDlg : public CDialog, public CLauncherRunState {
   public:
     explicit CLauncherDlg(CWnd* pParent = nullptr);
     // Out of line: the compiler's inline copy is not merged across objects and came twice.
     ~CLauncherDlg();
 
-    enum { MAX_EXTRACTED = 32 };
     // The "Yes" sequence's work: not begun, running on its thread, finished.
     enum { WORK_NOT_BEGUN, WORK_RUNNING, WORK_FINISHED };
-    // How the work ended: the installer started, a step failed, or it was asked to stop.
-    enum { OUTCOME_STARTED, OUTCOME_FAILED, OUTCOME_STOPPED };
+    // How the work ended: a step failed (until it has ended), the installer started, or it was
+    // asked to stop.
+    enum { OUTCOME_FAILED, OUTCOME_STARTED, OUTCOME_STOPPED };
     // What the work posts the dialog: its end, and that its count moved.
     enum { WM_WORK_DONE = WM_APP + 1 };
 
@@ -66,52 +114,11 @@ class CLauncherDlg : public CDialog {
     // defined beside its one caller, OnTimer).
     inline void LogInstallerEnd();
 
-    // The run folder's path, ending in a backslash (a heap text, with room for the name of
-    // its creation); m_nRunDirLength its length, 0 until the folder exists.
-    wchar_t* m_pszRunDir;
-    int m_nRunDirLength;
-    CStatic m_message;
-    CButton m_btnYes;
-    CButton m_btnNo;
-    CWindow m_bar;  // the progress bar; no window in a template without one
-    HICON m_hIcon;
-    int m_nPhase;
-    HANDLE m_hSetupProcess;  // null until the installer has started, and when not followed
-    // Started by the shell without a process to follow: the run ends as if closed.
-    bool m_bUnfollowed;
-    // The program is a Windows Installer package, started by msiexec.
-    bool m_bInstallerPackage;
-    // The folder was there before /EXTRACT: it stays, even empty.
-    bool m_bKeepFolder;
-    // The paths written, files and folders made (those end in a backslash), in the order made:
-    // m_extracted until the container's road needs more, then a list on the heap.
-    wchar_t** m_paths;
-    int m_nExtracted;
-    int m_nPathCapacity;
-    // The first step that failed before the installer started, for a report.
-    payload::RunFailure m_failure;
-    // Unattended: the "Yes" sequence at once, no window shown and no failure dialog.
-    bool m_bSilent;
-    // What the installer is handed after its path: the stored silent arguments (under /S),
-    // then the command line's, as typed; never null.
-    LPCWSTR m_pszStoredArgs;
-    LPCWSTR m_pszSetupArgs;
-    // The installer's exit code, read when supervision ends; 1 until then.
-    DWORD m_dwSetupExitCode;
-    // Owned by the work's thread from StartSetup until WM_WORK_DONE: the run folder, the paths
-    // written, the failure, the installer's handle and the log; then by the dialog again.
-    HANDLE m_hWorker;  // null before the work, or when it ran without a thread
-    int m_nWork;
-    int m_nOutcome;    // set by the work before it posts its end
-    int m_nBarFilled;  // pixels
-    // The work's count and the dialog's request to stop, shared while the work runs.
-    payload::RunProgress m_progress;
     // The administrator's log (/LOG=FILE): a line for each step; nothing without one.
     RunLog m_log;
     // The arrays last, so that the members above lie within a short offset of the object.
     // The entry to run, as wrap named it (string IDS_RUN_PROGRAM), else setup.exe.
     char m_szProgram[payload::NAME_BUFFER_BYTES];
-    wchar_t* m_extracted[MAX_EXTRACTED];  // heap texts; null where a path could not be made
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;

@@ -16,8 +16,9 @@ endif()
 # conditional moves and flag tricks for branches (if-conversion), a tail jump that must first
 # undo the frame, a tail shared by jumps, code hoisted into a common block, hoisting by register
 # pressure, variables coalesced, jumps threaded through copies of blocks (dominator opts),
-# values forwarded into their uses, invariants and loads moved out of loops, and strength
-# reduction along straight lines.
+# values forwarded into their uses, invariants and loads moved out of loops, strength reduction
+# along straight lines, the analysis of what a call may modify, and conditional constant
+# propagation (the last two by a few bytes: bench/size.sh says when they stop paying).
 # LAUNCHER_FASTER_CODE turns them on again, for code whose speed counts more than its bytes.
 # Neither means anything to the other trees.
 set(LAUNCHER_SMALLER_CODE)
@@ -25,7 +26,7 @@ if(WIN32)
     set(LAUNCHER_SMALLER_CODE -fno-if-conversion -fno-optimize-sibling-calls -fno-tree-tail-merge
         -fno-code-hoisting -fno-ira-hoist-pressure -fno-tree-coalesce-vars
         -fno-tree-dominator-opts -fno-forward-propagate -fno-tree-loop-im -fno-gcse-lm
-        -fno-tree-slsr)
+        -fno-tree-slsr -fno-ipa-modref -fno-tree-ccp)
 endif()
 list(TRANSFORM LAUNCHER_SMALLER_CODE REPLACE "^-fno-" "-f" OUTPUT_VARIABLE LAUNCHER_FASTER_CODE)
 

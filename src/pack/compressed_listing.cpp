@@ -27,12 +27,12 @@ class RecordWalk {
                     break;
                 case payload::PARSE_DATA:
                     m_crc = ChecksumUpdate(m_crc, event.chunk, event.chunkSize);
-                    if (m_visitor && !m_visitor->Data(event.chunk, event.chunkSize))
-                        return Stopped();
+                    if (m_visitor && !Visited(m_visitor->Data(event.chunk, event.chunkSize)))
+                        return false;
                     break;
                 case payload::PARSE_ENTRY_END:
                     if (!End()) return false;
-                    if (m_visitor && !m_visitor->End()) return Stopped();
+                    if (m_visitor && !Visited(m_visitor->End())) return false;
                     break;
                 case payload::PARSE_END:
                     m_listing.reachedEnd = true;
@@ -46,7 +46,7 @@ class RecordWalk {
         }
     }
 
-    bool visitorStopped = false;
+    pe::Result stoppedBy;
 
   private:
     bool Begin() {
@@ -61,7 +61,7 @@ class RecordWalk {
             e.sizeOffset + (m_listing.container ? payload::CONTAINER_FIXED_BYTES + e.nameLength
                                                 : payload::SIZE_FIELD_BYTES + e.nameLength + 1);
         m_listing.entries.push_back({e.name, e.dataSize, e.sizeOffset, dataOffset});
-        return !m_visitor || m_visitor->Begin(m_listing.entries.back()) || Stopped();
+        return !m_visitor || Visited(m_visitor->Begin(m_listing.entries.back()));
     }
     // The container's entry whole: its bytes must give its checksum.
     bool End() {
@@ -72,9 +72,10 @@ class RecordWalk {
                           "': its bytes differ from its checksum (the launcher is damaged)";
         return false;
     }
-    bool Stopped() {
-        visitorStopped = true;
-        return false;
+    // Whether the walk goes on after what the visitor answered; a refusal is kept.
+    bool Visited(const pe::Result& answer) {
+        stoppedBy = answer;
+        return answer.ok();
     }
 
     payload::Parser m_parser;
@@ -105,7 +106,7 @@ CompressedListing ListCompressed(const unsigned char* container, uint64_t size,
             return walk.Feed(bytes, n);
         },
         &stopped);
-    c.visitorStopped = walk.visitorStopped;
+    c.stoppedBy = walk.stoppedBy;
     if (stopped) return c;  // at a record's fault, or where the visitor stopped
     c.listing.fault = stream.text;
     if (!stream.ok()) return c;

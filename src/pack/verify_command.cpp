@@ -37,17 +37,20 @@ void WarnAboutInstaller(const std::string& file, const PayloadFile& payload,
 class InstallerHead : public EntryVisitor {
   public:
     explicit InstallerHead(const std::string& program) : m_program(program) {}
-    bool Begin(const ListedEntry& entry) override {
+    pe::Result Begin(const ListedEntry& entry) override {
         m_taking = IsInstallerEntry(entry.name, m_program);
         if (m_taking) name = entry.name;
-        return true;
+        return pe::Done();
     }
-    bool Data(const unsigned char* bytes, size_t n) override {
+    pe::Result Data(const unsigned char* bytes, size_t n) override {
         size_t room = m_taking && head.size() < HEAD_BYTES ? HEAD_BYTES - head.size() : 0;
         head.insert(head.end(), bytes, bytes + std::min(room, n));
-        return true;
+        return pe::Done();
     }
-    bool End() override { return !(m_taking = false); }
+    pe::Result End() override {
+        m_taking = false;
+        return pe::Done();
+    }
 
     std::string name;  // as stored; its headers are read from `head`, its first 64 KiB
     std::vector<unsigned char> head;

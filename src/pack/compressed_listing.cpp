@@ -39,8 +39,8 @@ class RecordWalk {
                     m_listing.endOffset = m_parser.Offset();
                     return true;  // what follows the end marker is never read, but decoded
                 case payload::PARSE_ERROR:
-                    m_listing.fault = RecordPlace(m_listing, m_parser.Offset()) +
-                                      payload::DescribeWalkResult(event.fault);
+                    m_listing.fault = pe::BadInput(RecordPlace(m_listing, m_parser.Offset()) +
+                                                   payload::DescribeWalkResult(event.fault));
                     return false;
             }
         }
@@ -54,7 +54,7 @@ class RecordWalk {
         pe::Result name = m_listing.container ? CheckContainerName(e.name) : CheckEntryName(e.name);
         m_crc = ChecksumUpdate(0, e.name, e.nameLength);
         if (!name.ok()) {
-            m_listing.fault = RecordPlace(m_listing, e.sizeOffset) + name.text;
+            m_listing.fault = pe::Within(RecordPlace(m_listing, e.sizeOffset), name);
             return false;
         }
         uint64_t dataOffset =
@@ -68,8 +68,9 @@ class RecordWalk {
         const payload::EntryHeader& e = m_parser.Entry();
         if (!m_listing.container || m_crc == e.crc) return true;
         m_listing.entries.pop_back();
-        m_listing.fault = RecordPlace(m_listing, e.sizeOffset) + "'" + e.name +
-                          "': its bytes differ from its checksum (the launcher is damaged)";
+        m_listing.fault =
+            pe::BadInput(RecordPlace(m_listing, e.sizeOffset) + "'" + e.name +
+                         "': its bytes differ from its checksum (the launcher is damaged)");
         return false;
     }
     // Whether the walk goes on after what the visitor answered; a refusal is kept.
@@ -91,9 +92,8 @@ CompressedListing ListCompressed(const unsigned char* container, uint64_t size,
                                  ProgressRun* progress, const std::string& program) {
     CompressedListing c;
     c.containerBytes = size;
-    pe::Result header = CheckContainerHeader(container, size, &c.header);
-    c.listing.fault = header.text;
-    if (!header.ok()) return c;
+    c.listing.fault = CheckContainerHeader(container, size, &c.header);
+    if (!c.listing.fault.ok()) return c;
     c.headerRead = true;
     c.listing.bytes = c.header.decodedBytes;
     c.listing.container = c.header.container;
@@ -108,13 +108,13 @@ CompressedListing ListCompressed(const unsigned char* container, uint64_t size,
         &stopped);
     c.stoppedBy = walk.stoppedBy;
     if (stopped) return c;  // at a record's fault, or where the visitor stopped
-    c.listing.fault = stream.text;
+    c.listing.fault = stream;
     if (!stream.ok()) return c;
     if (!c.listing.reachedEnd)
-        c.listing.fault = RecordPlace(c.listing, c.listing.bytes) +
-                          payload::DescribeWalkResult(payload::WALK_SIZE_PAST_END);
+        c.listing.fault = pe::BadInput(RecordPlace(c.listing, c.listing.bytes) +
+                                       payload::DescribeWalkResult(payload::WALK_SIZE_PAST_END));
     else
-        c.listing.fault = CheckListedEntries(c.listing, program).text;
+        c.listing.fault = CheckListedEntries(c.listing, program);
     return c;
 }
 

@@ -140,7 +140,7 @@ pe::Result WriteAllDecoded(Extraction* x, std::vector<std::unique_ptr<OutputFile
     CompressedListing c = ListCompressed(x->payload.data(), x->payload.size(), OUR_DECODER,
                                          &entries, nullptr, x->payload.program());
     if (!c.stoppedBy.ok()) return c.stoppedBy;
-    if (!c.listing.fault.empty()) return RefuseAbout(x->input, "refused: " + c.listing.fault);
+    if (!c.listing.fault.ok()) return RefuseAbout(x->input, "refused: " + c.listing.fault.text);
     if (c.listing.entries.size() == x->listing.entries.size()) return pe::Done();
     return RefuseAbout(x->input, "changed while it was read");
 }
@@ -242,17 +242,17 @@ pe::Result ExtractFile(const ExtractRequest& request, WorkSink& sink, Extracted*
                                  ? CheckedFirst(file, payload, sink)
                                  : ListPayload(payload.data(), payload.size(), payload.program());
     // A damaged entry is never written: the classic layout's checksums, where it has them.
-    std::string damaged = listing.reachedEnd && !payload.isCompressed()
-                              ? CheckClassicChecksums(payload, listing).text
-                              : "";
+    pe::Result refused = listing.reachedEnd && !payload.isCompressed()
+                             ? CheckClassicChecksums(payload, listing)
+                             : pe::Done();
     // A compressed payload is written only when its stream decoded whole with its CRC.
     bool whole = listing.reachedEnd &&
-                 (!payload.isCompressed() || listing.fault.empty() ||
-                  listing.fault == CheckListedEntries(listing, payload.program()).text);
-    std::string why = !damaged.empty() ? damaged : whole ? CheckNames(listing).text : listing.fault;
-    if (!why.empty()) return RefuseAbout(file, "refused: " + why);
-    if (!listing.fault.empty())
-        sink.Warning(file, "the launcher would refuse it: " + listing.fault);
+                 (!payload.isCompressed() || listing.fault.ok() ||
+                  listing.fault.text == CheckListedEntries(listing, payload.program()).text);
+    if (refused.ok()) refused = whole ? CheckNames(listing) : listing.fault;
+    if (!refused.ok()) return RefuseAbout(file, "refused: " + refused.text);
+    if (!listing.fault.ok())
+        sink.Warning(file, "the launcher would refuse it: " + listing.fault.text);
     ProgressRun progress(sink, file, "extracting", TotalBytes(listing));
     Extraction x{payload, listing, file, request.folder, request.force, progress};
     int made;

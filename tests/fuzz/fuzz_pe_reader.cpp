@@ -123,7 +123,7 @@ void CheckVerifyAccepts(const Bytes& out, const Bytes& payload) {
     Require(pack::FindPayload(out.data(), out.size(), &place).ok() && !place.compressed);
     Require(Bytes(out.begin() + place.offset, out.begin() + place.offset + place.length) ==
             payload);
-    Require(pack::ListPayload(out.data() + place.offset, place.length).fault.empty());
+    Require(pack::ListPayload(out.data() + place.offset, place.length).fault.ok());
     pe::Launcher launcher;
     Require(pe::ReadLauncher(out.data(), out.size(), &launcher).ok() &&
             pe::CheckLoadable(launcher).ok());

@@ -12,6 +12,18 @@ if(WIN32)
     add_link_options(-Wl,--no-insert-timestamp)
 endif()
 
+# For the Windows compiler, each of these made the launcher's code larger than without it:
+# conditional moves and flag tricks for branches (if-conversion), a tail jump that must first
+# undo the frame, a tail shared by jumps, code hoisted into a common block, hoisting by register
+# pressure, and variables coalesced. LAUNCHER_FASTER_CODE turns them on again, for code whose
+# speed counts more than its bytes. Neither means anything to the other trees.
+set(LAUNCHER_SMALLER_CODE)
+if(WIN32)
+    set(LAUNCHER_SMALLER_CODE -fno-if-conversion -fno-optimize-sibling-calls -fno-tree-tail-merge
+        -fno-code-hoisting -fno-ira-hoist-pressure -fno-tree-coalesce-vars)
+endif()
+list(TRANSFORM LAUNCHER_SMALLER_CODE REPLACE "^-fno-" "-f" OUTPUT_VARIABLE LAUNCHER_FASTER_CODE)
+
 # Launcher code: smallest (-Oz), no exceptions or RTTI, functions that the linker can drop. Not
 # -fdata-sections: with it this compiler puts zero-initialised variables into .data, and a
 # whole .data section in the file for a few pointers.
@@ -29,6 +41,9 @@ function(launcher_code target)
         # Arrays at their own alignment, not padded to 32 bytes; switches as compares, since
         # each slot of a jump table is an absolute address, relocated.
         target_compile_options(${target} PRIVATE -malign-data=abi -fno-jump-tables)
+        # Optimisations that made this code larger (bench/notes.md), off; the decoder's loops
+        # keep them (LAUNCHER_FASTER_CODE, src/lzma).
+        target_compile_options(${target} PRIVATE ${LAUNCHER_SMALLER_CODE})
         # Code aligned to the byte, without the assembler's padding after each function; a
         # compiler launcher already set (ccache, say) runs each of its steps.
         get_target_property(chained ${target} CXX_COMPILER_LAUNCHER)

@@ -16,8 +16,9 @@ INT_PTR CDialog::DoModal() {
     if (ownerWasEnabled) ::EnableWindow(owner, FALSE);
     m_nModalResult = -1;
     m_bContinueModal = true;
+    // A Unicode dialog: its texts come from the template as they are, on any code page.
     HWND window =
-        ::CreateDialogIndirectParamA(AfxGetResourceHandle(), (LPCDLGTEMPLATEA)m_lpTemplate, owner,
+        ::CreateDialogIndirectParamW(AfxGetResourceHandle(), (LPCDLGTEMPLATEW)m_lpTemplate, owner,
                                      DialogProcedureEntry, (LPARAM)this);
     if (window && m_bContinueModal) RunModalLoop();
     EndModal(owner, ownerWasEnabled);

@@ -31,8 +31,9 @@ public:
           m_pFirstBound(nullptr) {}
     ~CDialog() {}
 
-    // Runs the dialog modally; the end code, or -1 when the dialog cannot be created.
-    virtual INT_PTR DoModal();
+    // Runs the dialog modally; the end code, or -1 when the dialog cannot be created. Not
+    // virtual: nothing runs a dialog through a base, and a slot would be a relocated address.
+    INT_PTR DoModal();
     // Ends the modal run once the message being handled has been dealt with.
     void EndDialog(int nResult);
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);

@@ -1,4 +1,4 @@
-// CWindow's attach and detach; CWnd's default end of the message map.
+// CWindow's attach and detach; CWnd's default processing.
 #include "framework/wnd.h"
 
 BOOL CWindow::Attach(HWND window) {
@@ -12,9 +12,6 @@ HWND CWindow::Detach() {
     m_hWnd = nullptr;
     return window;
 }
-
-// No handler in any map took the message.
-BOOL CWnd::OnWndMsg(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
 
 LRESULT CWnd::Default() {
     m_bDefault = true;

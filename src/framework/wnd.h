@@ -14,7 +14,7 @@ public:
     BOOL Attach(HWND window);
     HWND Detach();
 
-    BOOL SetWindowText(LPCSTR text) { return ::SetWindowTextA(m_hWnd, text); }
+    BOOL SetWindowText(LPCWSTR text) { return ::SetWindowTextW(m_hWnd, text); }
     BOOL EnableWindow(BOOL enable) { return ::EnableWindow(m_hWnd, enable); }
     BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
     void GetClientRect(LPRECT rect) const { ::GetClientRect(m_hWnd, rect); }
@@ -38,8 +38,9 @@ public:
     // deleting destructor. Inline, so that a derived destructor stores no table of its base.
     ~CWnd() {}
 
-    // The message map: TRUE when a handler took the message, with its result in *pResult.
-    virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // The message map: TRUE when a handler took the message, with its result in *pResult. Here,
+    // at the end of every map, none did; inline, so that a map's last test needs no call.
+    virtual BOOL OnWndMsg(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
 
     // Hands the message being handled to the window's default processing.
     LRESULT Default();

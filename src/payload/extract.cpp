@@ -129,6 +129,6 @@ void CLauncherDlg::RemoveRunFiles() {
     if (!m_nRunDirLength) return;
     // Only an empty folder goes: what the installer left there is not ours to delete.
     bool removed = !m_bKeepFolder && os.RemoveDirectoryW(m_pszRunDir);
-    m_log.Line("clean-up: %u of %u files deleted, the run folder %s", deleted, files,
-               removed ? L"removed" : L"kept");
+    m_log.Line("clean-up: %u of %u files deleted, the run folder %a", deleted, files,
+               removed ? "removed" : "kept");
 }

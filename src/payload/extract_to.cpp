@@ -30,12 +30,16 @@ bool CLauncherDlg::ExtractTo(const wchar_t* folder, int length) {
     // First the names alone, through the same road: none may be there already.
     bool clear = ExtractPayload(true);
     for (int i = 0; i < m_nExtracted; ++i) {
-        if (os.GetFileAttributesW(m_paths[i]) != INVALID_FILE_ATTRIBUTES) {
-            m_log.Line("extract: already there: %s", m_paths[i]);
+        bool there = os.GetFileAttributesW(m_paths[i]) != INVALID_FILE_ATTRIBUTES;
+        DWORD error = there ? DWORD(ERROR_FILE_EXISTS) : os.GetLastError();
+        // Only a name the system says is missing is free: any other failure may hide a file.
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+            m_log.Line(there ? "extract: already there: %s" : "extract: cannot be checked: %s",
+                       m_paths[i]);
             if (clear) {
                 m_failure.step = payload::STEP_EXTRACT;
                 m_failure.path = m_pszRunDir;
-                m_failure.error = ERROR_FILE_EXISTS;
+                m_failure.error = error;
             }
             clear = false;
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 namespace payload {
 
@@ -52,7 +53,13 @@ struct Record {
 // A short English description of a result, for the pack tool's messages.
 const char* DescribeWalkResult(WalkResult result);
 
-// The 32-bit little-endian value at `bytes`, at any alignment.
-uint32_t ReadLittleEndian32(const unsigned char* bytes);
+// The 32-bit little-endian value at `bytes`, at any alignment. Inline: the compiler makes it one
+// load where the machine is little-endian, shorter than a call.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records are read in place");
+inline uint32_t ReadLittleEndian32(const unsigned char* bytes) {
+    uint32_t value;
+    memcpy(&value, bytes, sizeof value);
+    return value;
+}
 
 }  // namespace payload

@@ -3,11 +3,6 @@
 
 namespace payload {
 
-uint32_t ReadLittleEndian32(const unsigned char* bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-           uint32_t(bytes[3]) << 24;
-}
-
 Walker::Walker(const void* bytes, uint32_t length, bool container) : m_parser(length, container) {
     m_parser.Feed(bytes, length);
 }

@@ -11,14 +11,6 @@
 
 namespace payload {
 
-namespace {
-
-uint32_t Get32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-}  // namespace
-
 RecordExtractor::RecordExtractor(uint64_t payloadBytes, bool container, const RunFiles& files,
                                  RunFailure* failure, ClassicChecksums sums)
     : m_files(files),
@@ -117,7 +109,7 @@ bool RecordExtractor::EndEntry() {
     uint32_t expected = m_container ? entry.crc : m_writer.Crc();
     if (!m_container && m_sums.crcs) {
         if (m_entries >= m_sums.count) return Refuse(REASON_CHECKSUMS);
-        expected = Get32(m_sums.crcs + 4 * m_entries);
+        expected = ReadLittleEndian32(m_sums.crcs + 4 * m_entries);
     }
     if (m_writer.Crc() != expected) return Refuse(REASON_CHECKSUM, path);
     ++m_entries;

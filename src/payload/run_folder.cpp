@@ -13,7 +13,10 @@ namespace {
 // Writes "~lp", five hex digits of `number` and a backslash at `at`, then the NUL.
 void WriteName(wchar_t* at, DWORD number) {
     memcpy(at, L"~lp", 3 * sizeof(wchar_t));
-    for (int i = 7; i >= 3; --i, number >>= 4) at[i] = L"0123456789abcdef"[number & 15];
+    for (int i = 7; i >= 3; --i, number >>= 4) {
+        unsigned digit = number & 15;
+        at[i] = wchar_t(digit < 10 ? '0' + digit : 'a' - 10 + digit);
+    }
     at[8] = L'\\';
     at[9] = L'\0';
 }

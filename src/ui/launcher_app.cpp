@@ -16,14 +16,16 @@ namespace {
 // with the line that names them.
 void ShowUsage() {
     HINSTANCE module = AfxGetResourceHandle();
-    char caption[256], usage[1024];
-    caption[0] = '\0';
-    ::LoadStringA(module, IDS_USAGE_CAPTION, caption, sizeof caption);
-    int length = ::LoadStringA(module, IDS_USAGE, usage, 512);
-    int line = ::LoadStringA(module, IDS_USAGE_SILENT, usage + length, 256);
-    if (!::LoadStringA(module, IDS_SILENT_ARGUMENTS, usage + length + line, 256))
-        usage[length] = '\0';
-    ::MessageBoxA(nullptr, usage, caption, MB_OK | MB_ICONINFORMATION);
+    platform::Os& os = platform::os();
+    // Wide, as the templates are: the language's texts on any code page.
+    wchar_t caption[256], usage[1024];
+    caption[0] = 0;
+    os.LoadStringW(module, IDS_USAGE_CAPTION, caption, 256);
+    int length = os.LoadStringW(module, IDS_USAGE, usage, 512);
+    int line = os.LoadStringW(module, IDS_USAGE_SILENT, usage + length, 256);
+    if (!os.LoadStringW(module, IDS_SILENT_ARGUMENTS, usage + length + line, 256))
+        usage[length] = 0;
+    ::MessageBoxW(nullptr, usage, caption, MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace

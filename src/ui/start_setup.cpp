@@ -1,13 +1,17 @@
 // CLauncherDlg's "Yes" sequence: its steps on a thread of their own, which owns the run's
 // state while they run and tells the dialog by posted messages; the dialog's answer to them.
+#include "framework/winapp.h"
 #include "platform/os.h"
 #include "res/resource.h"
 #include "ui/failure_dlg.h"
 #include "ui/launcher_dlg.h"
 
 void CLauncherDlg::StartSetup() {
-    CString working;
-    working.LoadString(IDS_WORKING);
+    platform::Os& os = platform::os();
+    // Wide, as the templates are: the language's text on any code page.
+    wchar_t working[256];
+    working[0] = 0;
+    os.LoadStringW(AfxGetResourceHandle(), IDS_WORKING, working, 256);
     m_message.SetWindowText(working);
     // The focus leaves "Yes" before it is disabled, for the message that a screen reader then
     // reads and for Escape; unattended there is no focus, which would activate the window.
@@ -16,7 +20,6 @@ void CLauncherDlg::StartSetup() {
     m_btnYes.EnableWindow(FALSE);
     m_btnNo.EnableWindow(FALSE);
     m_log.Line(m_bSilent ? "answer: none asked, /S" : "answer: yes");
-    platform::Os& os = platform::os();
     os.ShowWindow(m_bar.m_hWnd, SW_SHOW);
     m_nWork = WORK_RUNNING;
     m_progress.window = m_hWnd;
@@ -45,6 +48,8 @@ void CLauncherDlg::OnWorkDone() {
     m_nWork = WORK_FINISHED;
     OnWorkProgress();
     if (m_nOutcome == OUTCOME_STARTED) {
+        // A close while it was being started came too late: the installer runs and is followed.
+        if (m_progress.stop) m_log.Line("cancel: not taken, the installer had started");
         Supervise();
         return;
     }
@@ -79,8 +84,10 @@ void CLauncherDlg::OnCancel() {
 
 void CLauncherDlg::OnEndSession(BOOL ending) {
     if (!ending || m_nWork != WORK_RUNNING) return;
-    // The process may end once this returns: the work stops and is cleaned up first.
+    // The process may end once this returns: the work stops and is cleaned up first, and a
+    // failure it met opens no dialog, which nobody is left to answer.
     m_progress.stop = TRUE;
+    m_bSilent = true;
     platform::os().WaitForSingleObject(m_hWorker, INFINITE);
     OnWorkDone();
 }

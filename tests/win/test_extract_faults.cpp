@@ -358,7 +358,8 @@ TEST(ExtractPayload, TheCleanUpCountsAnAbandonedEntryAsDeleted) {
     dlg.RemoveRunFiles();
     Bytes text = test_support::ReadFileBytes(log);
     std::string lines(text.begin(), text.end());
-    EXPECT_NE(std::string::npos, lines.find("clean-up: 1 of 1 files deleted, the run folder removed"))
+    EXPECT_NE(std::string::npos,
+              lines.find("clean-up: 1 of 1 files deleted, the run folder removed"))
         << lines;
 }
 
@@ -390,6 +391,66 @@ TEST(ExtractPayload, AFileThatWasThereBeforeItsEntryIsNeverDeleted) {
     EXPECT_EQ(std::vector<std::string>({"alpha.txt"}), ListDirectory(folder));
     EXPECT_EQ(BytesOf("theirs"), ReadFileBytes(folder + "alpha.txt"));
     RemoveTree(folder);
+}
+
+// /EXTRACT's check of the names: only "not found" frees a name; any other failure to read its
+// attributes refuses the run before anything is written, and the log gives the system's reason.
+TEST(ExtractTo, ANameWhoseAttributesCannotBeReadRefusesTheRunUnwritten) {
+    class UnreadableNameOs : public platform::Os {
+      public:
+        explicit UnreadableNameOs(DWORD error) : m_error(error) {}
+        DWORD GetFileAttributesW(LPCWSTR path) override {
+            std::wstring name(path);
+            if (name.size() < 9 || name.compare(name.size() - 9, 9, L"alpha.txt") != 0)
+                return Os::GetFileAttributesW(path);
+            ::SetLastError(m_error);
+            return INVALID_FILE_ATTRIBUTES;
+        }
+
+      private:
+        DWORD m_error;
+    };
+    const struct {
+        DWORD error;
+        bool written;
+    } cases[] = {{ERROR_FILE_NOT_FOUND, true}, {ERROR_PATH_NOT_FOUND, true},
+                 {ERROR_ACCESS_DENIED, false}, {ERROR_SHARING_VIOLATION, false},
+                 {ERROR_NOT_READY, false},     {ERROR_BAD_NETPATH, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        ScopedTempDir dir;
+        PayloadModule module(BuildPayload({kSetup, kAlpha, kGamma}));
+        std::string out = dir.PathOf("out"), log = dir.PathOf("run.log");
+        CLauncherDlg dlg;
+        std::wstring logName = Widen(log), folder = Widen(out);
+        dlg.m_log.Open(logName.c_str(), int(logName.size()));
+        UnreadableNameOs unreadable(c.error);
+        {
+            ScopedOs seam(&unreadable);
+            EXPECT_EQ(c.written, dlg.ExtractTo(folder.c_str(), int(folder.size())));
+        }
+        if (c.written) {
+            EXPECT_EQ(std::vector<std::string>({"alpha.txt", "gamma.dat", "setup.exe"}),
+                      ListDirectory(out + "\\"));
+            EXPECT_EQ(payload::STEP_NONE, dlg.m_failure.step);
+            continue;
+        }
+        EXPECT_TRUE(ListDirectory(out + "\\").empty());
+        EXPECT_EQ(payload::STEP_EXTRACT, dlg.m_failure.step);
+        EXPECT_EQ(c.error, dlg.m_failure.error);
+        // Reported as a run does, unattended: the folder, the system's message and its code.
+        dlg.m_bSilent = true;
+        dlg.ReportFailure();
+        EXPECT_FALSE(FileExists(out));
+        Bytes text = ReadFileBytes(log);
+        std::string lines(text.begin(), text.end());
+        std::string failed = "extract: failed: " + out + "\\: ";
+        size_t at = lines.find(failed);
+        ASSERT_NE(std::string::npos, at) << lines;
+        std::string line = lines.substr(at, lines.find("\r\n", at) - at);
+        EXPECT_NE(std::string::npos, line.find("(error " + std::to_string(c.error) + ")")) << line;
+        EXPECT_GT(line.size(), failed.size() + 12) << "no message: " << line;
+    }
 }
 
 // A full disk: the entry that does not fit fails extraction and is deleted.

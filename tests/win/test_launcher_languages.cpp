@@ -1,6 +1,7 @@
 // A launcher with the texts of several languages, run for real in the locale its ctest entry
 // sets: Windows' resource loader shows the user's language, or the base one for a language the
-// launcher lacks, on the question, its buttons, the working text, the failure dialog and /?.
+// launcher lacks, on the question, its buttons, the working text, the failure dialog and /?,
+// also where the system's code page is not the language's own.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -105,9 +106,16 @@ const Shown* Expected() {
 TEST(LauncherLanguages, EveryWindowSpeaksTheUsersLanguageOrTheBase) {
     const Shown* shown = Expected();
     if (!shown) GTEST_SKIP() << "runs in the entries that set a locale";
-    if (std::string(shown->language) == "ja" && GetACP() != 932)
-        GTEST_SKIP() << "this machine lacks the locale ja_JP.UTF-8 (code page " << GetACP()
+    if (std::string(shown->language) == "ja" &&
+        PRIMARYLANGID(GetUserDefaultUILanguage()) != LANG_JAPANESE)
+        GTEST_SKIP() << "this machine lacks the locale ja_JP.UTF-8 (language "
+                     << GetUserDefaultUILanguage()
                      << " here); make it as root: localedef -i ja_JP -f UTF-8 ja_JP.UTF-8";
+    // The entries that show a language on another code page than its own say which.
+    const char* codePage = getenv("LAUNCHER_TEST_CODE_PAGE");
+    if (codePage) {
+        ASSERT_EQ(UINT(atoi(codePage)), GetACP());
+    }
     test_support::ScopedTempDir work;
     ASSERT_TRUE(work.ok());
     std::string package = work.PathOf("package"), settings = work.PathOf("branding.conf");

@@ -29,7 +29,8 @@ class SupervisedDialog : public CLauncherDlg {
     bool shownDuringSupervision = false;
     void (*onTick)(SupervisedDialog&) = nullptr;
 
-    INT_PTR DoModal() override {
+    // Hides CDialog's, which is not virtual: the tests run this type's.
+    INT_PTR DoModal() {
         AfxSetResourceHandle(GetModuleHandleA(nullptr));
         INT_PTR result = CLauncherDlg::DoModal();
         AfxSetResourceHandle(m_payload);

@@ -6,7 +6,8 @@ with the classic layout, and this build's with the classic layout and its checks
 (FILE 1 and 3) and with the container stored (FILE 2), all wrapped by this build's
 launcher-pack. A run's extraction time is read from its log: from the run folder's line to the
 last file's. Alternating rounds, each after a sync; the medians and every raw value, and each
-road's speed per byte as a share of the other build's (goal: at least 0.95).
+road's speed per byte as a share of the other build's (goal: at least 0.95); then the CRC-32's
+two roads alone, as the launcher builds it (bench/crc32_speed.cpp).
 
 Usage: stored_road.py BUILD [REV] [ROUNDS]  (under scripts/with_wine.sh)
 """
@@ -113,6 +114,8 @@ def main():
         median = statistics.median(seconds[way])
         raw = ", ".join(f"{s:.3f}" for s in seconds[way])
         print(f"| {way} | {median:.3f} | {total / MIB / median:.0f} | {base / median:.3f} | {raw} |")
+    build(win, "bench_crc32_speed")
+    run(["wine", os.path.join(win, "bench", "bench_crc32_speed.exe")], stderr=subprocess.DEVNULL)
     worst = min(base / statistics.median(seconds[w]) for w in ways[1:])
     print(f"goal {GOAL}: {'met' if worst >= GOAL else 'not met'} ({worst:.3f})")
     shutil.rmtree(work, ignore_errors=True)

@@ -85,6 +85,11 @@ function(launcher_check_own_start target)
         COMMAND ${PYTHON3_PROGRAM} ${PROJECT_SOURCE_DIR}/cmake/check_own_start.py
             ${CMAKE_OBJDUMP} $<TARGET_FILE:${target}> ${map}
         VERBATIM)
+    # And that its SSE code is the CRC-32's folding alone, which reaches memory only unaligned.
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${PYTHON3_PROGRAM} ${PROJECT_SOURCE_DIR}/cmake/check_sse_confined.py
+            ${CMAKE_OBJDUMP} $<TARGET_FILE:${target}> ${map} FoldLanes
+        VERBATIM)
     # And that its sections and import tables are where launcher_sections.ld puts them.
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${PYTHON3_PROGRAM} ${PROJECT_SOURCE_DIR}/cmake/check_imports.py

@@ -10,6 +10,8 @@ import subprocess
 import sys
 import tempfile
 
+from refusal_checked import reported, verdict_faults
+
 
 def layout(data):
     """Offsets of the data directories and the section headers, and the sections by name."""
@@ -87,9 +89,7 @@ def main(checker, stub, link_map):
     with tempfile.TemporaryDirectory() as work:
         copy = os.path.join(work, "stub.exe")
         shutil.copy(stub, copy)
-        result = check(checker, copy, link_map)
-        if result.returncode or not os.path.exists(copy):
-            failures.append(f"the built stub was refused: {result.stderr}")
+        failures += verdict_faults("the built stub", check(checker, copy, link_map), copy, None)
         empty_map = os.path.join(work, "empty.map")
         open(empty_map, "w").close()
         rows = damages() + [("a map without the address table", None,
@@ -100,13 +100,8 @@ def main(checker, stub, link_map):
                 change(data)
             open(copy, "wb").write(data)
             result = check(checker, copy, link_map if change else empty_map)
-            if result.returncode != 1 or expected not in result.stderr:
-                failures.append(f"{what}: exit {result.returncode}, {result.stderr!r}")
-            elif os.path.exists(copy):
-                failures.append(f"{what}: the refused image was left")
-    for failure in failures:
-        print(f"imports_checked.py: {failure}", file=sys.stderr)
-    return 1 if failures else 0
+            failures += verdict_faults(what, result, copy, expected)
+    return reported("imports_checked.py", failures)
 
 
 if __name__ == "__main__":

@@ -341,6 +341,33 @@ TEST_F(Unattended, ExtractWritesEveryFileByteExactRunsNothingAndNeverReplaces) {
     EXPECT_EQ(1, run.visibleWindowsSeen());
 }
 
+// Under with_looped_name.sh: /EXTRACT into a folder where one of the names is a link the system
+// cannot resolve writes nothing, and the log gives the system's reason, not a write's failure.
+TEST_F(Unattended, ExtractBesideANameTheSystemCannotResolveWritesNothing) {
+    char looped[MAX_PATH];
+    if (!GetEnvironmentVariableA("LAUNCHER_LOOPED_FOLDER", looped, sizeof looped))
+        GTEST_SKIP() << "no unresolvable name here (with_looped_name.sh makes one)";
+    std::string folder = looped;
+    std::string exe = Launcher({{"a.txt", BytesOf("first")},
+                                {"readme.txt", BytesOf("the package's")},
+                                {"setup.exe", test_support::TestInstallerBytes()}},
+                               {});
+    std::string log = m_work.PathOf("looped.log");
+    EXPECT_EQ(1u, Run(exe, "/S /EXTRACT=" + folder + " /LOG=" + log));
+    EXPECT_FALSE(FileExists(folder + "\\a.txt"));
+    EXPECT_FALSE(FileExists(folder + "\\setup.exe"));
+    Names lines = LogLines(log);
+    std::string failed = "extract: failed: " + folder + "\\: ";
+    size_t failures = 0;
+    for (const std::string& line : lines) {
+        EXPECT_NE(0u, line.find("write: ")) << line;
+        if (line.compare(0, failed.size(), failed) != 0) continue;
+        ++failures;
+        EXPECT_NE(std::string::npos, line.find("(error 1921)")) << line;
+    }
+    EXPECT_EQ(1u, failures) << lines.size() << " lines";
+}
+
 // Under on_small_disk.sh: an extraction that fails part-way removes what it wrote, and the
 // folder when it made it, never one that was there.
 TEST_F(Unattended, FullDiskExtractionLeavesNothingItWrote) {

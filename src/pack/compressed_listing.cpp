@@ -27,26 +27,26 @@ class RecordWalk {
                     break;
                 case payload::PARSE_DATA:
                     m_crc = ChecksumUpdate(m_crc, event.chunk, event.chunkSize);
-                    if (m_visitor && !m_visitor->Data(event.chunk, event.chunkSize))
-                        return Stopped();
+                    if (m_visitor && !Visited(m_visitor->Data(event.chunk, event.chunkSize)))
+                        return false;
                     break;
                 case payload::PARSE_ENTRY_END:
                     if (!End()) return false;
-                    if (m_visitor && !m_visitor->End()) return Stopped();
+                    if (m_visitor && !Visited(m_visitor->End())) return false;
                     break;
                 case payload::PARSE_END:
                     m_listing.reachedEnd = true;
                     m_listing.endOffset = m_parser.Offset();
                     return true;  // what follows the end marker is never read, but decoded
                 case payload::PARSE_ERROR:
-                    m_listing.fault = RecordPlace(m_listing, m_parser.Offset()) +
-                                      payload::DescribeWalkResult(event.fault);
+                    m_listing.fault = pe::BadInput(RecordPlace(m_listing, m_parser.Offset()) +
+                                                   payload::DescribeWalkResult(event.fault));
                     return false;
             }
         }
     }
 
-    bool visitorStopped = false;
+    pe::Result stoppedBy;
 
   private:
     bool Begin() {
@@ -54,27 +54,29 @@ class RecordWalk {
         pe::Result name = m_listing.container ? CheckContainerName(e.name) : CheckEntryName(e.name);
         m_crc = ChecksumUpdate(0, e.name, e.nameLength);
         if (!name.ok()) {
-            m_listing.fault = RecordPlace(m_listing, e.sizeOffset) + name.text;
+            m_listing.fault = pe::Within(RecordPlace(m_listing, e.sizeOffset), name);
             return false;
         }
         uint64_t dataOffset =
             e.sizeOffset + (m_listing.container ? payload::CONTAINER_FIXED_BYTES + e.nameLength
                                                 : payload::SIZE_FIELD_BYTES + e.nameLength + 1);
         m_listing.entries.push_back({e.name, e.dataSize, e.sizeOffset, dataOffset});
-        return !m_visitor || m_visitor->Begin(m_listing.entries.back()) || Stopped();
+        return !m_visitor || Visited(m_visitor->Begin(m_listing.entries.back()));
     }
     // The container's entry whole: its bytes must give its checksum.
     bool End() {
         const payload::EntryHeader& e = m_parser.Entry();
         if (!m_listing.container || m_crc == e.crc) return true;
         m_listing.entries.pop_back();
-        m_listing.fault = RecordPlace(m_listing, e.sizeOffset) + "'" + e.name +
-                          "': its bytes differ from its checksum (the launcher is damaged)";
+        m_listing.fault =
+            pe::BadInput(RecordPlace(m_listing, e.sizeOffset) + "'" + e.name +
+                         "': its bytes differ from its checksum (the launcher is damaged)");
         return false;
     }
-    bool Stopped() {
-        visitorStopped = true;
-        return false;
+    // Whether the walk goes on after what the visitor answered; a refusal is kept.
+    bool Visited(const pe::Result& answer) {
+        stoppedBy = answer;
+        return answer.ok();
     }
 
     payload::Parser m_parser;
@@ -90,9 +92,8 @@ CompressedListing ListCompressed(const unsigned char* container, uint64_t size,
                                  ProgressRun* progress, const std::string& program) {
     CompressedListing c;
     c.containerBytes = size;
-    pe::Result header = CheckContainerHeader(container, size, &c.header);
-    c.listing.fault = header.text;
-    if (!header.ok()) return c;
+    c.listing.fault = CheckContainerHeader(container, size, &c.header);
+    if (!c.listing.fault.ok()) return c;
     c.headerRead = true;
     c.listing.bytes = c.header.decodedBytes;
     c.listing.container = c.header.container;
@@ -105,15 +106,15 @@ CompressedListing ListCompressed(const unsigned char* container, uint64_t size,
             return walk.Feed(bytes, n);
         },
         &stopped);
-    c.visitorStopped = walk.visitorStopped;
+    c.stoppedBy = walk.stoppedBy;
     if (stopped) return c;  // at a record's fault, or where the visitor stopped
-    c.listing.fault = stream.text;
+    c.listing.fault = stream;
     if (!stream.ok()) return c;
     if (!c.listing.reachedEnd)
-        c.listing.fault = RecordPlace(c.listing, c.listing.bytes) +
-                          payload::DescribeWalkResult(payload::WALK_SIZE_PAST_END);
+        c.listing.fault = pe::BadInput(RecordPlace(c.listing, c.listing.bytes) +
+                                       payload::DescribeWalkResult(payload::WALK_SIZE_PAST_END));
     else
-        c.listing.fault = CheckListedEntries(c.listing, program).text;
+        c.listing.fault = CheckListedEntries(c.listing, program);
     return c;
 }
 

@@ -16,10 +16,10 @@ namespace pack {
 class EntryVisitor {
   public:
     virtual ~EntryVisitor() = default;
-    // Each returns false to stop the walk, keeping its own reason.
-    virtual bool Begin(const ListedEntry& entry) = 0;
-    virtual bool Data(const unsigned char* bytes, size_t size) = 0;
-    virtual bool End() = 0;
+    // Each refuses, with its own reason, to stop the walk.
+    virtual pe::Result Begin(const ListedEntry& entry) = 0;
+    virtual pe::Result Data(const unsigned char* bytes, size_t size) = 0;
+    virtual pe::Result End() = 0;
 };
 
 struct CompressedListing {
@@ -28,7 +28,7 @@ struct CompressedListing {
     uint64_t containerBytes = 0;
     // Its fault: the first of the header, the stream (as `decoder` decodes it) or the records.
     PayloadListing listing;
-    bool visitorStopped = false;
+    pe::Result stoppedBy;  // the visitor's refusal, which stopped the walk; done when none
 };
 
 // Decodes the container of `size` bytes by `decoder` and walks its records; `visitor` (or null)

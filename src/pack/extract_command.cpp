@@ -27,15 +27,8 @@ struct Extraction {
     fs::path folder;
     bool force;
     ProgressRun& progress;
-    std::string subject = "";  // what a failure is about
-    std::string why = "";
     std::vector<fs::path> madeFolders = {};  // inside `folder`, for removal after a failure
 
-    bool Fail(const std::string& about, const std::string& reason) {
-        subject = about;
-        why = reason;
-        return false;
-    }
     // The container's folders ('\\' between them) as this system's.
     std::string PathOf(const ListedEntry& entry) const {
         std::string name = entry.name;
@@ -43,7 +36,7 @@ struct Extraction {
         return (folder / name).string();
     }
     // Makes the folders above `path` that are missing, each kept for removal after a failure.
-    bool MakeParents(const std::string& path) {
+    pe::Result MakeParents(const std::string& path) {
         std::vector<fs::path> missing;
         std::error_code code;
         for (fs::path at = fs::path(path).parent_path(); at != folder && !fs::exists(at, code);
@@ -51,10 +44,10 @@ struct Extraction {
             missing.push_back(at);
         for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
             if (!fs::create_directory(*it, code))
-                return Fail(it->string(), "cannot be created: " + code.message());
+                return RefuseAbout(it->string(), "cannot be created: " + code.message());
             madeFolders.push_back(*it);
         }
-        return true;
+        return pe::Done();
     }
 };
 
@@ -90,15 +83,15 @@ bool Exists(const std::string& path) {
 }
 
 // Every entry's place is free, or (with --force) holds a regular file that is not the input.
-bool CheckPlaces(Extraction* x) {
+pe::Result CheckPlaces(Extraction* x) {
     for (const ListedEntry& entry : x->listing.entries) {
         std::string path = x->PathOf(entry);
         if (Exists(path) && !x->force)
-            return x->Fail(path, "already exists (give --force to replace it)");
+            return RefuseAbout(path, "already exists (give --force to replace it)");
         pe::Result placeable = CheckOutputPath(path, {x->input});
-        if (!placeable.ok()) return x->Fail(path, placeable.text);
+        if (!placeable.ok()) return RefuseAbout(path, placeable.text);
     }
-    return true;
+    return pe::Done();
 }
 
 // Writes an entry's data in pieces, so that the progress moves within a large entry; each
@@ -121,22 +114,18 @@ class DecodedEntries : public EntryVisitor {
   public:
     DecodedEntries(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files)
         : m_x(*x), m_files(*files) {}
-    bool Begin(const ListedEntry& entry) override {
+    pe::Result Begin(const ListedEntry& entry) override {
         m_files.push_back(std::make_unique<OutputFile>());
         m_path = m_x.PathOf(entry);
         m_sink = std::make_unique<ProgressSink>(*m_files.back(), m_x.progress);
-        if (!m_x.MakeParents(m_path)) return false;
-        pe::Result created = m_files.back()->Create(m_path);
-        return created.ok() || m_x.Fail(m_path, created.text);
+        pe::Result made = m_x.MakeParents(m_path);
+        if (!made.ok()) return made;
+        return About(m_path, m_files.back()->Create(m_path));
     }
-    bool Data(const unsigned char* bytes, size_t size) override {
-        pe::Result written = m_sink->Write(bytes, size);
-        return written.ok() || m_x.Fail(m_path, written.text);
+    pe::Result Data(const unsigned char* bytes, size_t size) override {
+        return About(m_path, m_sink->Write(bytes, size));
     }
-    bool End() override {
-        pe::Result closed = m_files.back()->Close();
-        return closed.ok() || m_x.Fail(m_path, closed.text);
-    }
+    pe::Result End() override { return About(m_path, m_files.back()->Close()); }
 
   private:
     Extraction& m_x;
@@ -146,18 +135,18 @@ class DecodedEntries : public EntryVisitor {
 };
 
 // Decodes the payload once more, now checked whole, writing its entries on the way.
-bool WriteAllDecoded(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
+pe::Result WriteAllDecoded(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
     DecodedEntries entries(x, files);
     CompressedListing c = ListCompressed(x->payload.data(), x->payload.size(), OUR_DECODER,
                                          &entries, nullptr, x->payload.program());
-    if (c.visitorStopped) return false;
-    if (!c.listing.fault.empty()) return x->Fail(x->input, "refused: " + c.listing.fault);
-    if (c.listing.entries.size() == x->listing.entries.size()) return true;
-    return x->Fail(x->input, "changed while it was read");
+    if (!c.stoppedBy.ok()) return c.stoppedBy;
+    if (!c.listing.fault.ok()) return RefuseAbout(x->input, "refused: " + c.listing.fault.text);
+    if (c.listing.entries.size() == x->listing.entries.size()) return pe::Done();
+    return RefuseAbout(x->input, "changed while it was read");
 }
 
 // Writes each entry under a unique name in the folder; none is at its own name yet.
-bool WriteAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
+pe::Result WriteAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
     if (x->payload.isCompressed()) return WriteAllDecoded(x, files);
     for (const ListedEntry& entry : x->listing.entries) {
         files->push_back(std::make_unique<OutputFile>());
@@ -166,33 +155,32 @@ bool WriteAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
         pe::Result made = file.Create(path);
         if (made.ok()) made = WriteData(file, x->payload, entry, x->progress);
         if (made.ok()) made = file.Close();
-        if (!made.ok()) return x->Fail(path, made.text);
+        if (!made.ok()) return RefuseAbout(path, made.text);
     }
-    return true;
+    return pe::Done();
 }
 
 // Renames every file onto its name; after a failure, or a signal before the last is placed,
 // removes those it had placed anew.
-bool PlaceAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
+pe::Result PlaceAll(Extraction* x, std::vector<std::unique_ptr<OutputFile>>* files) {
     std::vector<std::string> placed;
     std::vector<int> registrations;
-    bool done = true;
-    for (size_t i = 0; i < files->size() && done; ++i) {
+    pe::Result done;
+    for (size_t i = 0; i < files->size() && done.ok(); ++i) {
         std::string path = x->PathOf(x->listing.entries[i]);
         bool existed = Exists(path);
         SignalsHeld held;
         pe::Result committed = (*files)[i]->Commit(x->force);
-        done = committed.ok();
-        if (done && !existed) {
+        if (committed.ok() && !existed) {
             placed.push_back(path);
             registrations.push_back(RegisterTemporary(path));
         }
-        if (!done) x->Fail(path, committed.text);
+        if (!committed.ok()) done = RefuseAbout(path, committed.text);
     }
     SignalsHeld held;
     std::error_code code;
     for (size_t i = 0; i < placed.size(); ++i) {
-        if (!done) fs::remove(placed[i], code);
+        if (!done.ok()) fs::remove(placed[i], code);
         ForgetTemporary(registrations[i]);
     }
     return done;
@@ -213,15 +201,17 @@ pe::Result MakeFolder(const fs::path& folder, int* made) {
 }
 
 // Writes and places every entry; after a failure removes the folder when it was `made`.
-bool ExtractInto(Extraction* x, int made) {
+pe::Result ExtractInto(Extraction* x, int made) {
     std::vector<std::unique_ptr<OutputFile>> files;
-    bool written = CheckPlaces(x) && WriteAll(x, &files) && PlaceAll(x, &files);
+    pe::Result written = CheckPlaces(x);
+    if (written.ok()) written = WriteAll(x, &files);
+    if (written.ok()) written = PlaceAll(x, &files);
     files.clear();
     SignalsHeld held;
     std::error_code code;
-    for (auto it = x->madeFolders.rbegin(); !written && it != x->madeFolders.rend(); ++it)
+    for (auto it = x->madeFolders.rbegin(); !written.ok() && it != x->madeFolders.rend(); ++it)
         fs::remove(*it, code);
-    if (!written && made >= 0) fs::remove(x->folder, code);
+    if (!written.ok() && made >= 0) fs::remove(x->folder, code);
     ForgetTemporary(made);
     return written;
 }
@@ -252,17 +242,17 @@ pe::Result ExtractFile(const ExtractRequest& request, WorkSink& sink, Extracted*
                                  ? CheckedFirst(file, payload, sink)
                                  : ListPayload(payload.data(), payload.size(), payload.program());
     // A damaged entry is never written: the classic layout's checksums, where it has them.
-    std::string damaged = listing.reachedEnd && !payload.isCompressed()
-                              ? CheckClassicChecksums(payload, listing).text
-                              : "";
+    pe::Result refused = listing.reachedEnd && !payload.isCompressed()
+                             ? CheckClassicChecksums(payload, listing)
+                             : pe::Done();
     // A compressed payload is written only when its stream decoded whole with its CRC.
     bool whole = listing.reachedEnd &&
-                 (!payload.isCompressed() || listing.fault.empty() ||
-                  listing.fault == CheckListedEntries(listing, payload.program()).text);
-    std::string why = !damaged.empty() ? damaged : whole ? CheckNames(listing).text : listing.fault;
-    if (!why.empty()) return RefuseAbout(file, "refused: " + why);
-    if (!listing.fault.empty())
-        sink.Warning(file, "the launcher would refuse it: " + listing.fault);
+                 (!payload.isCompressed() || listing.fault.ok() ||
+                  listing.fault.text == CheckListedEntries(listing, payload.program()).text);
+    if (refused.ok()) refused = whole ? CheckNames(listing) : listing.fault;
+    if (!refused.ok()) return RefuseAbout(file, "refused: " + refused.text);
+    if (!listing.fault.ok())
+        sink.Warning(file, "the launcher would refuse it: " + listing.fault.text);
     ProgressRun progress(sink, file, "extracting", TotalBytes(listing));
     Extraction x{payload, listing, file, request.folder, request.force, progress};
     int made;
@@ -271,9 +261,9 @@ pe::Result ExtractFile(const ExtractRequest& request, WorkSink& sink, Extracted*
         pe::Result folder = MakeFolder(x.folder, &made);
         if (!folder.ok()) return RefuseAbout(x.folder.string(), folder.text);
     }
-    bool written = ExtractInto(&x, made);
+    pe::Result written = ExtractInto(&x, made);
     progress.Finish();
-    if (!written) return RefuseAbout(x.subject, x.why);
+    if (!written.ok()) return written;
     extracted->entries = listing.entries.size();
     extracted->bytes = TotalBytes(listing);
     extracted->folder = x.folder.string();

@@ -78,13 +78,13 @@ pe::Result ReadHeaders(const PayloadFile& file, const MappedFile& mapped, pe::Im
 // Refused, with what the signature says of the file, when a signature does not vouch for it.
 pe::Result CheckSignatureVouches(const signature::FileSignature& s) {
     if (!s.present) return pe::Done();
-    if (!s.fault.empty()) return pe::BadInput("its signature cannot be read: " + s.fault);
+    if (!s.read.ok()) return pe::Within("its signature cannot be read: ", s.read);
     if (!s.digestMatches)
         return pe::BadInput("changed after it was signed: its " + s.digestAlgorithm +
                             " digest is not the one signed");
-    if (!s.signerHolds)
-        return pe::BadInput("changed after it was signed: its signer's signature does not hold: " +
-                            s.signerFault);
+    if (!s.signerHolds.ok())
+        return pe::Within("changed after it was signed: its signer's signature does not hold: ",
+                          s.signerHolds);
     return pe::Done();
 }
 

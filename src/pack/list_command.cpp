@@ -102,7 +102,7 @@ void PrintJson(const PayloadListing& listing, bool launcher, const BrandingView*
     }
     out << (listing.entries.empty() ? "]" : "\n]");
     if (listing.reachedEnd) out << ", \"end_marker_offset\": " << listing.endOffset;
-    if (!listing.fault.empty()) out << ", \"malformed\": " << JsonString(listing.fault);
+    if (!listing.fault.ok()) out << ", \"malformed\": " << JsonString(listing.fault.text);
     if (compressed && compressed->headerRead) PrintCompressionJson(*compressed, out);
     if (signature) PrintSignatureJson(*signature, out);
     if (branding) PrintBrandingJson(*branding, out);
@@ -143,7 +143,7 @@ pe::Result ListFile(const ListRequest& request, WorkSink& sink, std::ostream& ou
     }
     // A launcher whose branding cannot be read is still listed: refusing it is verify's part.
     if (!brandingRead.ok()) sink.Warning(file, "its branding cannot be read: " + brandingRead.text);
-    if (!listing.fault.empty()) return RefuseAbout(file, "malformed: " + listing.fault);
+    if (!listing.fault.ok()) return RefuseAbout(file, "malformed: " + listing.fault.text);
     WarnAboutNames(file, listing, sink);
     return pe::Done();
 }

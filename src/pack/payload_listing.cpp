@@ -38,13 +38,12 @@ PayloadListing ListPayload(const unsigned char* bytes, uint64_t size, const std:
     listing.bytes = size;
     // The walk's offsets are 32-bit; no launcher holds a payload that large anyway.
     if (size > pe::MAX_LAUNCHER_MEMORY) {
-        listing.fault = "the payload takes " + std::to_string(pe::MiBOf(size)) +
-                        " MiB: " + pe::MemoryLimitText();
+        listing.fault = pe::BadInput("the payload takes " + std::to_string(pe::MiBOf(size)) +
+                                     " MiB: " + pe::MemoryLimitText());
         return listing;
     }
-    pe::Result walked = Walk(bytes, uint32_t(size), &listing);
-    if (walked.ok()) walked = CheckListedEntries(listing, program);
-    listing.fault = walked.text;
+    listing.fault = Walk(bytes, uint32_t(size), &listing);
+    if (listing.fault.ok()) listing.fault = CheckListedEntries(listing, program);
     return listing;
 }
 

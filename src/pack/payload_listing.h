@@ -22,7 +22,7 @@ struct PayloadListing {
     uint64_t endOffset = 0;  // where the end marker stands, when reached
     uint64_t bytes = 0;
     bool container = false;  // the container's records, else the classic layout's
-    std::string fault;  // "" when the launcher accepts the payload, else the first rule broken
+    pe::Result fault;  // done when the launcher accepts the payload, else the first rule broken
 };
 
 // Walks `size` bytes of a payload as the launcher does and checks them by its rules, `program`

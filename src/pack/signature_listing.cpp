@@ -27,14 +27,14 @@ std::string JsonTextOrNull(const std::string& utf8) {
 void PrintSignature(const signature::FileSignature& s, std::ostream& out) {
     out << "signature:\nsigned\t" << (s.present ? "yes" : "no") << '\n';
     if (!s.present) return;
-    if (!s.fault.empty()) {
-        out << "unreadable\t" << Printable(s.fault, true) << '\n';
+    if (!s.read.ok()) {
+        out << "unreadable\t" << Printable(s.read.text, true) << '\n';
         return;
     }
     out << "subject\t" << Printable(s.subject, true) << "\ndigest-algorithm\t" << s.digestAlgorithm
         << "\ntimestamp\t" << (s.timestamp.empty() ? "none" : s.timestamp) << "\ndigest-matches\t"
         << (s.digestMatches ? "yes" : "no") << "\nsigner-signature\t"
-        << (s.signerHolds ? "holds" : "broken: " + Printable(s.signerFault, true))
+        << (s.signerHolds.ok() ? "holds" : "broken: " + Printable(s.signerHolds.text, true))
         << "\nchecked-by\t" << s.checkedBy << '\n';
 }
 
@@ -44,16 +44,16 @@ void PrintSignatureJson(const signature::FileSignature& s, std::ostream& out) {
         out << "null";
         return;
     }
-    if (!s.fault.empty()) {
-        out << "{\"unreadable\": " << JsonText(s.fault) << "}";
+    if (!s.read.ok()) {
+        out << "{\"unreadable\": " << JsonText(s.read.text) << "}";
         return;
     }
     out << "{\"subject\": " << JsonText(s.subject)
         << ", \"digest_algorithm\": " << JsonText(s.digestAlgorithm)
         << ", \"timestamp\": " << JsonTextOrNull(s.timestamp)
         << ", \"digest_matches\": " << (s.digestMatches ? "true" : "false")
-        << ", \"signer_signature_holds\": " << (s.signerHolds ? "true" : "false")
-        << ", \"signer_fault\": " << JsonTextOrNull(s.signerFault)
+        << ", \"signer_signature_holds\": " << (s.signerHolds.ok() ? "true" : "false")
+        << ", \"signer_fault\": " << JsonTextOrNull(s.signerHolds.text)
         << ", \"checked_by\": " << JsonText(s.checkedBy) << "}";
 }
 

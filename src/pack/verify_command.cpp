@@ -37,17 +37,20 @@ void WarnAboutInstaller(const std::string& file, const PayloadFile& payload,
 class InstallerHead : public EntryVisitor {
   public:
     explicit InstallerHead(const std::string& program) : m_program(program) {}
-    bool Begin(const ListedEntry& entry) override {
+    pe::Result Begin(const ListedEntry& entry) override {
         m_taking = IsInstallerEntry(entry.name, m_program);
         if (m_taking) name = entry.name;
-        return true;
+        return pe::Done();
     }
-    bool Data(const unsigned char* bytes, size_t n) override {
+    pe::Result Data(const unsigned char* bytes, size_t n) override {
         size_t room = m_taking && head.size() < HEAD_BYTES ? HEAD_BYTES - head.size() : 0;
         head.insert(head.end(), bytes, bytes + std::min(room, n));
-        return true;
+        return pe::Done();
     }
-    bool End() override { return !(m_taking = false); }
+    pe::Result End() override {
+        m_taking = false;
+        return pe::Done();
+    }
 
     std::string name;  // as stored; its headers are read from `head`, its first 64 KiB
     std::vector<unsigned char> head;
@@ -76,7 +79,7 @@ pe::Result CheckCompressed(const std::string& file, const PayloadFile& payload,
     bool reference = compress::ReferenceDecoderAvailable();
     if (reference) {
         CompressedListing c = Decoded(file, payload, REFERENCE_DECODER, nullptr, sink);
-        if (!c.listing.fault.empty()) return pe::BadInput(c.listing.fault);
+        if (!c.listing.fault.ok()) return c.listing.fault;
     }
     CompressedListing ours = Decoded(file, payload, OUR_DECODER, installer, sink);
     *listing = ours.listing;
@@ -84,7 +87,7 @@ pe::Result CheckCompressed(const std::string& file, const PayloadFile& payload,
                  : reference        ? "compressed, decoded by liblzma and by our own decoder"
                                     : "compressed, decoded by our own decoder only: this build "
                                       "has no liblzma";
-    return ours.listing.fault.empty() ? pe::Done() : pe::BadInput(ours.listing.fault);
+    return ours.listing.fault;
 }
 
 }  // namespace
@@ -102,11 +105,11 @@ pe::Result VerifyFile(const VerifyRequest& request, WorkSink& sink, Verified* ve
     InstallerHead installer(payload.program());
     listing.fault =
         payload.isCompressed()
-            ? CheckCompressed(file, payload, &listing, &installer, &verified->checkedBy, sink).text
+            ? CheckCompressed(file, payload, &listing, &installer, &verified->checkedBy, sink)
             : (listing = ListPayload(payload.data(), payload.size(), payload.program())).fault;
-    if (listing.fault.empty() && !payload.isCompressed())
-        listing.fault = CheckClassicChecksums(payload, listing).text;
-    if (!listing.fault.empty()) return RefuseAbout(file, "refused: " + listing.fault);
+    if (listing.fault.ok() && !payload.isCompressed())
+        listing.fault = CheckClassicChecksums(payload, listing);
+    if (!listing.fault.ok()) return RefuseAbout(file, "refused: " + listing.fault.text);
     WarnAboutNames(file, listing, sink);
     if (payload.isCompressed())
         WarnAboutInstallerBytes(file, installer.name, installer.head.data(), installer.head.size(),

@@ -34,41 +34,41 @@ bool IsPng(const std::vector<unsigned char>& data) {
     return true;
 }
 
-// Why the chunk of `type` and `length` at `at` cannot stand there, or "".
-std::string WhyPngChunkIsBad(const std::vector<unsigned char>& data, size_t at,
-                             const std::string& type, uint64_t length, size_t count) {
+// Refused, with why, when the chunk of `type` and `length` at `at` cannot stand there.
+Result CheckPngChunk(const std::vector<unsigned char>& data, size_t at, const std::string& type,
+                     uint64_t length, size_t count) {
     std::string named = "its PNG chunk " + std::to_string(count) + " ('" + type + "', " +
                         std::to_string(length) + " bytes)";
     const unsigned char* p = data.data() + at;
     if (Crc32(p + 4, 4 + size_t(length)) != BigEndian32(p + 8 + size_t(length)))
-        return named + " has a CRC that does not match its bytes";
-    if (type == "IEND" && length != 0) return named + " is an IEND that holds data";
+        return BadInput(named + " has a CRC that does not match its bytes");
+    if (type == "IEND" && length != 0) return BadInput(named + " is an IEND that holds data");
     if (type == "IEND" && at + PNG_CHUNK_FRAME_BYTES != data.size())
-        return named + " is an IEND followed by " +
-               std::to_string(data.size() - at - PNG_CHUNK_FRAME_BYTES) + " more bytes";
-    return "";
+        return BadInput(named + " is an IEND followed by " +
+                        std::to_string(data.size() - at - PNG_CHUNK_FRAME_BYTES) + " more bytes");
+    return Done();
 }
 
 // The chunks after the signature, each its length, type, data and a CRC that matches, up to
 // the IEND chunk that ends the image, with image data before it.
-std::string WhyPngChunksAreBad(const std::vector<unsigned char>& data) {
+Result CheckPngChunks(const std::vector<unsigned char>& data) {
     const unsigned char* p = data.data();
     bool hasData = false;
     for (size_t at = sizeof kPngSignature, count = 1;; ++count) {
         if (data.size() - at < PNG_CHUNK_FRAME_BYTES)
-            return "its PNG data ends without an IEND chunk, after " + std::to_string(count - 1) +
-                   " chunks";
+            return BadInput("its PNG data ends without an IEND chunk, after " +
+                            std::to_string(count - 1) + " chunks");
         uint64_t length = BigEndian32(p + at);
         std::string type(p + at + 4, p + at + 8);
         if (length > data.size() - at - PNG_CHUNK_FRAME_BYTES)
-            return "its PNG chunk " + std::to_string(count) + " ('" + type + "', " +
-                   std::to_string(length) + " bytes) runs past the image's " +
-                   std::to_string(data.size()) + " bytes";
-        std::string bad = WhyPngChunkIsBad(data, at, type, length, count);
-        if (!bad.empty()) return bad;
+            return BadInput("its PNG chunk " + std::to_string(count) + " ('" + type + "', " +
+                            std::to_string(length) + " bytes) runs past the image's " +
+                            std::to_string(data.size()) + " bytes");
+        Result chunk = CheckPngChunk(data, at, type, length, count);
+        if (!chunk.ok()) return chunk;
         at += PNG_CHUNK_FRAME_BYTES + size_t(length);
         hasData = hasData || type == "IDAT";
-        if (type == "IEND") return hasData ? "" : "its PNG data has no IDAT chunk";
+        if (type == "IEND") return hasData ? Done() : BadInput("its PNG data has no IDAT chunk");
     }
 }
 
@@ -78,8 +78,8 @@ Result CheckPng(IconImage* image, const std::string& where) {
         return BadInput(where + "its PNG data does not begin with an IHDR chunk");
     if (BigEndian32(p + 16) != image->width || BigEndian32(p + 20) != image->height)
         return BadInput(where + "its PNG is not the size that the directory states");
-    std::string chunks = WhyPngChunksAreBad(image->data);
-    if (!chunks.empty()) return BadInput(where + chunks);
+    Result chunks = CheckPngChunks(image->data);
+    if (!chunks.ok()) return Within(where, chunks);
     image->png = true;
     if (image->bitCount == 0) image->bitCount = 32;
     if (image->planes == 0) image->planes = 1;

@@ -19,39 +19,38 @@ struct Reader {
     uint32_t entriesLeft;
     uint64_t copiesLeft;
     std::set<uint32_t> tables;  // where the tables read so far begin
-    std::string why = "";       // of the first fault, which stops the reader
 
-    bool Fail(const std::string& reason) {
-        why = "malformed resources: " + reason;
-        return false;
+    static Result Fail(const std::string& reason) {
+        return BadInput("malformed resources: " + reason);
     }
     bool Has(uint32_t offset, uint64_t bytes) const { return offset + bytes <= size; }
     // Names and data shared by many entries would be copied once per entry.
-    bool Spend(uint64_t bytes) {
+    Result Spend(uint64_t bytes) {
         if (bytes > copiesLeft)
             return Fail("names or data shared by many entries add up to more than the file holds");
         copiesLeft -= bytes;
-        return true;
+        return Done();
     }
 };
 
-bool ReadKey(Reader& r, uint32_t nameField, ResourceKey* key) {
+Result ReadKey(Reader& r, uint32_t nameField, ResourceKey* key) {
     key->isText = (nameField & RESOURCE_HIGH_BIT) != 0;
     if (!key->isText) {
         if (nameField > 0xFFFF) return r.Fail("an identifier above 65535");
         key->id = uint16_t(nameField);
-        return true;
+        return Done();
     }
     uint32_t at = nameField & ~RESOURCE_HIGH_BIT;
     if (!r.Has(at, 2)) return r.Fail("a name lies outside the resource section");
     uint32_t length = r.in.U16At(at);
     if (!r.Has(at + 2, uint64_t(length) * 2)) return r.Fail("a name runs out of the section");
-    if (!r.Spend(2 + uint64_t(length) * 2)) return false;
+    Result spent = r.Spend(2 + uint64_t(length) * 2);
+    if (!spent.ok()) return spent;
     for (uint32_t i = 0; i < length; ++i) key->text.push_back(char16_t(r.in.U16At(at + 2 + i * 2)));
-    return true;
+    return Done();
 }
 
-bool ReadLeaf(Reader& r, uint32_t at, ResourceLeaf* leaf) {
+Result ReadLeaf(Reader& r, uint32_t at, ResourceLeaf* leaf) {
     if (!r.Has(at, RESOURCE_DATA_ENTRY_BYTES))
         return r.Fail("a data entry lies outside the section");
     leaf->dataRva = r.in.U32At(at);
@@ -65,7 +64,7 @@ bool ReadLeaf(Reader& r, uint32_t at, ResourceLeaf* leaf) {
 
 // Reads the table at `at`: its header and each entry, handing each entry to `visit`.
 template <typename Visit>
-bool ReadTable(Reader& r, uint32_t at, TableHeader* header, Visit visit) {
+Result ReadTable(Reader& r, uint32_t at, TableHeader* header, Visit visit) {
     if (!r.Has(at, RESOURCE_TABLE_BYTES)) return r.Fail("a table lies outside the section");
     if (!r.tables.insert(at).second) return r.Fail("tables are shared or loop");
     header->characteristics = r.in.U32At(at);
@@ -82,36 +81,42 @@ bool ReadTable(Reader& r, uint32_t at, TableHeader* header, Visit visit) {
         // Its counts say how many of each kind a rebuilt table holds, so they must be true.
         if (((r.in.U32At(e) & RESOURCE_HIGH_BIT) != 0) != (i < named))
             return r.Fail("a table's named entries do not come first, as its counts say");
-        if (!visit(r.in.U32At(e), r.in.U32At(e + 4))) return false;
+        Result visited = visit(r.in.U32At(e), r.in.U32At(e + 4));
+        if (!visited.ok()) return visited;
     }
-    return true;
+    return Done();
 }
 
 // A level whose entries point to tables (types, names) must not point to data, and back.
-bool Subtable(Reader& r, uint32_t target, bool wantTable, uint32_t* at) {
+Result Subtable(Reader& r, uint32_t target, bool wantTable, uint32_t* at) {
     if (((target & RESOURCE_HIGH_BIT) != 0) != wantTable)
         return r.Fail(wantTable ? "data where a table belongs" : "a table where data belongs");
     *at = target & ~RESOURCE_HIGH_BIT;
-    return true;
+    return Done();
 }
 
-bool ReadName(Reader& r, uint32_t nameField, uint32_t target, ResourceName* name) {
+Result ReadName(Reader& r, uint32_t nameField, uint32_t target, ResourceName* name) {
     uint32_t at;
-    if (!ReadKey(r, nameField, &name->key) || !Subtable(r, target, true, &at)) return false;
+    Result read = ReadKey(r, nameField, &name->key);
+    if (read.ok()) read = Subtable(r, target, true, &at);
+    if (!read.ok()) return read;
     return ReadTable(r, at, &name->table, [&](uint32_t language, uint32_t data) {
         if (language & RESOURCE_HIGH_BIT) return r.Fail("a language given by name");
         ResourceLeaf leaf;
         leaf.language = language;
         uint32_t dataAt;
-        if (!Subtable(r, data, false, &dataAt) || !ReadLeaf(r, dataAt, &leaf)) return false;
-        name->languages.push_back(leaf);
-        return true;
+        Result entry = Subtable(r, data, false, &dataAt);
+        if (entry.ok()) entry = ReadLeaf(r, dataAt, &leaf);
+        if (entry.ok()) name->languages.push_back(leaf);
+        return entry;
     });
 }
 
-bool ReadType(Reader& r, uint32_t nameField, uint32_t target, ResourceType* type) {
+Result ReadType(Reader& r, uint32_t nameField, uint32_t target, ResourceType* type) {
     uint32_t at;
-    if (!ReadKey(r, nameField, &type->key) || !Subtable(r, target, true, &at)) return false;
+    Result read = ReadKey(r, nameField, &type->key);
+    if (read.ok()) read = Subtable(r, target, true, &at);
+    if (!read.ok()) return read;
     return ReadTable(r, at, &type->table, [&](uint32_t field, uint32_t next) {
         type->names.emplace_back();
         return ReadName(r, field, next, &type->names.back());
@@ -139,13 +144,13 @@ bool SortTable(std::vector<Entry>* entries, bool* wasInOrder) {
     return InOrder(*entries, less);
 }
 
-bool SortTree(Reader& r, ResourceTree* tree) {
+Result SortTree(ResourceTree* tree) {
     bool ok = SortTable(&tree->types, &tree->inFileOrder);
     for (ResourceType& t : tree->types) {
         ok = ok && SortTable(&t.names, &tree->inFileOrder);
         for (ResourceName& n : t.names) ok = ok && SortTable(&n.languages, &tree->inFileOrder);
     }
-    return ok || r.Fail("a table holds one name twice");
+    return ok ? Done() : Reader::Fail("a table holds one name twice");
 }
 
 bool KeyIs(const ResourceKey& key, const std::u16string& text) {
@@ -182,15 +187,12 @@ Result ReadResources(const Image& image, ResourceTree* tree) {
         return BadInput("malformed resources: the resource directory lies outside the file");
     Reader r{image,      ByteReader(image.bytes + s.rawOffset + inside, size),
              size,       size / RESOURCE_ENTRY_BYTES,
-             image.size, {},
-             ""};
-    bool read = ReadTable(r, 0, &tree->root,
-                          [&](uint32_t field, uint32_t next) {
-                              tree->types.emplace_back();
-                              return ReadType(r, field, next, &tree->types.back());
-                          }) &&
-                SortTree(r, tree);
-    return read ? Done() : BadInput(r.why);
+             image.size, {}};
+    Result read = ReadTable(r, 0, &tree->root, [&](uint32_t field, uint32_t next) {
+        tree->types.emplace_back();
+        return ReadType(r, field, next, &tree->types.back());
+    });
+    return read.ok() ? SortTree(tree) : read;
 }
 
 bool TreeInOrder(const ResourceTree& tree) {

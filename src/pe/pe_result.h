@@ -12,8 +12,8 @@ enum class Refusal { NONE, MISUSE, BAD_INPUT, REFUSED, TOO_LARGE };
 
 // The one error type of the builder's layers (pe, image, compress, signature, pack, cli): a step
 // that can fail returns it, in place of a bool with a std::string* or a string that is "" when
-// done.
-struct Result {
+// done. Not to be dropped: a caller that wants no answer says so with (void).
+struct [[nodiscard]] Result {
     Refusal kind = Refusal::NONE;
     std::string text;  // the reason, when refused
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pe/pe_result.h"
+
 namespace signature {
 
 // A digest by a name that KnownDigest accepts, summed in pieces.
@@ -29,14 +31,15 @@ class Hash {
 // The signer of a PKCS#7 signature, by the library's own reading of it.
 struct Signer {
     std::string subject;  // of the signer's certificate, "CN=..., O=..."
-    bool holds = false;   // its signature over the signed attributes checks with its key
-    std::string why;      // why it does not hold, or why no signer was found
+    // Its signature over the signed attributes checks with its key; refused with why it does
+    // not hold, or why no signer was found.
+    pe::Result holds = pe::BadInput("its signer's signature was not checked");
 };
 
 // Reads the signer of `der`, a signature whose signed content's contents are `content`, and
-// checks its signature; false when the library cannot read the signature at all.
-bool CheckSigner(const unsigned char* der, size_t size, const unsigned char* content,
-                 size_t contentSize, Signer* signer);
+// checks its signature; refused when the library cannot read the signature at all.
+pe::Result CheckSigner(const unsigned char* der, size_t size, const unsigned char* content,
+                       size_t contentSize, Signer* signer);
 
 // Who checked: "libcrypto" or "the system's crypt32".
 const char* CheckedBy();

@@ -98,15 +98,15 @@ pe::Result Verify(PKCS7* p7, PKCS7_SIGNER_INFO* signer, X509* certificate,
 
 }  // namespace
 
-bool CheckSigner(const unsigned char* der, size_t size, const unsigned char* content,
-                 size_t contentSize, Signer* signer) {
+pe::Result CheckSigner(const unsigned char* der, size_t size, const unsigned char* content,
+                       size_t contentSize, Signer* signer) {
     *signer = {};
     Initialise();
     const unsigned char* at = der;
     std::unique_ptr<PKCS7, Freed> p7(d2i_PKCS7(nullptr, &at, long(size)));
     if (!p7 || !PKCS7_type_is_signed(p7.get())) {
         ERR_clear_error();
-        return false;
+        return pe::BadInput(std::string(CheckedBy()) + " cannot read its signature");
     }
     STACK_OF(PKCS7_SIGNER_INFO)* signers = PKCS7_get_signer_info(p7.get());
     PKCS7_SIGNER_INFO* first = signers ? sk_PKCS7_SIGNER_INFO_value(signers, 0) : nullptr;
@@ -115,14 +115,12 @@ bool CheckSigner(const unsigned char* der, size_t size, const unsigned char* con
                                                first->issuer_and_serial->serial)
               : nullptr;
     if (!certificate) {
-        signer->why = "its signer's certificate is not in the signature";
-        return true;
+        signer->holds = pe::BadInput("its signer's certificate is not in the signature");
+        return pe::Done();
     }
     signer->subject = Subject(certificate);
-    pe::Result verified = Verify(p7.get(), first, certificate, content, contentSize);
-    signer->holds = verified.ok();
-    signer->why = verified.text;
-    return true;
+    signer->holds = Verify(p7.get(), first, certificate, content, contentSize);
+    return pe::Done();
 }
 
 const char* CheckedBy() { return "libcrypto"; }

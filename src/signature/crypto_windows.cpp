@@ -131,23 +131,24 @@ PCCERT_CONTEXT SignerCertificate(Message& m) {
 
 }  // namespace
 
-bool CheckSigner(const unsigned char* der, size_t size, const unsigned char*, size_t,
-                 Signer* signer) {
+pe::Result CheckSigner(const unsigned char* der, size_t size, const unsigned char*, size_t,
+                       Signer* signer) {
     *signer = {};
     Message m;
     m.message = CryptMsgOpenToDecode(kEncoding, 0, 0, 0, nullptr, nullptr);
     if (!m.message || size > MAXDWORD || !CryptMsgUpdate(m.message, der, DWORD(size), TRUE))
-        return false;
+        return pe::BadInput(std::string(CheckedBy()) + " cannot read its signature");
     m.certificate = SignerCertificate(m);
     if (!m.certificate) {
-        signer->why = "its signer's certificate is not in the signature";
-        return true;
+        signer->holds = pe::BadInput("its signer's certificate is not in the signature");
+        return pe::Done();
     }
     signer->subject = Subject(m.certificate);
-    signer->holds = CryptMsgControl(m.message, 0, CMSG_CTRL_VERIFY_SIGNATURE,
+    bool verified = CryptMsgControl(m.message, 0, CMSG_CTRL_VERIFY_SIGNATURE,
                                     m.certificate->pCertInfo) != FALSE;
-    if (!signer->holds) signer->why = "crypt32: " + SystemMessage(GetLastError());
-    return true;
+    signer->holds =
+        verified ? pe::Done() : pe::BadInput("crypt32: " + SystemMessage(GetLastError()));
+    return pe::Done();
 }
 
 const char* CheckedBy() { return "the system's crypt32"; }

@@ -40,33 +40,29 @@ FileSignature ReadFileSignature(const pe::Image& image, const pe::PieceRead& rea
     FileSignature s;
     pe::SignatureBlob blob;
     s.present = true;
-    pe::Result found = pe::FindSignature(image, &blob);
-    s.fault = found.text;
-    if (!found.ok() || !(s.present = blob.present)) return s;
+    s.read = pe::FindSignature(image, &blob);
+    if (!s.read.ok() || !(s.present = blob.present)) return s;
     const unsigned char* der = image.bytes + blob.offset;
     Statement statement;
-    found = ReadStatement(der, size_t(blob.size), &statement);
-    s.fault = found.text;
-    if (!found.ok()) return s;
+    s.read = ReadStatement(der, size_t(blob.size), &statement);
+    if (!s.read.ok()) return s;
     s.digestAlgorithm = statement.fileDigestAlgorithm;
     s.timestamp = statement.timestamp;
     if (!KnownDigest(s.digestAlgorithm) || !KnownDigest(statement.attributesAlgorithm)) {
-        s.fault = "its digest is of a kind this tool does not know (" + s.digestAlgorithm + ")";
+        s.read = pe::BadInput("its digest is of a kind this tool does not know (" +
+                              s.digestAlgorithm + ")");
         return s;
     }
     std::vector<unsigned char> digest = FileDigest(image, s.digestAlgorithm, read);
     s.digestMatches = !digest.empty() && digest == statement.fileDigest;
     Signer signer;
     s.checkedBy = CheckedBy();
-    if (!CheckSigner(der, size_t(blob.size), statement.content, statement.contentSize, &signer)) {
-        s.fault = std::string(s.checkedBy) + " cannot read its signature";
-        return s;
-    }
+    s.read = CheckSigner(der, size_t(blob.size), statement.content, statement.contentSize, &signer);
+    if (!s.read.ok()) return s;
     s.subject = signer.subject;
-    s.signerHolds = signer.holds && StatementSummed(statement);
-    s.signerFault = !signer.holds   ? signer.why
-                    : s.signerHolds ? ""
-                                    : "its signed attributes do not sum what it signed";
+    s.signerHolds = !signer.holds.ok() || StatementSummed(statement)
+                        ? signer.holds
+                        : pe::BadInput("its signed attributes do not sum what it signed");
     return s;
 }
 

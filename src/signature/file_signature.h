@@ -10,13 +10,13 @@ namespace signature {
 
 struct FileSignature {
     bool present = false;         // a certificate table is named by the headers
-    std::string fault;            // why the signature cannot be read; "" when it was read
+    pe::Result read;              // refused with why the signature cannot be read
     std::string subject;          // the signer's certificate's subject
     std::string digestAlgorithm;  // of the file's digest: "sha256"
     std::string timestamp;        // "2026-12-23T04:26:40Z", or "" without a time stamp
     bool digestMatches = false;   // the file's digest is the one signed
-    bool signerHolds = false;     // the signer's signature checks over what it signed
-    std::string signerFault;      // why it does not
+    // The signer's signature checks over what it signed; refused with why it does not.
+    pe::Result signerHolds = pe::BadInput("its signer's signature was not checked");
     std::string checkedBy;        // the library that checked the signer: "libcrypto"
 };
 

@@ -27,7 +27,7 @@ bool SameEntries(const pack::PayloadListing& a, const pack::PayloadListing& b) {
 }
 
 bool Same(const pack::PayloadListing& a, const pack::PayloadListing& b) {
-    return SameEntries(a, b) && a.fault == b.fault;
+    return SameEntries(a, b) && a.fault.text == b.fault.text;
 }
 
 }  // namespace
@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pack::ListCompressed(container.data(), container.size(), pack::OUR_DECODER, nullptr);
     pack::CompressedListing reference =
         pack::ListCompressed(container.data(), container.size(), pack::REFERENCE_DECODER, nullptr);
-    bool bothClean = ours.listing.fault.find("corrupt") == std::string::npos &&
-                     reference.listing.fault.find("corrupt") == std::string::npos;
+    bool bothClean = ours.listing.fault.text.find("corrupt") == std::string::npos &&
+                     reference.listing.fault.text.find("corrupt") == std::string::npos;
     if (bothClean && !Same(ours.listing, reference.listing)) __builtin_trap();
     return 0;
 }

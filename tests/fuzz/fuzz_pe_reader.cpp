@@ -123,7 +123,7 @@ void CheckVerifyAccepts(const Bytes& out, const Bytes& payload) {
     Require(pack::FindPayload(out.data(), out.size(), &place).ok() && !place.compressed);
     Require(Bytes(out.begin() + place.offset, out.begin() + place.offset + place.length) ==
             payload);
-    Require(pack::ListPayload(out.data() + place.offset, place.length).fault.empty());
+    Require(pack::ListPayload(out.data() + place.offset, place.length).fault.ok());
     pe::Launcher launcher;
     Require(pe::ReadLauncher(out.data(), out.size(), &launcher).ok() &&
             pe::CheckLoadable(launcher).ok());
@@ -146,15 +146,16 @@ void ReadBrandingResources(const pe::Launcher& l) {
                     Require(pe::ReadDialog(written, &again).ok() &&
                             pe::WriteDialog(again) == written);
                 }
-                if (type == pe::TYPE_STRING) pe::ReadStringBlock(data, &strings);
-                if (type == pe::TYPE_GROUP_ICON) pe::ReadIconGroup(data, &icons);
-                if (type == pe::TYPE_VERSION) pe::ReadVersionInfo(data, &version);
-                if (type == pe::TYPE_ICON) pe::ReadIcoFile(data, &icons);
+                // Any answer will do: these must only end, within bounds.
+                if (type == pe::TYPE_STRING) (void)pe::ReadStringBlock(data, &strings);
+                if (type == pe::TYPE_GROUP_ICON) (void)pe::ReadIconGroup(data, &icons);
+                if (type == pe::TYPE_VERSION) (void)pe::ReadVersionInfo(data, &version);
+                if (type == pe::TYPE_ICON) (void)pe::ReadIcoFile(data, &icons);
             }
         }
     }
     pack::BrandingView view;
-    pack::ReadBranding(l, &view);
+    (void)pack::ReadBranding(l, &view);
 }
 
 }  // namespace

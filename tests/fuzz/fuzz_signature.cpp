@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(statement.content >= data &&
                 statement.content + statement.contentSize <= data + size);
         signature::Signer signer;
-        signature::CheckSigner(data, size, statement.content, statement.contentSize, &signer);
+        (void)signature::CheckSigner(data, size, statement.content, statement.contentSize, &signer);
     }
     pe::Image image;
     if (!pe::ReadImage(data, size, &image).ok()) return 0;

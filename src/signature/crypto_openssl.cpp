@@ -8,6 +8,7 @@
 
 #include "signature/authenticode.h"
 #include "signature/crypto.h"
+#include "signature/name_text.h"
 
 namespace signature {
 
@@ -56,17 +57,15 @@ struct Freed {
     void operator()(BIO* b) const { BIO_free_all(b); }
 };
 
-// "CN=Brelvane Test Signer, O=Brelvane Test": the most particular part first, as Windows
-// shows a subject.
-std::string Subject(X509* certificate) {
-    std::unique_ptr<BIO, Freed> out(BIO_new(BIO_s_mem()));
-    unsigned long flags = XN_FLAG_SEP_CPLUS_SPC | XN_FLAG_DN_REV | XN_FLAG_FN_SN |
-                          ASN1_STRFLGS_ESC_2253 | ASN1_STRFLGS_ESC_CTRL | ASN1_STRFLGS_UTF8_CONVERT;
-    if (!out || X509_NAME_print_ex(out.get(), X509_get_subject_name(certificate), 0, flags) < 0)
-        return "";
-    char* text = nullptr;
-    long size = BIO_get_mem_data(out.get(), &text);
-    return std::string(text, size_t(size));
+// The certificate's subject in the form both tools print.
+pe::Result Subject(X509* certificate, std::string* text) {
+    const unsigned char* der = nullptr;
+    size_t size = 0;
+    if (X509_NAME_get0_der(X509_get_subject_name(certificate), &der, &size) != 1) {
+        ERR_clear_error();
+        return pe::BadInput("its signer's subject is not a name");
+    }
+    return NameText(der, size, text);
 }
 
 // The library's reason for its last failure, for a message.
@@ -118,7 +117,8 @@ pe::Result CheckSigner(const unsigned char* der, size_t size, const unsigned cha
         signer->holds = pe::BadInput("its signer's certificate is not in the signature");
         return pe::Done();
     }
-    signer->subject = Subject(certificate);
+    pe::Result subject = Subject(certificate, &signer->subject);
+    if (!subject.ok()) return subject;
     signer->holds = Verify(p7.get(), first, certificate, content, contentSize);
     return pe::Done();
 }

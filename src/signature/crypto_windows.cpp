@@ -4,6 +4,7 @@
 #include <wincrypt.h>
 
 #include "signature/crypto.h"
+#include "signature/name_text.h"
 
 namespace signature {
 
@@ -38,25 +39,6 @@ std::string SystemMessage(DWORD code) {
     char hex[24];
     wsprintfA(hex, "error 0x%08lX", code);
     return size > 0 ? std::string(utf8, size_t(size)) + " (" + hex + ")" : hex;
-}
-
-std::string Utf8(const wchar_t* text) {
-    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return "";
-    std::string out(size_t(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], size, nullptr, nullptr);
-    out.resize(size_t(size) - 1);
-    return out;
-}
-
-// "CN=Brelvane Test Signer, O=Brelvane Test": the most particular part first.
-std::string Subject(PCCERT_CONTEXT certificate) {
-    DWORD type = CERT_X500_NAME_STR | CERT_NAME_STR_REVERSE_FLAG;
-    CERT_NAME_BLOB* name = &certificate->pCertInfo->Subject;
-    DWORD size = CertNameToStrW(kEncoding, name, type, nullptr, 0);
-    std::wstring text(size, L'\0');
-    if (size == 0 || CertNameToStrW(kEncoding, name, type, &text[0], size) == 0) return "";
-    return Utf8(text.c_str());
 }
 
 }  // namespace
@@ -143,7 +125,9 @@ pe::Result CheckSigner(const unsigned char* der, size_t size, const unsigned cha
         signer->holds = pe::BadInput("its signer's certificate is not in the signature");
         return pe::Done();
     }
-    signer->subject = Subject(m.certificate);
+    const CERT_NAME_BLOB& name = m.certificate->pCertInfo->Subject;
+    pe::Result subject = NameText(name.pbData, name.cbData, &signer->subject);
+    if (!subject.ok()) return subject;
     bool verified = CryptMsgControl(m.message, 0, CMSG_CTRL_VERIFY_SIGNATURE,
                                     m.certificate->pCertInfo) != FALSE;
     signer->holds =

@@ -183,6 +183,50 @@ TEST_F(Signed, ListAndVerifyNameTheSignerTheDigestAndTheTimeStamp) {
     }
 }
 
+// The signer's subject as both tools print it: values in UTF-8, the RFC 2253 escapes, the most
+// particular part first and a multi-valued part joined by " + ".
+TEST_F(Signed, TheSubjectIsPrintedInOneFormWithItsSpecialCharactersEscaped) {
+    struct Case {
+        const char* subject;  // as openssl's -subj takes it
+        const char* printed;
+    } cases[] = {
+        {"/O=Rev Org/CN=Rev Signer", "CN=Rev Signer, O=Rev Org"},
+        {"/O=Acme GmbH/CN=Acme GmbH", "CN=Acme GmbH, O=Acme GmbH"},
+        {"/C=DE/O=Acme, Inc./CN=Signer", "CN=Signer, O=Acme\\, Inc., C=DE"},
+        {"/CN=a\\+b", "CN=a\\+b"},
+        {"/O=Org/CN=One+UID=two", "UID=two + CN=One, O=Org"},
+        {"/CN=Say \"Hi\" <now>; \\\\ok", "CN=Say \\\"Hi\\\" \\<now\\>\\; \\\\ok"},
+        {"/CN=#1 ", "CN=\\#1\\ "},
+        {"/O=M\u00fcller \u00e6\u00f8\u00e5/CN=Zo\u00eb \u65e5\u672c",
+         "CN=Zo\u00eb \u65e5\u672c, O=M\u00fcller \u00e6\u00f8\u00e5"},
+        {"/DC=example/OU=Build/emailAddress=ci@example.com",
+         "emailAddress=ci@example.com, OU=Build, DC=example"},
+    };
+    std::string k = keys_.string();
+    ASSERT_EQ(0, WrapWith({}).status);
+    for (const Case& c : cases) {
+        std::string escaped;  // the subject in single quotes for the shell
+        for (const char* p = c.subject; *p; ++p)
+            escaped += *p == '\'' ? std::string("'\\''") : std::string(1, *p);
+        ASSERT_EQ(0, Shell("openssl req -x509 -utf8 -key " + k + "/key.pem -days 2 -out " +
+                               dir_.string() + "/named.pem -subj '" + escaped +
+                               "' -addext extendedKeyUsage=codeSigning",
+                           dir_ / "openssl.log"))
+            << c.subject << TextOf(dir_ / "openssl.log");
+        ASSERT_EQ(0, Shell("osslsigncode sign -certs " + dir_.string() + "/named.pem -key " + k +
+                               "/key.pem -h sha256 -in " + Out() + " -out " + PathOf("named.exe"),
+                           dir_ / "osslsigncode.log"))
+            << TextOf(dir_ / "osslsigncode.log");
+        PackRun run = Pack({"verify", PathOf("named.exe")});
+        ASSERT_EQ(0, run.status) << run.err;
+        EXPECT_NE(std::string::npos,
+                  run.out.find(std::string(": signed by ") + c.printed + " with a sha256 digest"))
+            << c.subject << "\n"
+            << run.out;
+        fs::remove(PathOf("named.exe"));
+    }
+}
+
 TEST_F(Signed, AnUnsignedLauncherIsSaidToBeNone) {
     ASSERT_EQ(0, WrapWith({}).status);
     PackRun run = Pack({"list", Out()});

@@ -2,12 +2,13 @@
 # launcher-pack built for Windows reads a launcher's signature with the system's crypt32 and
 # says what the build machine's tool says with libcrypto: the signer, the digest, the time
 # stamp; and it refuses the launcher once a byte of it changed after signing.
-# Usage: signed_on_windows.sh EMULATOR TOOL.exe HOST_TOOL STUB.exe
+# Usage: signed_on_windows.sh EMULATOR TOOL.exe HOST_TOOL STUB.exe TSA_SERVER
 set -e
 emulator=$1
 tool=$2
 host=$3
 stub=$4
+tsa_server=$5
 dir=$(mktemp -d "${TMPDIR:-/tmp}/signed-on-windows.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 fail() {
@@ -76,4 +77,29 @@ $emulator "$tool" verify "$dir/forged.exe" >/dev/null 2>"$dir/forged.err" &&
     fail "verify took a launcher whose signer's signature is broken"
 grep -q "refused: changed after it was signed: its signer's signature does not hold: crypt32: " \
     "$dir/forged.err" || { cat "$dir/forged.err"; fail "crypt32 did not judge the signer"; }
+# A subject the system would quote (a comma, quotes) and an RFC 3161 time stamp from a server of
+# the test's own: both tools print the subject escaped alike and the same time.
+openssl req -x509 -key "$dir/key.pem" -days 2 -out "$dir/rev.pem" \
+    -subj '/O=Rev Org, "Acme"/CN=Rev Signer' -addext extendedKeyUsage=codeSigning \
+    >"$dir/openssl.log" 2>&1 || { cat "$dir/openssl.log"; fail "openssl made no certificate"; }
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout "$dir/tsa-key.pem" -out "$dir/tsa.pem" \
+    -subj '/CN=Rev Time' -addext extendedKeyUsage=critical,timeStamping \
+    >"$dir/openssl.log" 2>&1 || { cat "$dir/openssl.log"; fail "openssl made no TSA certificate"; }
+mkfifo "$dir/port"
+python3 "$tsa_server" "$dir/tsa.pem" "$dir/tsa-key.pem" "$dir" 1 >"$dir/port" &
+server=$!
+exec 3<"$dir/port"
+read -r port <&3 || fail "the time-stamp server gave no port"
+osslsigncode sign -certs "$dir/rev.pem" -key "$dir/key.pem" -h sha256 \
+    -ts "http://127.0.0.1:$port" -in "$dir/l.exe" -out "$dir/stamped.exe" >"$dir/sign.log" 2>&1 ||
+    { cat "$dir/sign.log"; fail "osslsigncode failed to time-stamp"; }
+wait "$server" || fail "the time-stamp server failed"
+exec 3<&-
+both "$dir/stamped" verify "$dir/stamped.exe"
+grep -q 'stamped.exe: signed by CN=Rev Signer, O=Rev Org\\, \\"Acme\\" with a sha256 digest, time-stamped 2' \
+    "$dir/stamped.w" || { cat "$dir/stamped.w"; fail "verify named no escaped signer or time"; }
+both "$dir/stamped-list" list "$dir/stamped.exe"
+grep -q '^timestamp	2[0-9-]*T[0-9:]*Z$' "$dir/stamped-list.w" ||
+    { cat "$dir/stamped-list.w"; fail "list gave no time stamp"; }
+both "$dir/stamped-json" list --format=json "$dir/stamped.exe"
 exit 0

@@ -10,17 +10,6 @@ namespace signature {
 
 namespace {
 
-enum : uint8_t {
-    DER_UTF8_STRING = 0x0C,
-    DER_NUMERIC_STRING = 0x12,
-    DER_PRINTABLE_STRING = 0x13,
-    DER_T61_STRING = 0x14,
-    DER_IA5_STRING = 0x16,
-    DER_VISIBLE_STRING = 0x1A,
-    DER_UNIVERSAL_STRING = 0x1C,
-    DER_BMP_STRING = 0x1E,
-};
-
 struct Attribute {
     const char* oid;
     const char* key;

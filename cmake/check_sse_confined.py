@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Fails the build of a launcher image whose SSE code is not confined to the one function allowed.
 
-The launcher is built for any 32-bit x86 processor, with a stack aligned to 4 bytes; only the
-CRC-32's folding uses SSE and carry-less multiplication, behind a target attribute, chosen at run
-time by CPUID, and reaches memory only by unaligned moves, so that nothing rests on the stack's
-or the data's alignment. Read from the image's code and the link map: every instruction naming
+The launcher is built for any 32-bit x86 processor that Windows 2000 or later runs on, with a
+stack aligned to 4 bytes; only the CRC-32's folding uses SSE and carry-less multiplication, behind
+a target attribute, chosen at run time by CPUID, and reaches memory only by unaligned moves, so
+that nothing rests on the stack's or the data's alignment. Read from the image's code and the
+link map: every instruction naming
 an xmm register in the code (up to the constructors' table, where the read-only data begins)
 lies within FUNCTION (the sections of the map whose name contains it); each of
 them that reaches memory is an unaligned move (movups, movdqu, movd, movq); and FUNCTION, where

@@ -112,12 +112,15 @@ endfunction()
 # launcher has none of) gives way to a small entry point of our own. Our own section layout
 # (launcher_sections.ld) puts the read-only data and the import tables into the code's section,
 # two sections less, and the DOS program goes, so that the headers of its four sections fit in
-# one 512-byte block.
+# one 512-byte block. The images ask for Windows 2000 or later, so that an older system refuses
+# to load them rather than the CRC-32's SSE folding faulting where the system saves no SSE state.
 function(launcher_executable_layout target)
     find_program(PYTHON3_PROGRAM python3 REQUIRED)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:launcher_start>)
     target_link_options(${target} PRIVATE -nostartfiles -Wl,-e,_LauncherProcessStart@0
         -Wl,--file-alignment,512 -Wl,--gc-sections -Wl,--dynamicbase -Wl,--nxcompat
+        -Wl,--major-os-version,5 -Wl,--minor-os-version,0
+        -Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,0
         -Wl,-T,${PROJECT_SOURCE_DIR}/cmake/launcher_sections.ld)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
         ${PROJECT_SOURCE_DIR}/cmake/launcher_sections.ld)

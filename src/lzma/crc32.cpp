@@ -51,6 +51,7 @@ void Crc32Init(Crc32Table* table) {
     }
     table->foldsFrom = SIZE_MAX;
 #ifdef LZMA_CRC32_FOLDS
+    // Every system the launcher loads on (Windows 2000 and later) has CPUID and saves SSE state.
     unsigned a, b, c, d;
     __cpuid(1, a, b, c, d);
     if (c & bit_PCLMUL) table->foldsFrom = kCrc32FoldBytes + 1;

@@ -27,7 +27,7 @@ enum PayloadReason {
     REASON_NAME,        // a name the launcher does not write
     REASON_CHECKSUM,    // an entry's bytes differ from its checksum
     REASON_ENTRIES,     // more entries than the classic layout's slots
-    REASON_INSTALLER,   // not exactly one setup.exe
+    REASON_INSTALLER,   // not exactly one installer (setup.exe, or the program to run)
     REASON_STREAM,      // the compressed stream is damaged or cut short
     REASON_STREAM_CRC,  // what the stream decoded to differs from its CRC-32
     REASON_CHECKSUMS,   // the checksum resource is damaged or of other entries

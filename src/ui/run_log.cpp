@@ -48,7 +48,7 @@ const char REASONS[] =
     "a name the launcher does not write\0"
     "its bytes differ from its checksum\0"
     "more than 32 entries\0"
-    "not one setup.exe\0"
+    "not one installer\0"
     "its stream is damaged or cut short\0"
     "its stream's CRC-32 differs\0"
     "its checksums are damaged";

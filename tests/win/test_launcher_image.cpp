@@ -84,6 +84,9 @@ TEST(LauncherImage, IsAHardenedPe32GuiProgramThatImportsOnlySystemDlls) {
         EXPECT_EQ(IMAGE_FILE_MACHINE_I386, image.nt()->FileHeader.Machine);
         EXPECT_EQ(IMAGE_NT_OPTIONAL_HDR32_MAGIC, image.nt()->OptionalHeader.Magic);
         EXPECT_EQ(IMAGE_SUBSYSTEM_WINDOWS_GUI, image.nt()->OptionalHeader.Subsystem);
+        // A system older than Windows 2000, which may save no SSE state, refuses to load it.
+        EXPECT_EQ(5, image.nt()->OptionalHeader.MajorSubsystemVersion);
+        EXPECT_EQ(5, image.nt()->OptionalHeader.MajorOperatingSystemVersion);
         WORD flags = image.nt()->OptionalHeader.DllCharacteristics;
         EXPECT_TRUE(flags & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE);
         EXPECT_TRUE(flags & IMAGE_DLLCHARACTERISTICS_NX_COMPAT);

@@ -75,6 +75,9 @@ int RunVerify(const Options& options, std::ostream& out, std::ostream& err) {
     if (!result.ok()) return Ended(err, "verify", result);
     out << Printable(file) << ": ok (" << (v.launcher ? "a launcher" : "a payload")
         << " that the launcher accepts" << (v.checkedBy.empty() ? "" : "; " + v.checkedBy) << ")\n";
+    if (v.launcher && !v.entriesChecked)
+        out << Printable(file)
+            << ": its entries carry no checksums (built before they were stored)\n";
     if (v.launcher) out << Printable(file) << ": " << SignatureSummary(v.signature) << '\n';
     return Ended(err, "verify", result);
 }

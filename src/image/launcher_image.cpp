@@ -140,10 +140,13 @@ Result ReadLauncher(const unsigned char* bytes, size_t size, Launcher* launcher)
     const ResourceName* payload = stored ? stored : compressed;
     if (!payload)
         return Refuse(Refusal::BAD_INPUT, "not a launcher: it has no \"FILE\" 1 resource (nor 2)");
-    if (payload->languages.size() != 1)
-        return Refuse(Refusal::BAD_INPUT, "not a launcher: it holds \"FILE\" " +
-                                              std::to_string(payload->key.id) +
-                                              " in more than one language");
+    // The launcher finds each by its language: two leaves could be judged apart from the one run.
+    const ResourceName* sums = FindResource(launcher->resources, "FILE", CHECKSUMS_ID);
+    for (const ResourceName* one : {payload, sums})
+        if (one && one->languages.size() != 1)
+            return Refuse(Refusal::BAD_INPUT, "not a launcher: it holds \"FILE\" " +
+                                                  std::to_string(one->key.id) +
+                                                  " in more than one language");
     launcher->payloadId = payload->key.id;
     launcher->payload = &payload->languages[0];
     return Done();

@@ -46,21 +46,21 @@ std::string_view Trim(std::string_view text) {
 
 std::string Trim(const std::string& text) { return std::string(Trim(std::string_view(text))); }
 
-// The field name of a version setting ("FileVersion" of "FileVersion = 1.2"); "" when malformed.
-std::string VersionKey(const std::string& value) {
+// The field name and value of a version setting ("FileVersion" and "1.2" of "FileVersion =
+// 1.2"); refused without a '=' after a name.
+pe::Result VersionField(const std::string& value, std::string* field, std::string* fieldValue) {
     size_t equals = value.find('=');
-    return equals == std::string::npos ? "" : Trim(value.substr(0, equals));
-}
-
-// The field's value of a version setting ("1.2" of "FileVersion = 1.2").
-std::string VersionValue(const std::string& value) {
-    return Trim(value.substr(value.find('=') + 1));
+    *field = equals == std::string::npos ? "" : Trim(value.substr(0, equals));
+    *fieldValue = equals == std::string::npos ? "" : Trim(value.substr(equals + 1));
+    return field->empty() ? pe::BadInput("wants FIELD=VALUE") : pe::Done();
 }
 
 // What makes two settings the same one: the key and its section, and a version setting's field.
 std::string Identity(const BrandSetting& s) {
-    return s.key == "version-info" ? s.key + " " + VersionKey(s.value)
-                                   : SettingName(s.language, s.key);
+    std::string field, value;
+    // A malformed one is refused where it is read; its identity is then the key alone.
+    if (s.key == "version-info") (void)VersionField(s.value, &field, &value);
+    return s.key == "version-info" ? s.key + " " + field : SettingName(s.language, s.key);
 }
 
 // How refusals name a setting taken into `b`: its identity, a wait class by its place.
@@ -101,8 +101,9 @@ pe::Result ReadLine(std::string_view line, BrandSetting* setting) {
     setting->value = std::string(value);
     if (setting->value.empty()) return pe::BadInput("'" + setting->key + "' has no value");
     if (setting->key != "version-info") return pe::Done();
-    std::string field = VersionKey(setting->value);
-    if (field.empty()) return pe::BadInput("version-info wants FIELD=VALUE");
+    std::string field, fieldValue;
+    pe::Result split = VersionField(setting->value, &field, &fieldValue);
+    if (!split.ok()) return pe::Within("version-info ", split);
     // Refused here, so that no more than the known fields are ever kept.
     return pe::Within("version-info " + field + ": ", CheckVersionFieldName(field));
 }
@@ -311,10 +312,12 @@ pe::Result MakeBranding(const std::vector<BrandSetting>& fromFile,
             SetFrom(s, b);
             continue;
         }
-        if (VersionKey(s.value).empty())
+        std::string field, value;
+        pe::Result split = VersionField(s.value, &field, &value);
+        if (!split.ok())
             return pe::BadInput(
-                b->Refusal(s.key, "version-info " + pe::Quoted(s.value), "wants FIELD=VALUE"));
-        b->versionInfo.push_back({VersionKey(s.value), VersionValue(s.value)});
+                b->Refusal(s.key, "version-info " + pe::Quoted(s.value), split.text));
+        b->versionInfo.push_back({field, value});
     }
     pe::Result read = b->iconPath ? ReadSmallFile(*b->iconPath, &b->icon) : pe::Done();
     if (!read.ok())

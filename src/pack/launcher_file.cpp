@@ -75,7 +75,8 @@ pe::Result ReadHeaders(const PayloadFile& file, const MappedFile& mapped, pe::Im
     return pe::ReadImage(mapped.data(), size_t(mapped.size()), image);
 }
 
-// Refused, with what the signature says of the file, when a signature does not vouch for it.
+}  // namespace
+
 pe::Result CheckSignatureVouches(const signature::FileSignature& s) {
     if (!s.present) return pe::Done();
     if (!s.read.ok()) return pe::Within("its signature cannot be read: ", s.read);
@@ -87,6 +88,8 @@ pe::Result CheckSignatureVouches(const signature::FileSignature& s) {
                           s.signerHolds);
     return pe::Done();
 }
+
+namespace {
 
 // A pass through the whole file: each piece let go once read, so only its pages stay, and
 // told as progress, whose run begins with the first piece (a pass that is not made tells
@@ -176,8 +179,17 @@ pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload) {
     return About(path, found);
 }
 
+EntryChecks EntryChecksums(const PayloadFile& payload, const PayloadListing& listing) {
+    return listing.container || payload.isCompressed() || payload.checksums() ? PER_ENTRY
+                                                                              : NO_CHECKSUMS;
+}
+
+const char* EntryChecksName(EntryChecks checks) {
+    return checks == PER_ENTRY ? "per-entry" : "none";
+}
+
 // The classic layout's checksum resource (FILE 3), when the launcher holds one: its form, and
-// each entry's name and data against its checksum; "" or the fault.
+// each entry's name and data against its checksum.
 pe::Result CheckClassicChecksums(const PayloadFile& payload, const PayloadListing& listing) {
     const std::vector<unsigned char>* sums = payload.checksums();
     if (!sums) return pe::Done();

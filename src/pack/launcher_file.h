@@ -65,6 +65,10 @@ class PayloadFile {
     std::vector<unsigned char> m_checksums;
 };
 
+// Refused, with what the signature says of the file, when a signature does not vouch for it:
+// "changed after it was signed: ..."; done for a file without one.
+pe::Result CheckSignatureVouches(const signature::FileSignature& s);
+
 // Maps `path` and finds its payload; the refusal names the file.
 pe::Result ReadPayloadFile(const std::string& path, PayloadFile* payload);
 
@@ -73,6 +77,13 @@ struct PayloadListing;
 // The classic layout's checksum resource (FILE 3), when the launcher holds one: its form, and
 // each entry's name and data against its checksum; refused with the fault.
 pe::Result CheckClassicChecksums(const PayloadFile& payload, const PayloadListing& listing);
+
+// How a payload's entries are checked: by a checksum each (the container's records, or the
+// classic layout's resource FILE 3), or not at all (the classic layout without it).
+enum EntryChecks { NO_CHECKSUMS, PER_ENTRY };
+EntryChecks EntryChecksums(const PayloadFile& payload, const PayloadListing& listing);
+// "none" or "per-entry", as list shows it.
+const char* EntryChecksName(EntryChecks checks);
 
 // Whether the system can load the launcher of `file` and find its resources.
 pe::Result CheckLoads(const PayloadFile& file);

@@ -61,7 +61,8 @@ void PrintTable(const PayloadListing& listing, std::ostream& out) {
     if (listing.container) out << "layout\tcontainer\n";
     out << "end marker at offset " << listing.endOffset << "; " << listing.bytes << " bytes";
     uint64_t after = listing.bytes - listing.endOffset -
-                     uint64_t(listing.container ? int(payload::CONTAINER_FIXED_BYTES) : int(payload::SIZE_FIELD_BYTES));
+                     uint64_t(listing.container ? int(payload::CONTAINER_FIXED_BYTES)
+                                                : int(payload::SIZE_FIELD_BYTES));
     if (after != 0) out << " (" << after << " after the end marker are never read)";
     out << '\n';
 }
@@ -88,9 +89,9 @@ std::string JsonString(const std::string& text, bool utf8 = false) {
 
 // The listing as one JSON object: the kind of file, its entries, the end marker or the fault,
 // and a launcher's branding.
-void PrintJson(const PayloadListing& listing, bool launcher, const BrandingView* branding,
-               const CompressedListing* compressed, const signature::FileSignature* signature,
-               std::ostream& out) {
+void PrintJson(const PayloadListing& listing, EntryChecks checks, bool launcher,
+               const BrandingView* branding, const CompressedListing* compressed,
+               const signature::FileSignature* signature, std::ostream& out) {
     out << "{\"kind\": \"" << (launcher ? "launcher" : "payload")
         << (listing.container ? "\", \"layout\": \"container" : "")
         << "\", \"payload_bytes\": " << listing.bytes << ", \"entries\": [";
@@ -103,6 +104,7 @@ void PrintJson(const PayloadListing& listing, bool launcher, const BrandingView*
     out << (listing.entries.empty() ? "]" : "\n]");
     if (listing.reachedEnd) out << ", \"end_marker_offset\": " << listing.endOffset;
     if (!listing.fault.ok()) out << ", \"malformed\": " << JsonString(listing.fault.text);
+    out << ", \"entry_checksums\": \"" << EntryChecksName(checks) << '"';
     if (compressed && compressed->headerRead) PrintCompressionJson(*compressed, out);
     if (signature) PrintSignatureJson(*signature, out);
     if (branding) PrintBrandingJson(*branding, out);
@@ -133,10 +135,12 @@ pe::Result ListFile(const ListRequest& request, WorkSink& sink, std::ostream& ou
     signature::FileSignature signature =
         launcher ? ReadSignature(payload, file, sink) : signature::FileSignature();
     const signature::FileSignature* signatureShown = launcher ? &signature : nullptr;
+    EntryChecks checks = EntryChecksums(payload, listing);
     if (request.json) {
-        PrintJson(listing, launcher, shown, shownCompression, signatureShown, out);
+        PrintJson(listing, checks, launcher, shown, shownCompression, signatureShown, out);
     } else {
         PrintTable(listing, out);
+        out << "entry-checksums\t" << EntryChecksName(checks) << '\n';
         if (shownCompression && compressed.headerRead) PrintCompression(compressed, out);
         if (shown) PrintBranding(*shown, out);
         if (signatureShown) PrintSignature(signature, out);

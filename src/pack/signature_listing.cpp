@@ -22,6 +22,18 @@ std::string JsonTextOrNull(const std::string& utf8) {
     return utf8.empty() ? "null" : JsonText(utf8);
 }
 
+// The time stamp's time, "none" without one, or why the one there cannot be read.
+std::string TimestampText(const signature::FileSignature& s, bool backslashes) {
+    if (!s.timestampRead.ok()) return "unreadable: " + Printable(s.timestampRead.text, backslashes);
+    return s.timestamp.empty() ? "none" : s.timestamp;
+}
+
+// verify's words for the time stamp.
+std::string StampSummary(const signature::FileSignature& s) {
+    if (!s.timestampRead.ok()) return "its time stamp " + TimestampText(s, false);
+    return s.timestamp.empty() ? "without a time stamp" : "time-stamped " + s.timestamp;
+}
+
 }  // namespace
 
 void PrintSignature(const signature::FileSignature& s, std::ostream& out) {
@@ -32,7 +44,7 @@ void PrintSignature(const signature::FileSignature& s, std::ostream& out) {
         return;
     }
     out << "subject\t" << Printable(s.subject, true) << "\ndigest-algorithm\t" << s.digestAlgorithm
-        << "\ntimestamp\t" << (s.timestamp.empty() ? "none" : s.timestamp) << "\ndigest-matches\t"
+        << "\ntimestamp\t" << TimestampText(s, true) << "\ndigest-matches\t"
         << (s.digestMatches ? "yes" : "no") << "\nsigner-signature\t"
         << (s.signerHolds.ok() ? "holds" : "broken: " + Printable(s.signerHolds.text, true))
         << "\nchecked-by\t" << s.checkedBy << '\n';
@@ -54,14 +66,14 @@ void PrintSignatureJson(const signature::FileSignature& s, std::ostream& out) {
         << ", \"digest_matches\": " << (s.digestMatches ? "true" : "false")
         << ", \"signer_signature_holds\": " << (s.signerHolds.ok() ? "true" : "false")
         << ", \"signer_fault\": " << JsonTextOrNull(s.signerHolds.text)
+        << ", \"timestamp_fault\": " << JsonTextOrNull(s.timestampRead.text)
         << ", \"checked_by\": " << JsonText(s.checkedBy) << "}";
 }
 
 std::string SignatureSummary(const signature::FileSignature& s) {
     if (!s.present) return "not signed";
     return "signed by " + Printable(s.subject) + " with a " + s.digestAlgorithm + " digest, " +
-           (s.timestamp.empty() ? "without a time stamp" : "time-stamped " + s.timestamp) +
-           "; unchanged since (checked by " + s.checkedBy + "); " + kTrust;
+           StampSummary(s) + "; unchanged since (checked by " + s.checkedBy + "); " + kTrust;
 }
 
 }  // namespace pack

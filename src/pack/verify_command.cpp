@@ -109,6 +109,10 @@ pe::Result VerifyFile(const VerifyRequest& request, WorkSink& sink, Verified* ve
             : (listing = ListPayload(payload.data(), payload.size(), payload.program())).fault;
     if (listing.fault.ok() && !payload.isCompressed())
         listing.fault = CheckClassicChecksums(payload, listing);
+    verified->entriesChecked = EntryChecksums(payload, listing) == PER_ENTRY;
+    if (!payload.isCompressed())
+        verified->checkedBy = verified->entriesChecked ? "stored, each entry's checksum checked"
+                                                       : "stored, without checksums to check";
     if (!listing.fault.ok()) return RefuseAbout(file, "refused: " + listing.fault.text);
     WarnAboutNames(file, listing, sink);
     if (payload.isCompressed())

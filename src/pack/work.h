@@ -64,7 +64,9 @@ struct VerifyRequest {
 
 struct Verified {
     bool launcher = false;
-    std::string checkedBy;  // how a compressed payload was decoded, "" for a stored one
+    std::string checkedBy;  // how the payload was read and checked: "stored, each entry's ..."
+    bool entriesChecked = false;  // its entries carry checksums (checked): false for the classic
+                                  // layout without its resource FILE 3
     signature::FileSignature signature;  // a launcher's, read and checked
 };
 

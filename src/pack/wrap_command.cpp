@@ -5,6 +5,7 @@
 #include "pack/compress_settings.h"
 #include "pack/compressed_package.h"
 #include "pack/entry_warnings.h"
+#include "pack/launcher_file.h"
 #include "pack/payload_builder.h"
 #include "pack/mapped_file.h"
 #include "pack/output_file.h"
@@ -69,6 +70,11 @@ pe::Result ReadStub(const WrapRequest& request, const std::vector<BrandSetting>&
     pe::Result read = stubFile->size() > SIZE_MAX
                           ? pe::Refuse(pe::Refusal::TOO_LARGE, "too large to be read")
                           : pe::ReadLauncher(stubFile->data(), size_t(stubFile->size()), stub);
+    // A signature read that no longer vouches says the bytes changed; one that cannot be read
+    // says nothing of them, and is dropped with the rest.
+    signature::FileSignature signed_ =
+        read.ok() ? signature::ReadFileSignature(stub->image) : signature::FileSignature();
+    if (read.ok() && signed_.present && signed_.read.ok()) read = CheckSignatureVouches(signed_);
     if (read.ok()) read = pe::Within("the file is damaged: ", pe::CheckChecksum(stub->image));
     if (!read.ok()) return RefuseAbout(*stubPath, "not a launcher stub: " + read.text, read.kind);
     pe::Result branded = Brand(request, fromFile, stub);

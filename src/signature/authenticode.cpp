@@ -92,40 +92,50 @@ pe::Result ReadIndirectData(const DerElement& content, Statement* s) {
     return pe::Done();
 }
 
-// A time stamp of the signature: an RFC 3161 token's time, or a counter-signer's signing time.
-std::string TimeStamp(const DerElement& unsignedAttributes) {
-    DerElement value, tstInfo, signedData, info;
-    if (FindAttribute(unsignedAttributes, kTimeStampToken, sizeof kTimeStampToken, &value) &&
-        ExplicitContent(value, kSignedData, sizeof kSignedData, &signedData)) {
-        DerReader fields(signedData);
-        DerElement skip;
-        fields.Next(&skip);  // version
-        fields.Next(&skip);  // digest algorithms
-        DerElement octets;
-        if (fields.Expect(DER_SEQUENCE, &info) &&
-            ExplicitContent(info, kTimeStampInfo, sizeof kTimeStampInfo, &octets) &&
-            octets.tag == DER_OCTET_STRING) {
-            DerReader whole(octets.contents, octets.size);
-            if (whole.Expect(DER_SEQUENCE, &tstInfo)) {
-                DerReader t(tstInfo);  // version, policy, imprint, serial number, time
-                DerElement field;
-                for (int i = 0; i < 5 && t.Next(&field); ++i) {
-                }
-                if (t.ok()) return IsoTime(field);
-            }
-        }
-    }
-    if (FindAttribute(unsignedAttributes, kCounterSignature, sizeof kCounterSignature, &value)) {
-        DerReader fields(value);  // a SignerInfo: version, issuer, digest, [0] attributes
-        DerElement field;
-        for (int i = 0; i < 4 && fields.Next(&field); ++i) {
-        }
-        DerElement time;
-        if (fields.ok() && field.tag == DER_CONTEXT_0 &&
-            FindAttribute(field, kSigningTime, sizeof kSigningTime, &time))
-            return IsoTime(time);
-    }
-    return "";
+// An RFC 3161 token's time: its TSTInfo's fifth field.
+pe::Result TokenTime(const DerElement& token, std::string* time) {
+    DerElement signedData, info, octets, tstInfo, field;
+    if (!ExplicitContent(token, kSignedData, sizeof kSignedData, &signedData))
+        return pe::BadInput("its token is not a signed message");
+    DerReader fields(signedData);
+    fields.Next(&field);  // version
+    fields.Next(&field);  // digest algorithms
+    if (!fields.Expect(DER_SEQUENCE, &info) ||
+        !ExplicitContent(info, kTimeStampInfo, sizeof kTimeStampInfo, &octets) ||
+        octets.tag != DER_OCTET_STRING)
+        return pe::BadInput("its token holds no time-stamp information");
+    DerReader whole(octets.contents, octets.size);
+    if (!whole.Expect(DER_SEQUENCE, &tstInfo))
+        return pe::BadInput("its token's information is broken");
+    DerReader t(tstInfo);  // version, policy, imprint, serial number, time
+    int read = 0;
+    while (read < 5 && t.Next(&field)) ++read;
+    if (read < 5) return pe::BadInput("its token holds no time");
+    return IsoTime(field, time);
+}
+
+// A counter-signer's signing time: a SignerInfo of version, issuer, digest, [0] attributes.
+pe::Result CounterSignatureTime(const DerElement& counter, std::string* time) {
+    DerReader fields(counter);
+    DerElement field, value;
+    int read = 0;
+    while (read < 4 && fields.Next(&field)) ++read;
+    if (read < 4 || field.tag != DER_CONTEXT_0 ||
+        !FindAttribute(field, kSigningTime, sizeof kSigningTime, &value))
+        return pe::BadInput("its counter-signature holds no signing time");
+    return IsoTime(value, time);
+}
+
+// A time stamp of the signature: an RFC 3161 token's time, or a counter-signer's signing time;
+// "" without either, refused when the one there cannot be read.
+pe::Result TimeStamp(const DerElement& unsignedAttributes, std::string* time) {
+    time->clear();
+    DerElement value;
+    if (FindAttribute(unsignedAttributes, kTimeStampToken, sizeof kTimeStampToken, &value))
+        return TokenTime(value, time);
+    if (FindAttribute(unsignedAttributes, kCounterSignature, sizeof kCounterSignature, &value))
+        return CounterSignatureTime(value, time);
+    return pe::Done();
 }
 
 // SignerInfo: version, issuer and serial, digest algorithm, [0] signed attributes, ...,
@@ -143,7 +153,7 @@ pe::Result ReadSigner(const DerElement& signer, Statement* s) {
         return pe::BadInput("its signed attributes hold no message digest");
     s->messageDigest.assign(digest.contents, digest.contents + digest.size);
     while (fields.Next(&field))
-        if (field.tag == DER_CONTEXT_1) s->timestamp = TimeStamp(field);
+        if (field.tag == DER_CONTEXT_1) s->timestampRead = TimeStamp(field, &s->timestamp);
     return pe::Done();
 }
 

@@ -17,7 +17,8 @@ struct Statement {
     const unsigned char* content = nullptr;  // the statement's contents, which messageDigest sums
     size_t contentSize = 0;
     std::vector<unsigned char> messageDigest;  // the signed attribute
-    std::string timestamp;  // "2026-12-23T04:26:40Z", of a time stamp's signer; "" without one
+    std::string timestamp;     // "2026-12-23T04:26:40Z", of a time stamp's signer; "" without one
+    pe::Result timestampRead;  // refused, with why, when the time stamp there cannot be read
 };
 
 // Reads a PKCS#7 signature of a file by Authenticode's layout; refused, with why, when it is not

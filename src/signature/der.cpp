@@ -52,19 +52,23 @@ std::string DottedOid(const DerElement& element) {
     return text.empty() ? "?" : text;
 }
 
-std::string IsoTime(const DerElement& element) {
+pe::Result IsoTime(const DerElement& element, std::string* time) {
+    time->clear();
     size_t yearDigits = element.tag == DER_UTC_TIME ? 2 : 4;
+    const pe::Result malformed =
+        pe::BadInput("its time is not a UTCTime or GeneralizedTime of DER");
     if ((element.tag != DER_UTC_TIME && element.tag != DER_GENERALIZED_TIME) ||
         element.size < yearDigits + 10)
-        return "";
+        return malformed;
     const unsigned char* t = element.contents;
     for (size_t i = 0; i < yearDigits + 10; ++i)
-        if (t[i] < '0' || t[i] > '9') return "";
+        if (t[i] < '0' || t[i] > '9') return malformed;
     std::string digits(reinterpret_cast<const char*>(t), yearDigits + 10);
     // A UTCTime's two digits of the year stand for 1950 to 2049.
     if (yearDigits == 2) digits.insert(0, digits[0] >= '5' ? "19" : "20");
-    return digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" + digits.substr(6, 2) + "T" +
-           digits.substr(8, 2) + ":" + digits.substr(10, 2) + ":" + digits.substr(12, 2) + "Z";
+    *time = digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" + digits.substr(6, 2) + "T" +
+            digits.substr(8, 2) + ":" + digits.substr(10, 2) + ":" + digits.substr(12, 2) + "Z";
+    return pe::Done();
 }
 
 }  // namespace signature

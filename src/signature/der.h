@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "pe/pe_result.h"
+
 namespace signature {
 
 enum : uint8_t {
@@ -66,8 +68,8 @@ bool IsOid(const DerElement& element, const unsigned char (&oid)[N]) {
 // An object identifier in dotted form ("1.2.840.113549.1.7.2"), for messages.
 std::string DottedOid(const DerElement& element);
 
-// A UTCTime or GeneralizedTime as "2026-12-23T04:26:40Z" (fractions dropped); "" when it is
+// A UTCTime or GeneralizedTime as "2026-12-23T04:26:40Z" (fractions dropped); refused when it is
 // neither or malformed.
-std::string IsoTime(const DerElement& element);
+pe::Result IsoTime(const DerElement& element, std::string* time);
 
 }  // namespace signature

@@ -12,10 +12,10 @@ namespace signature {
 
 namespace {
 
-// The digest of the ranges of the file that its signature covers, or empty when it cannot be
-// made.
-std::vector<unsigned char> FileDigest(const pe::Image& image, const std::string& algorithm,
-                                      const pe::PieceRead& read) {
+// The digest of the ranges of the file that its signature covers; refused when the library
+// cannot make it.
+pe::Result FileDigest(const pe::Image& image, const std::string& algorithm,
+                      const pe::PieceRead& read, std::vector<unsigned char>* digest) {
     Hash hash(algorithm);
     for (const pe::FileRange& range : pe::SignedRanges(image)) {
         for (uint64_t done = 0; done < range.size; done += pe::PASS_PIECE_BYTES) {
@@ -24,7 +24,10 @@ std::vector<unsigned char> FileDigest(const pe::Image& image, const std::string&
             if (read) read(image.bytes + range.offset + done, size);
         }
     }
-    return hash.ok() ? hash.Finish() : std::vector<unsigned char>();
+    if (hash.ok()) *digest = hash.Finish();
+    if (digest->empty())
+        return pe::BadInput("its " + algorithm + " digest cannot be made by " + CheckedBy());
+    return pe::Done();
 }
 
 // Whether the statement's contents give the message digest that the signed attributes hold.
@@ -48,13 +51,16 @@ FileSignature ReadFileSignature(const pe::Image& image, const pe::PieceRead& rea
     if (!s.read.ok()) return s;
     s.digestAlgorithm = statement.fileDigestAlgorithm;
     s.timestamp = statement.timestamp;
+    s.timestampRead = statement.timestampRead;
     if (!KnownDigest(s.digestAlgorithm) || !KnownDigest(statement.attributesAlgorithm)) {
         s.read = pe::BadInput("its digest is of a kind this tool does not know (" +
                               s.digestAlgorithm + ")");
         return s;
     }
-    std::vector<unsigned char> digest = FileDigest(image, s.digestAlgorithm, read);
-    s.digestMatches = !digest.empty() && digest == statement.fileDigest;
+    std::vector<unsigned char> digest;
+    s.read = FileDigest(image, s.digestAlgorithm, read, &digest);
+    if (!s.read.ok()) return s;
+    s.digestMatches = digest == statement.fileDigest;
     Signer signer;
     s.checkedBy = CheckedBy();
     s.read = CheckSigner(der, size_t(blob.size), statement.content, statement.contentSize, &signer);

@@ -14,10 +14,11 @@ struct FileSignature {
     std::string subject;          // the signer's certificate's subject
     std::string digestAlgorithm;  // of the file's digest: "sha256"
     std::string timestamp;        // "2026-12-23T04:26:40Z", or "" without a time stamp
+    pe::Result timestampRead;     // refused, with why, when the time stamp cannot be read
     bool digestMatches = false;   // the file's digest is the one signed
     // The signer's signature checks over what it signed; refused with why it does not.
     pe::Result signerHolds = pe::BadInput("its signer's signature was not checked");
-    std::string checkedBy;        // the library that checked the signer: "libcrypto"
+    std::string checkedBy;  // the library that checked the signer: "libcrypto"
 };
 
 // Reads and checks the signature of an image held whole in memory (or mapped); trust in the

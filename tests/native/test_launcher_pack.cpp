@@ -33,7 +33,7 @@ TEST_F(LauncherPack, CreateWritesTheFilesInOrderUnderTheirOwnNames) {
     ASSERT_EQ(0, run.status) << run.err;
     EXPECT_EQ(
         "#\tname\tsize\tsize-offset\n1\treadme.txt\t5\t0\n2\tSETUP.EXE\t2\t20\n"
-        "3\tdata.cab\t4\t36\nend marker at offset 53; 57 bytes\n",
+        "3\tdata.cab\t4\t36\nend marker at offset 53; 57 bytes\nentry-checksums\tnone\n",
         run.out);
 }
 
@@ -328,7 +328,7 @@ TEST_F(LauncherPack, ListInJson) {
         "{\"kind\": \"payload\", \"payload_bytes\": 36, \"entries\": [\n"
         "  {\"name\": \"setup.exe\", \"size\": 2, \"size_offset\": 0, \"data_offset\": 14},\n"
         "  {\"name\": \"caf\\u00e9.txt\", \"size\": 3, \"size_offset\": 16, \"data_offset\": 29}\n"
-        "], \"end_marker_offset\": 32}\n",
+        "], \"end_marker_offset\": 32, \"entry_checksums\": \"none\"}\n",
         run.out);
     EXPECT_EQ(Pack({"list", payload}).out, Pack({"list", "--format", "tsv", payload}).out);
 
@@ -342,7 +342,7 @@ TEST_F(LauncherPack, ListInJson) {
         "{\"kind\": \"payload\", \"payload_bytes\": 23, \"entries\": [\n"
         "  {\"name\": \"setup.exe\", \"size\": 2, \"size_offset\": 0, \"data_offset\": 14}\n"
         "], \"malformed\": \"record 2 at offset 16: a record's data runs past the end of the "
-        "payload\"}\n",
+        "payload\", \"entry_checksums\": \"none\"}\n",
         run.out);
     EXPECT_EQ(2, Pack({"list", "--format=xml", payload}).status);
 }

@@ -8,7 +8,9 @@
 
 #include "brand_files.h"
 #include "image/launcher_image.h"
+#include "memory_wrap.h"
 #include "pack_files.h"
+#include "pe/pe_edit.h"
 #include "pe/pe_checksum.h"
 #include "pe/pe_image.h"
 
@@ -116,4 +118,105 @@ TEST_F(Integrity, WrapRefusesADamagedStubBeforeItWritesAnything) {
         for (const fs::directory_entry& e : fs::directory_iterator(dir_))
             EXPECT_EQ(std::string::npos, e.path().filename().string().find(".partial")) << e.path();
     }
+}
+
+namespace {
+
+// The launcher of `bytes` rebuilt with its checksum resource (FILE 3) as `edit` leaves it.
+Bytes WithChecksumResource(const Bytes& bytes, const std::function<void(pe::Launcher*)>& edit) {
+    pe::Launcher launcher;
+    EXPECT_TRUE(pe::ReadLauncher(bytes.data(), bytes.size(), &launcher).ok());
+    const unsigned char* payload = pe::LeafData(launcher.image, *launcher.payload);
+    Bytes entries(payload, payload + launcher.payload->dataSize);
+    edit(&launcher);
+    std::string why;
+    Bytes out = WrapLauncherInMemory(launcher, entries, &why);
+    EXPECT_FALSE(out.empty()) << why;
+    return out;
+}
+
+}  // namespace
+
+// Whether and how the entries are checked, said alike by verify, list and its JSON for each
+// road: the classic layout with its checksums and without (a launcher built before them, which
+// runs as before), the container, and a payload alone.
+TEST_F(Integrity, EachRoadSaysHowItsEntriesAreChecked) {
+    ASSERT_EQ(0, WrapWith({}).status);
+    Bytes classic = ReadAll(Out());
+    Bytes unsummed = WithChecksumResource(
+        classic, [](pe::Launcher* l) { pe::RemoveFileResource(l, pe::CHECKSUMS_ID); });
+    // An empty file is the container's to carry.
+    ASSERT_EQ(0, Pack({"wrap", "-o", PathOf("c.exe"), "--stub", TestStub(),
+                       File("c/setup.exe", ReadAll(TestStub())), File("c/empty.txt", {})})
+                     .status);
+    Bytes container = ReadAll(PathOf("c.exe"));
+    pe::Launcher parsed;
+    ASSERT_TRUE(pe::ReadLauncher(classic.data(), classic.size(), &parsed).ok());
+    const unsigned char* at = pe::LeafData(parsed.image, *parsed.payload);
+    Bytes payload(at, at + parsed.payload->dataSize);
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* verified;  // what verify's "ok (...)" ends with
+        bool noChecksumsLine;
+        const char* checks;
+    } cases[] = {
+        {"classic.exe", classic, "; stored, each entry's checksum checked)", false, "per-entry"},
+        {"unsummed.exe", unsummed, "; stored, without checksums to check)", true, "none"},
+        {"container.exe", container, "; stored in the container, each entry's checksum checked)",
+         false, "per-entry"},
+        {"payload.bin", payload, "; stored, without checksums to check)", false, "none"},
+    };
+    for (const auto& c : cases) {
+        std::string file = File(c.name, c.bytes);
+        PackRun run = Pack({"verify", file});
+        EXPECT_EQ(0, run.status) << c.name << ": " << run.err;
+        EXPECT_NE(std::string::npos, run.out.find(c.verified)) << c.name << ": " << run.out;
+        EXPECT_EQ(
+            c.noChecksumsLine,
+            run.out.find(std::string(c.name) + ": its entries carry no checksums (built "
+                                               "before they were stored)\n") != std::string::npos)
+            << c.name << ": " << run.out;
+        run = Pack({"list", file});
+        EXPECT_NE(std::string::npos,
+                  run.out.find(std::string("\nentry-checksums\t") + c.checks + "\n"))
+            << c.name << ": " << run.out;
+        run = Pack({"list", "--format=json", file});
+        EXPECT_NE(std::string::npos,
+                  run.out.find(std::string(", \"entry_checksums\": \"") + c.checks + "\""))
+            << c.name << ": " << run.out;
+    }
+}
+
+// The launcher finds its checksums by language, so a second language of FILE 3 could be judged
+// apart from the one it checks: refused as a second language of the payload is.
+TEST_F(Integrity, ChecksumsInMoreThanOneLanguageAreRefused) {
+    ASSERT_EQ(0, WrapWith({}).status);
+    Bytes twice = WithChecksumResource(ReadAll(Out()), [](pe::Launcher* l) {
+        for (pe::ResourceType& type : l->resources.types)
+            for (pe::ResourceName& name : type.names)
+                if (&name == pe::FindResource(l->resources, "FILE", pe::CHECKSUMS_ID)) {
+                    pe::ResourceLeaf other = name.languages[0];
+                    const unsigned char* at = pe::LeafData(l->image, other);
+                    pe::SetLeafData(&other, Bytes(at, at + other.dataSize));
+                    other.language += 1;
+                    name.languages.push_back(other);
+                }
+    });
+    std::string file = File("twice.exe", twice);
+    const std::string why =
+        "twice.exe: broken launcher: not a launcher: it holds \"FILE\" 3 in more than one language";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"verify", file},
+                                                 {"list", file},
+                                                 {"list", "--format=json", file},
+                                                 {"extract", "-o", PathOf("x"), file}}) {
+        PackRun run = Pack(args);
+        EXPECT_EQ(1, run.status) << args[0];
+        EXPECT_NE(std::string::npos, run.err.find(why)) << args[0] << ": " << run.err;
+    }
+    EXPECT_FALSE(fs::exists(PathOf("x")));
+    PackRun run = WrapWith({}, file);
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("it holds \"FILE\" 3 in more than one language"))
+        << run.err;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -266,6 +267,55 @@ TEST_F(Signed, ALauncherChangedAfterSigningIsRefused) {
         run = Pack({"list", file});
         EXPECT_NE(std::string::npos, run.out.find("\ndigest-matches\tno\n")) << c.where;
     }
+}
+
+// A time stamp whose time cannot be read is said to be unreadable, not absent; the time stamp
+// lies outside what the file's signature covers, so the launcher still verifies.
+TEST_F(Signed, AnUnreadableTimeStampIsSaidToBeUnreadable) {
+    Bytes bytes = ReadAll(SignedLauncher("stamped.exe", "sha256", "-ts"));
+    const unsigned char time[] = {0x18, 0x0F, '2', '0'};  // the token's GeneralizedTime
+    auto at = std::search(bytes.begin(), bytes.end(), time, time + sizeof time);
+    ASSERT_NE(bytes.end(), at);
+    at[5] = 'x';
+    std::string file = File("unreadable.exe", Restamped(bytes));
+    const std::string why = "unreadable: its time is not a UTCTime or GeneralizedTime of DER";
+    PackRun run = Pack({"list", file});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(why, LineValue(run.out, "timestamp\t")) << run.out;
+    run = Pack({"list", "--format=json", file});
+    EXPECT_NE(std::string::npos, run.out.find("\"timestamp\": null")) << run.out;
+    EXPECT_NE(std::string::npos,
+              run.out.find("\"timestamp_fault\": \"its time is not a UTCTime or GeneralizedTime"))
+        << run.out;
+    run = Pack({"verify", file});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos,
+              run.out.find("sha256 digest, its time stamp " + why + "; unchanged"))
+        << run.out;
+}
+
+// A signed stub changed after signing (its checksum made right) is refused by wrap as verify
+// refuses it, before anything is written; the same stub unchanged is taken, its signature dropped.
+TEST_F(Signed, WrapRefusesAStubChangedAfterItWasSigned) {
+    Sign(TestStub(), PathOf("signed-stub.exe"));
+    Bytes good = ReadAll(PathOf("signed-stub.exe"));
+    pe::Launcher parsed;
+    ASSERT_TRUE(pe::ReadLauncher(good.data(), good.size(), &parsed).ok());
+    Bytes bad = good;
+    bad[parsed.image.sections[0].rawOffset + 0x10] ^= 0x20;
+    PackRun run = WrapWith({}, File("changed-stub.exe", Restamped(bad)));
+    EXPECT_EQ(1, run.status) << run.err;
+    EXPECT_NE(std::string::npos,
+              run.err.find("changed-stub.exe: not a launcher stub: changed after it was signed: "
+                           "its sha256 digest is not the one signed"))
+        << run.err;
+    EXPECT_FALSE(fs::exists(Out()));
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(std::string::npos, e.path().filename().string().find(".partial")) << e.path();
+    run = WrapWith({}, PathOf("signed-stub.exe"));
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("it is signed; a signature cannot stay valid"))
+        << run.err;
 }
 
 // A certificate table that does not end the file leaves bytes no signature covers; one whose

@@ -416,9 +416,9 @@ TEST_F(WrapFiles, CarriesInTheContainerWhatTheClassicLayoutCannot) {
         {{File("d/setup.exe", Text("MZ")), File("d/empty.txt", {})}, "empty.txt\t0\t"},
         {{PathOf("nested")}, "sub\\\\a.txt\t1\t"},
         {{PathOf("many")}, "33\tsetup.exe\t2\t"},
-        {{File("e/setup.exe", Text("MZ")), File("e/" + std::string(100, 'n'), Text("x"))},
-         "\t1\t"},
-        {{File("u/setup.exe", Text("MZ")), File("u/caf\xC3\xA9.txt", Text("x"))}, "caf\xC3\xA9.txt"},
+        {{File("e/setup.exe", Text("MZ")), File("e/" + std::string(100, 'n'), Text("x"))}, "\t1\t"},
+        {{File("u/setup.exe", Text("MZ")), File("u/caf\xC3\xA9.txt", Text("x"))},
+         "caf\xC3\xA9.txt"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"wrap", "-o", Out(), "--stub", stub};
@@ -440,7 +440,8 @@ TEST_F(WrapFiles, TheNameRuleRefusesInWrapAndInVerifyOfACraftedLauncher) {
     const char* trailing = "ends in a dot or a space, which Windows drops";
     const char* device = "is a device on Windows";
     const char* plain = "not a plain file name";
-    const char* colon = "the name holds a ':', which Windows takes for a drive or an alternate stream";
+    const char* colon =
+        "the name holds a ':', which Windows takes for a drive or an alternate stream";
     const char* twice = "are one file on Windows, which ignores letter case";
     const std::string longName(186, 'p');
     const struct {
@@ -500,8 +501,12 @@ TEST_F(WrapFiles, ADirectoryAndItsFilesGiveTheSamePayloadAsCreate) {
     PackRun ofLauncher = Pack({"list", Out()});
     PackRun ofPayload = Pack({"list", PathOf("p.bin")});
     EXPECT_EQ(0, ofLauncher.status) << ofLauncher.err;
-    // A launcher's listing goes on with its branding.
-    EXPECT_EQ(ofPayload.out + "branding:\n", ofLauncher.out.substr(0, ofPayload.out.size() + 10));
+    // The same entries; the launcher's are checked by their resource FILE 3, which a payload
+    // alone lacks, and its listing goes on with its branding.
+    std::string entries = ofPayload.out.substr(0, ofPayload.out.find("entry-checksums\t"));
+    EXPECT_EQ(entries + "entry-checksums\tnone\n", ofPayload.out);
+    std::string launcher = entries + "entry-checksums\tper-entry\nbranding:\n";
+    EXPECT_EQ(launcher, ofLauncher.out.substr(0, launcher.size()));
     EXPECT_EQ(0, Pack({"verify", Out()}).status);
     EXPECT_EQ(0, Pack({"verify", PathOf("p.bin")}).status);
 }

@@ -31,6 +31,8 @@ void AppendUtf16(uint32_t code, std::u16string* out) {
     out->push_back(char16_t(0xDC00 + (code & 0x3FF)));
 }
 
+}  // namespace
+
 void AppendUtf8(uint32_t code, std::string* out) {
     if (code < 0x80) {
         out->push_back(char(code));
@@ -48,8 +50,6 @@ void AppendUtf8(uint32_t code, std::string* out) {
         out->push_back(char(0x80 | (code & 0x3F)));
     }
 }
-
-}  // namespace
 
 size_t Utf8SequenceAt(const std::string& utf8, size_t at, uint32_t* code) {
     int length = SequenceLength((unsigned char)utf8[at], code);

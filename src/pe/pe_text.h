@@ -26,6 +26,9 @@ std::string Clipped(std::string_view value, size_t shown = 60);
 // A file's path for a message: clipped only past the longest path a system opens.
 std::string ClippedPath(std::string_view path);
 
+// The code point `code` (at most 0x10FFFF) appended to `out` in UTF-8.
+void AppendUtf8(uint32_t code, std::string* out);
+
 // `utf16` as UTF-8; a lone surrogate comes out as U+FFFD.
 std::string Utf16ToUtf8(const std::u16string& utf16);
 

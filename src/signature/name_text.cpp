@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "pe/pe_text.h"
 #include "signature/der.h"
 
 namespace signature {
@@ -45,24 +46,6 @@ std::string KeyOf(const DerElement& oid) {
     return dotted;
 }
 
-void AppendUtf8(uint32_t c, std::string* out) {
-    if (c < 0x80) {
-        *out += char(c);
-    } else if (c < 0x800) {
-        *out += char(0xC0 | c >> 6);
-        *out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        *out += char(0xE0 | c >> 12);
-        *out += char(0x80 | (c >> 6 & 0x3F));
-        *out += char(0x80 | (c & 0x3F));
-    } else {
-        *out += char(0xF0 | c >> 18);
-        *out += char(0x80 | (c >> 12 & 0x3F));
-        *out += char(0x80 | (c >> 6 & 0x3F));
-        *out += char(0x80 | (c & 0x3F));
-    }
-}
-
 // A string of code units of `width` bytes, big-endian (BMPString, UniversalString), in UTF-8;
 // false when it is cut or carries no character there.
 bool WideText(const DerElement& value, size_t width, std::string* out) {
@@ -78,7 +61,7 @@ bool WideText(const DerElement& value, size_t width, std::string* out) {
             i += 2;
         }
         if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
-        AppendUtf8(c, out);
+        pe::AppendUtf8(c, out);
     }
     return true;
 }
@@ -124,7 +107,7 @@ bool ValueText(const DerElement& value, std::string* out) {
             text.assign(reinterpret_cast<const char*>(value.contents), value.size);
             break;
         case DER_T61_STRING:  // read as Latin-1, as certificates use it
-            for (size_t i = 0; i < value.size; ++i) AppendUtf8(value.contents[i], &text);
+            for (size_t i = 0; i < value.size; ++i) pe::AppendUtf8(value.contents[i], &text);
             break;
         case DER_BMP_STRING:
             if (!WideText(value, 2, &text)) return false;
